@@ -1,0 +1,6 @@
+#include "main/run.h"
+
+int main() {
+  prepare_process();
+  return run_process();
+}

@@ -1,0 +1,110 @@
+#include "main/run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "documents/input.h"
+#include "documents/output.h"
+#include "main/results.h"
+#include "main/task_preparation.h"
+#include "main/utf8.h"
+
+namespace {
+
+std::string system_error_text(int error_number) {
+  return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
+}
+
+// Reads the descriptor to its end; a read error is reported with the system's text.
+std::variant<std::string, RunFailure> read_all(int fd) {
+  std::string bytes;
+  size_t used = 0;
+  bytes.resize(64 * 1024);
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return RunFailure{system_error_text(errno)};
+    }
+    used += static_cast<size_t>(got);
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
+// Writes every byte, retrying interrupted and partial writes.
+std::optional<RunFailure> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return RunFailure{"failed printing to stdout: " + system_error_text(errno)};
+    }
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<std::string, RunFailure> run_document(std::string_view input_bytes, SearchStats* stats) {
+  if (!is_valid_utf8(input_bytes)) return RunFailure{"stream did not contain valid UTF-8"};
+
+  auto parsed = parse_input(input_bytes);
+  if (auto* error = std::get_if<ParseError>(&parsed)) return RunFailure{render_parse_error(*error)};
+  Input input = std::move(std::get<Input>(parsed));
+
+  auto prepared = prepare_tasks(std::move(input.tasks));
+  if (auto* problem = std::get_if<std::string>(&prepared)) return RunFailure{*problem};
+  TaskList tasks = std::move(std::get<TaskList>(prepared));
+
+  std::optional<std::vector<Path>> solution;
+  if (tasks.empty()) {
+    // With no robots there is nothing to plan, and the grid is never looked at.
+    solution.emplace();
+  } else {
+    if (auto problem = check_grid(input.grid)) return RunFailure{*problem};
+    const CellMap map = build_cell_map(input.grid);
+    solution = cbs_search(tasks, map, stats);
+  }
+
+  Output output;
+  output.results = build_results(std::move(solution));
+  return write_output(output);
+}
+
+std::string render_failure(const RunFailure& failure) { return "pushplan: " + failure.description + "\n"; }
+
+int run_process() {
+  auto input = read_all(STDIN_FILENO);
+  std::variant<std::string, RunFailure> outcome =
+      std::holds_alternative<RunFailure>(input) ? std::move(input) : run_document(std::get<std::string>(input));
+  if (auto* document = std::get_if<std::string>(&outcome)) {
+    document->push_back('\n');
+    auto failure = write_all(STDOUT_FILENO, *document);
+    if (!failure) return 0;
+    outcome = std::move(*failure);
+  }
+  const std::string diagnostic = render_failure(std::get<RunFailure>(outcome));
+  (void)write_all(STDERR_FILENO, diagnostic);
+  return FATAL_EXIT_STATUS;
+}
+
+void prepare_process() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() returns the lowest free descriptor, which is this one.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened != fd && opened >= 0) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+}

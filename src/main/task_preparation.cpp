@@ -43,11 +43,15 @@ std::optional<std::string> check_grid(const GridRows& grid) {
     if (grid[row].size() < width)
       return "grid row " + std::to_string(row) + " holds " + std::to_string(grid[row].size()) +
              " cells, fewer than the " + std::to_string(width) + " of row 0";
-  const uint64_t horizon = 6ull * grid.size() * width;
-  if (grid.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
-      width > static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
-      horizon > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-    return "the grid of " + std::to_string(grid.size()) + " x " + std::to_string(width) +
+  return check_grid_size(grid.size(), width);
+}
+
+std::optional<std::string> check_grid_size(uint64_t height, uint64_t width) {
+  const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+  // Dividing first keeps the test itself free of overflow.
+  if (width != 0 && height > limit / 6 / width)
+    return "the grid of " + std::to_string(height) + " x " + std::to_string(width) +
            " cells is too large: the push horizon 6*H*W exceeds 2147483647 time steps";
+  if (height > limit) return "the grid of " + std::to_string(height) + " rows is too large";
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 // 32 bits. A violation comes back as a message naming what and where.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -17,3 +18,6 @@ std::variant<TaskList, std::string> prepare_tasks(std::vector<TaskInput>&& tasks
 
 // Nothing when the grid can be planned on; otherwise what is wrong with it.
 std::optional<std::string> check_grid(const GridRows& grid);
+
+// Nothing when the push horizon 6*H*W of a grid of this size fits in 32 bits.
+std::optional<std::string> check_grid_size(uint64_t height, uint64_t width);

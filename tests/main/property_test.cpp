@@ -1,0 +1,42 @@
+// Properties over many generated problems: every plan the planner prints is
+// valid by the independent checker, and a second run prints the same bytes.
+#include <gtest/gtest.h>
+
+#include "common/plan_check.h"
+#include "common/plan_reader.h"
+#include "common/problem.h"
+#include "main/run.h"
+#include "support/random_problems.h"
+
+namespace {
+
+TEST(Properties, EveryPlanIsValidAndRunsRepeatByteForByte) {
+  int plans = 0, nulls = 0;
+  for (uint64_t seed = 1; seed <= 400; ++seed) {
+    const std::string problem_text = random_problem(seed);
+    const auto first = run_document(problem_text);
+    const auto second = run_document(problem_text);
+    ASSERT_TRUE(std::holds_alternative<std::string>(first)) << problem_text;
+    const std::string& document = std::get<std::string>(first);
+    ASSERT_EQ(document, std::get<std::string>(second)) << problem_text;
+
+    const auto plan = read_plan(document);
+    ASSERT_TRUE(std::holds_alternative<Output>(plan)) << document;
+    const Output& output = std::get<Output>(plan);
+    if (!output.results) {
+      ++nulls;
+      continue;
+    }
+    ++plans;
+    const auto problem = load_problem(problem_text);
+    ASSERT_TRUE(std::holds_alternative<Problem>(problem));
+    const auto verdict = check_plan(std::get<Problem>(problem), *output.results);
+    EXPECT_TRUE(std::holds_alternative<PlanSummary>(verdict))
+        << problem_text << "\n" << document << "\n" << std::get<std::string>(verdict);
+  }
+  // The generator must exercise both outcomes, or the property says little.
+  EXPECT_GT(plans, 50);
+  EXPECT_GT(nulls, 20);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// pushplan-check PROBLEM PLAN: checks a plan document against its problem
+// document (either may be "-" for standard input). Prints "valid: ..." and
+// exits 0, "invalid: <first violation>" and exits 1, "no plan" and exits 3 for
+// a null plan, and a diagnostic on standard error with exit 2 when an input
+// cannot be read.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/plan_check.h"
+#include "common/plan_reader.h"
+#include "common/problem.h"
+#include "common/tool_files.h"
+
+namespace {
+
+constexpr int VALID = 0;
+constexpr int INVALID = 1;
+constexpr int UNREADABLE = 2;
+constexpr int NO_PLAN = 3;
+
+int unreadable(const std::string& message) {
+  std::fprintf(stderr, "pushplan-check: %s\n", message.c_str());
+  return UNREADABLE;
+}
+
+int usage(const char* problem) {
+  std::fprintf(stderr,
+               "pushplan-check: %s\n"
+               "usage: pushplan-check PROBLEM PLAN   (either file may be - for standard input)\n",
+               problem);
+  return UNREADABLE;
+}
+
+int check(const std::string& problem_path, const std::string& plan_path) {
+  auto problem_text = read_text_file(problem_path);
+  if (auto* why = std::get_if<FileProblem>(&problem_text)) return unreadable(why->reason);
+  auto problem = load_problem(std::get<std::string>(problem_text));
+  if (auto* why = std::get_if<std::string>(&problem)) return unreadable("problem " + problem_path + ": " + *why);
+
+  auto plan_text = read_text_file(plan_path);
+  if (auto* why = std::get_if<FileProblem>(&plan_text)) return unreadable(why->reason);
+  auto plan = read_plan(std::get<std::string>(plan_text));
+  if (auto* why = std::get_if<PlanReadError>(&plan))
+    return unreadable("plan " + plan_path + ": " + render_plan_read_error(*why));
+
+  const Output& output = std::get<Output>(plan);
+  if (!output.results) {
+    std::printf("no plan (results is null)\n");
+    return NO_PLAN;
+  }
+  auto verdict = check_plan(std::get<Problem>(problem), *output.results);
+  if (auto* why = std::get_if<std::string>(&verdict)) {
+    std::printf("invalid: %s\n", why->c_str());
+    return INVALID;
+  }
+  std::printf("valid: %s\n", render_summary(std::get<PlanSummary>(verdict)).c_str());
+  return VALID;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf("usage: pushplan-check PROBLEM PLAN   (either file may be - for standard input)\n");
+    return VALID;
+  }
+  if (args.size() != 2) return usage("expected two files, the problem and the plan");
+  if (args[0] == "-" && args[1] == "-") return usage("only one of PROBLEM and PLAN can be standard input");
+  const int status = check(args[0], args[1]);
+  if (std::fflush(stdout) != 0) return unreadable("cannot write to standard output");
+  return status;
+}

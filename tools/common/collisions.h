@@ -1,0 +1,13 @@
+// Collisions between robots: no cell is held by two robots (a robot's own cell
+// or its package's) at one step, and no two robots swap cells between two steps.
+// A robot stands on its last step after its path ends. Steps are scanned in
+// order and robots in ascending number, so the first collision is well defined.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/plan_check.h"
+
+std::optional<std::string> find_first_collision(const TaskList& tasks, const std::vector<RobotPlan>& plans);

@@ -1,0 +1,31 @@
+// Places robots, packages and goals on the free cells of a map, deterministically
+// from a seed (SplitMix64, no library distributions, so the same seed gives the
+// same problem everywhere). Every placed cell is distinct; a package is placed
+// only where its robot can push it onto its goal on the empty map. A robot
+// without a package gets its start as goal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "model/cell.h"
+#include "model/task.h"
+
+struct PlacementRequest {
+  uint32_t robots = 0;
+  uint32_t packages = 0;  // how many of the robots get a package, at most `robots`
+  uint64_t seed = 0;
+};
+
+// Fails with a sentence when there are too few free cells or no push route is found.
+std::variant<TaskList, std::string> place_tasks(const CellMap& map, const PlacementRequest& request);
+
+struct SplitMix64 {
+  uint64_t state = 0;
+};
+
+uint64_t next_random(SplitMix64& rng);
+
+// A number in [0, bound), bound > 0; rejection keeps every value equally likely.
+uint64_t random_below(SplitMix64& rng, uint64_t bound);

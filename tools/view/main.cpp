@@ -1,0 +1,118 @@
+// pushplan-view PROBLEM PLAN [-o FILE] [--svg STEP]: draws a plan. Without
+// --svg it writes one self-contained HTML page that plays the plan; with
+// --svg it writes the static SVG drawing of one step. FILE "-" or no -o means
+// standard output. Exit status: 0 written, 1 the plan's entries do not match
+// the problem's robots, 2 unreadable input, bad arguments or a failed write.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/plan_reader.h"
+#include "common/problem.h"
+#include "common/tool_files.h"
+#include "view/page.h"
+#include "view/svg.h"
+
+namespace {
+
+constexpr int WRITTEN = 0;
+constexpr int NOT_DRAWABLE = 1;
+constexpr int UNREADABLE = 2;
+
+const char* const USAGE = "usage: pushplan-view PROBLEM PLAN [-o FILE.html] [--svg STEP -o FILE.svg]\n";
+
+struct Arguments {
+  std::vector<std::string> files;
+  std::string output = "-";
+  std::optional<size_t> svg_step;
+};
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "pushplan-view: %s\n", message.c_str());
+  return UNREADABLE;
+}
+
+std::optional<size_t> whole_number(const std::string& text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  size_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<size_t>(c - '0');
+  }
+  return value;
+}
+
+std::variant<Arguments, std::string> parse_arguments(const std::vector<std::string>& args) {
+  Arguments parsed;
+  bool output_seen = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-o" || arg == "--svg") {
+      if (i + 1 == args.size()) return arg + " needs a value";
+      const std::string& value = args[++i];
+      if (arg == "-o") {
+        if (output_seen) return std::string("-o is given twice");
+        output_seen = true;
+        parsed.output = value;
+      } else {
+        if (parsed.svg_step) return std::string("--svg is given twice");
+        parsed.svg_step = whole_number(value);
+        if (!parsed.svg_step) return "--svg needs a step number (0, 1, 2, ...), not \"" + value + "\"";
+      }
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option " + arg;
+    } else {
+      parsed.files.push_back(arg);
+    }
+  }
+  if (parsed.files.size() != 2) return std::string("expected two files, the problem and the plan");
+  if (parsed.files[0] == "-" && parsed.files[1] == "-")
+    return std::string("only one of PROBLEM and PLAN can be standard input");
+  return parsed;
+}
+
+// The problem's file name without its folder names the page.
+std::string page_title(const std::string& problem_path) {
+  if (problem_path == "-") return "pushplan-view: standard input";
+  return "pushplan-view: " + problem_path.substr(problem_path.find_last_of('/') + 1);
+}
+
+int view(const Arguments& args) {
+  auto problem_text = read_text_file(args.files[0]);
+  if (auto* why = std::get_if<FileProblem>(&problem_text)) return fail(why->reason);
+  auto problem = load_problem(std::get<std::string>(problem_text));
+  if (auto* why = std::get_if<std::string>(&problem)) return fail("problem " + args.files[0] + ": " + *why);
+  auto plan_text = read_text_file(args.files[1]);
+  if (auto* why = std::get_if<FileProblem>(&plan_text)) return fail(why->reason);
+  auto plan = read_plan(std::get<std::string>(plan_text));
+  if (auto* why = std::get_if<PlanReadError>(&plan))
+    return fail("plan " + args.files[1] + ": " + render_plan_read_error(*why));
+
+  auto scene = build_scene(std::get<Problem>(problem), std::get<Output>(plan));
+  if (auto* why = std::get_if<std::string>(&scene)) {
+    std::fprintf(stderr, "pushplan-view: cannot draw the plan: %s\n", why->c_str());
+    return NOT_DRAWABLE;
+  }
+  const Scene& drawn = std::get<Scene>(scene);
+  const std::string text = args.svg_step ? render_svg(drawn, *args.svg_step, SvgForm::Standalone)
+                                         : render_page(drawn, page_title(args.files[0]));
+  if (auto why = write_text_file(args.output, text)) return fail(why->reason);
+  return WRITTEN;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(USAGE, stdout);
+    return WRITTEN;
+  }
+  auto parsed = parse_arguments(args);
+  if (auto* why = std::get_if<std::string>(&parsed)) {
+    std::fprintf(stderr, "pushplan-view: %s\n%s", why->c_str(), USAGE);
+    return UNREADABLE;
+  }
+  return view(std::get<Arguments>(parsed));
+}

@@ -1,0 +1,46 @@
+#include "view/scene.h"
+
+#include <algorithm>
+
+#include "common/text.h"
+
+std::variant<Scene, std::string> build_scene(const Problem& problem, const Output& plan) {
+  Scene scene;
+  scene.map = problem.map;
+  std::vector<RobotPlan> plans;
+  if (plan.results) {
+    auto matched = plans_by_robot(problem.tasks.size(), *plan.results);
+    if (auto* why = std::get_if<std::string>(&matched)) return *why;
+    plans = std::move(std::get<std::vector<RobotPlan>>(matched));
+    auto verdict = check_plan(problem, *plan.results);
+    if (auto* why = std::get_if<std::string>(&verdict))
+      scene.verdict = "invalid: " + *why;
+    else
+      scene.verdict = "valid: " + render_summary(std::get<PlanSummary>(verdict));
+  } else {
+    for (const Task& task : problem.tasks) plans.push_back({PlanStep{task.start, task.package.value_or(task.start)}});
+    scene.verdict = "no plan (results is null)";
+  }
+  for (size_t robot = 0; robot < problem.tasks.size(); ++robot) {
+    const Task& task = problem.tasks[robot];
+    scene.last_step = std::max(scene.last_step, plans[robot].size() - 1);
+    scene.robots.push_back(SceneRobot{task.package.has_value(), task.goal, std::move(plans[robot])});
+  }
+  return scene;
+}
+
+const PlanStep& step_of(const SceneRobot& robot, size_t step) {
+  return robot.plan[std::min(step, robot.plan.size() - 1)];
+}
+
+namespace {
+
+// Successive robots are a golden angle apart on the colour wheel, so that
+// neighbours in number never look alike.
+unsigned hue(size_t robot) { return static_cast<unsigned>((static_cast<uint64_t>(robot) * 137508 / 1000) % 360); }
+
+}  // namespace
+
+std::string robot_colour(size_t robot) { return cat("hsl(", std::to_string(hue(robot)), ",70%,40%)"); }
+
+std::string package_colour(size_t robot) { return cat("hsl(", std::to_string(hue(robot)), ",75%,72%)"); }

@@ -1,0 +1,36 @@
+// What the viewer draws: the map, and every robot with its plan, its package
+// and its goal, plus the checker's verdict on the plan. A null plan gives each
+// robot a plan of its start alone. Building fails only when the plan's entries
+// cannot be matched to the problem's robots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/plan_check.h"
+#include "common/problem.h"
+#include "documents/output.h"
+
+struct SceneRobot {
+  bool has_package = false;
+  Cell goal;
+  RobotPlan plan;  // never empty
+};
+
+struct Scene {
+  CellMap map;
+  std::vector<SceneRobot> robots;
+  size_t last_step = 0;  // the last time step of the longest plan
+  std::string verdict;   // "valid: ...", "invalid: ..." or "no plan (results is null)"
+};
+
+std::variant<Scene, std::string> build_scene(const Problem& problem, const Output& plan);
+
+// The situation of a robot at a step; after its plan ends it stands on its last step.
+const PlanStep& step_of(const SceneRobot& robot, size_t step);
+
+// The robot's colour, the same in the page and in the static drawing.
+std::string robot_colour(size_t robot);
+std::string package_colour(size_t robot);

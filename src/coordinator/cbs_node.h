@@ -1,1 +1,88 @@
+// The constraint tree's node: every robot's constraint set and path, held in
+// reference-counted immutable blocks that a child shares with its parent for
+// every robot it does not change, with the node's cost (sum of path lengths,
+// 32-bit wrap-around) and its creation id. Nodes leave the open list cheapest
+// first, then in creation order.
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "coordinator/conflicts.h"
+#include "planner/types.h"
+
+// A handle on an immutable block shared by several holders. The count is a
+// plain integer: the search runs on one thread.
+template <class T>
+struct Shared {
+  struct Block {
+    uint32_t holders;
+    T value;
+  };
+  Block* block = nullptr;
+
+  Shared() = default;
+  explicit Shared(T value) : block(new Block{1, std::move(value)}) {}
+  Shared(const Shared& other) : block(other.block) {
+    if (block) ++block->holders;
+  }
+  Shared(Shared&& other) noexcept : block(std::exchange(other.block, nullptr)) {}
+  Shared& operator=(Shared other) noexcept {
+    std::swap(block, other.block);
+    return *this;
+  }
+  ~Shared() {
+    if (block && --block->holders == 0) delete block;
+  }
+
+  const T& operator*() const { return block->value; }
+  const T* operator->() const { return &block->value; }
+  friend bool operator==(const Shared& a, const Shared& b) { return a.block == b.block; }
+};
+
+// Moves the value out when `shared` is its only holder, copies it otherwise;
+// `shared` is empty afterwards.
+template <class T>
+T take_value(Shared<T>&& shared) {
+  Shared<T> held = std::move(shared);
+  if (held.block->holders == 1) return std::move(held.block->value);
+  return held.block->value;
+}
+
+// The constraints of one robot in one node, kept sorted and without
+// duplicates, with a hash of the set that does not depend on the order in
+// which the constraints were added.
+struct ConstraintSet {
+  std::vector<Constraint> items;
+  uint64_t hash = 0;
+};
+
+struct CbsNode {
+  std::vector<Shared<Path>> paths;                // indexed by AgentId
+  std::vector<Shared<ConstraintSet>> constraints;  // indexed by AgentId
+  int32_t cost = 0;
+  int32_t id = 0;
+  // The node's first conflict when it is already known: a child whose paths
+  // are all its parent's blocks has its parent's conflict.
+  std::optional<Conflict> known_conflict;
+};
+
+// Open-list order: lower cost first, then lower id (both signed 32-bit).
+inline bool comes_before(const CbsNode& a, const CbsNode& b) {
+  return a.cost < b.cost || (a.cost == b.cost && a.id < b.id);
+}
+
+// Sum of the path lengths, each truncated to 32 bits, added with wrap-around.
+int32_t total_cost(const std::vector<Shared<Path>>& paths);
+
+bool holds_constraint(const ConstraintSet& set, const Constraint& constraint);
+
+// `set` with `constraint` added; the caller knows it is not there yet.
+ConstraintSet with_constraint(const ConstraintSet& set, const Constraint& constraint);
+
+bool same_set(const ConstraintSet& a, const ConstraintSet& b);
+
+// The node's paths as owned arrays, moved out of every block it holds alone.
+std::vector<Path> take_paths(CbsNode&& node);

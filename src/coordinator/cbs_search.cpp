@@ -1,5 +1,164 @@
+#include <algorithm>
+#include <span>
+
 #include "coordinator/coordinator.h"
-std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap&, SearchStats*) {
-  if (tasks.empty()) return std::vector<Path>{};
+#include "coordinator/plan_memo.h"
+#include "planner/planner.h"
+
+namespace {
+
+struct Search {
+  const TaskList& tasks;
+  const CellMap& map;
+  SolveBuffers buffers;
+  PlanMemo memo;
+  ConflictScratch scratch;
+  std::vector<const Path*> views;  // the examined node's paths, for the detector
+  std::vector<CbsNode> open;       // a binary heap in open-list order
+  int32_t last_id = 0;
+  SearchStats counts;
+};
+
+// std::push_heap keeps the greatest element first; "greater" here means earlier in open-list order.
+bool heap_less(const CbsNode& a, const CbsNode& b) { return comes_before(b, a); }
+
+void push_open(Search& search, CbsNode&& node) {
+  search.open.push_back(std::move(node));
+  std::push_heap(search.open.begin(), search.open.end(), heap_less);
+}
+
+CbsNode pop_open(Search& search) {
+  std::pop_heap(search.open.begin(), search.open.end(), heap_less);
+  CbsNode node = std::move(search.open.back());
+  search.open.pop_back();
+  return node;
+}
+
+std::optional<Path> plan(Search& search, AgentId robot, std::span<const Constraint> constraints) {
+  const Task& task = search.tasks.at(static_cast<size_t>(robot));
+  ++search.counts.planner_calls;
+  return solve_single(search.map, task.start, task.package, task.goal, constraints, search.buffers);
+}
+
+// The path of `robot` under `set`, planned at most once per search: the
+// planner is a pure function of the task and the SET of its constraints (it
+// indexes them into hash sets, takes their largest time and reads nothing
+// else of the list), so a remembered answer is the answer a new call would
+// give. A path equal to `parent_path` comes back as that very block, so that
+// the child's blocks show it unchanged.
+std::optional<Shared<Path>> path_under(Search& search, AgentId robot, const Shared<ConstraintSet>& set,
+                                       const Shared<Path>& parent_path) {
+  if (const auto* known = find_answer(search.memo, robot, set)) {
+    if (!*known) return std::nullopt;
+    const Shared<Path>& block = **known;
+    return block == parent_path || *block == *parent_path ? parent_path : block;
+  }
+  std::optional<Shared<Path>> answer;
+  if (auto path = plan(search, robot, set->items)) {
+    answer = *path == *parent_path ? parent_path : Shared<Path>(std::move(*path));
+  }
+  remember_answer(search.memo, robot, set, answer);
+  return answer;
+}
+
+// The child of `parent` that adds `constraint` to `robot`'s set; nothing when
+// the robot has no path under the grown set. The child's id is left to the caller.
+std::optional<CbsNode> make_child(Search& search, const CbsNode& parent, AgentId robot, const Constraint& constraint) {
+  const auto r = static_cast<size_t>(robot);
+  CbsNode child;
+  child.paths = parent.paths;
+  child.constraints = parent.constraints;
+  if (holds_constraint(*parent.constraints[r], constraint)) {
+    // The set does not change, so neither does the path: the planner depends
+    // on the set only, and the parent's path was planned under this very set.
+    child.cost = parent.cost;
+    child.known_conflict = parent.known_conflict;
+    return child;
+  }
+  Shared<ConstraintSet> set(with_constraint(*parent.constraints[r], constraint));
+  std::optional<Shared<Path>> path = path_under(search, robot, set, parent.paths[r]);
+  if (!path) return std::nullopt;
+  child.constraints[r] = std::move(set);
+  if (*path == parent.paths[r]) {
+    // Every path is the parent's, so the scan meets the parent's conflict first.
+    child.cost = parent.cost;
+    child.known_conflict = parent.known_conflict;
+  } else {
+    child.paths[r] = std::move(*path);
+    child.cost = total_cost(child.paths);
+  }
+  return child;
+}
+
+Constraint constraint_for(const Conflict& conflict, bool first) {
+  if (conflict.kind == ConflictKind::Vertex) return vertex_constraint(conflict.time, conflict.cell);
+  const Move& move = first ? conflict.move1 : conflict.move2;
+  return edge_constraint(conflict.time, move.from, move.to);
+}
+
+std::optional<std::vector<Path>> run(Search& search) {
+  const auto robots = static_cast<AgentId>(search.tasks.size());
+  CbsNode root;
+  root.paths.reserve(static_cast<size_t>(robots));
+  root.constraints.reserve(static_cast<size_t>(robots));
+  const Shared<ConstraintSet> no_constraints(ConstraintSet{});
+  for (AgentId a = 0; a < robots; ++a) {
+    root.constraints.push_back(no_constraints);
+    auto path = plan(search, a, {});
+    if (!path) return std::nullopt;
+    root.paths.emplace_back(std::move(*path));
+  }
+  root.cost = total_cost(root.paths);
+  root.id = 0;
+  push_open(search, std::move(root));
+
+  uint32_t budget = EXPANSION_LIMIT;
+  while (!search.open.empty()) {
+    CbsNode node = pop_open(search);
+    if (budget == 0) return std::nullopt;
+    --budget;
+    ++search.counts.nodes_examined;
+
+    if (!node.known_conflict) {
+      search.views.clear();
+      for (const auto& path : node.paths) search.views.push_back(&*path);
+      node.known_conflict = find_first_conflict(search.views, search.map, search.scratch);
+    }
+    if (search.counts.trace) search.counts.trace->examined.push_back({node.id, node.cost, node.known_conflict});
+    if (!node.known_conflict) {
+      // Nothing else holds the answer's blocks once the open list and the
+      // remembered answers are gone, so its paths are moved, not copied.
+      search.open.clear();
+      search.memo.answers.clear();
+      return take_paths(std::move(node));
+    }
+
+    const Conflict& conflict = *node.known_conflict;
+    for (const bool first : {true, false}) {
+      const AgentId robot = first ? conflict.agent1 : conflict.agent2;
+      const Constraint constraint = constraint_for(conflict, first);
+      auto child = make_child(search, node, robot, constraint);
+      if (child) child->id = ++search.last_id;
+      if (search.counts.trace)
+        search.counts.trace->children.push_back(
+            {node.id, robot, constraint, child ? std::optional<int32_t>(child->id) : std::nullopt});
+      if (child) push_open(search, std::move(*child));
+    }
+  }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap& map, SearchStats* stats) {
+  Search search{tasks, map, {}, {}, {}, {}, {}, 0, {}};
+  if (stats) search.counts.trace = stats->trace;
+  auto result = run(search);
+  if (stats) {
+    // The buffers live for this search only, so their counters are its totals.
+    search.counts.push_expansions = search.buffers.push_expansions;
+    search.counts.idle_expansions = search.buffers.idle_expansions;
+    *stats = search.counts;
+  }
+  return result;
 }

@@ -1,2 +1,34 @@
+// SolveBuffers: the planner's scratch state, made once per run and lent to one
+// solve_single call at a time. Every container is emptied and reused, never
+// shrunk, so a run allocates only while its largest search grows them; the
+// tables that depend only on the map and a goal are kept between calls and
+// forgotten when a call brings a different map. The two counters add up the
+// states each kind of search took from its open list and expanded.
 #pragma once
-struct SolveBuffers {};
+
+#include <cstdint>
+#include <vector>
+
+#include "planner/arrival_memory.h"
+#include "planner/constraint_index.h"
+#include "planner/goal_tables.h"
+#include "planner/grid_index.h"
+#include "planner/search_scratch.h"
+
+// When a push search on a small map builds its goal's pair table and switches
+// to bounded rounds. Results never depend on it; tests pick the two extremes.
+enum class PairTables { WhenCostly, Always, Never };
+
+struct SolveBuffers {
+  PairTables pair_tables_when = PairTables::WhenCostly;
+  uint64_t push_expansions = 0;
+  uint64_t idle_expansions = 0;
+  GridIndex grid;
+  GoalTables push_tables;
+  GoalTables pair_tables;
+  std::vector<int32_t> table_queue;
+  ArrivalMemory arrivals;
+  ConstraintIndex constraints;
+  PushScratch push;
+  IdleScratch idle;
+};

@@ -1,0 +1,81 @@
+#include "planner/constraint_index.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+size_t slot_of(uint64_t key, uint64_t mask) {
+  key *= 0x9E3779B97F4A7C15ULL;
+  key ^= key >> 31;
+  return static_cast<size_t>(key & mask);
+}
+
+void add_key(ConstraintIndex& index, uint64_t key) {
+  for (size_t at = slot_of(key, index.mask);; at = (at + 1) & index.mask) {
+    if (index.keys[at] == key) return;
+    if (index.keys[at] == EMPTY_KEY) {
+      index.keys[at] = key;
+      return;
+    }
+  }
+}
+
+void mark(ConstraintIndex& index, int32_t cell, uint8_t kind) {
+  uint8_t& bits = index.marks[static_cast<size_t>(cell)];
+  if (bits == 0) index.marked.push_back(cell);
+  bits = static_cast<uint8_t>(bits | kind);
+}
+
+// The direction of the step from `from` to `to`, or -1 when they are not neighbours.
+int step_direction(Cell from, Cell to) {
+  const int64_t rows = static_cast<int64_t>(to.row) - from.row;
+  const int64_t columns = static_cast<int64_t>(to.column) - from.column;
+  for (int direction = 0; direction < 4; ++direction)
+    if (rows == STEP_ROW[direction] && columns == STEP_COLUMN[direction]) return direction;
+  return -1;
+}
+
+}  // namespace
+
+void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallCells& call,
+                      std::span<const Constraint> constraints) {
+  const int32_t codes = grid.cells + 2;
+  if (index.codes != codes) {
+    index.codes = codes;
+    index.marks.assign(static_cast<size_t>(codes), 0);
+    index.marked.clear();
+  }
+  for (int32_t cell : index.marked) index.marks[static_cast<size_t>(cell)] = 0;
+  index.marked.clear();
+  index.last_time = 0;
+
+  size_t slots = 16;
+  while (slots < constraints.size() * 4) slots *= 2;
+  if (index.keys.size() < slots) index.keys.resize(slots);
+  std::fill(index.keys.begin(), index.keys.begin() + static_cast<std::ptrdiff_t>(slots), EMPTY_KEY);
+  index.mask = slots - 1;
+
+  for (const Constraint& constraint : constraints) {
+    if (constraint.time <= 0) continue;
+    const int32_t from = cell_code(grid, call, constraint.cell);
+    if (from == NO_CELL) continue;
+    if (constraint.kind == ConstraintKind::Vertex) {
+      add_key(index, vertex_key(index, constraint.time, from));
+      mark(index, from, VERTEX_MARK);
+    } else {
+      const int direction = step_direction(constraint.cell, constraint.to);
+      if (direction < 0) continue;
+      add_key(index, edge_key(index, constraint.time, from, direction));
+      mark(index, from, EDGE_MARK);
+    }
+    if (constraint.time > index.last_time) index.last_time = constraint.time;
+  }
+}
+
+bool constraint_key_present(const ConstraintIndex& index, uint64_t key) {
+  for (size_t at = slot_of(key, index.mask);; at = (at + 1) & index.mask) {
+    if (index.keys[at] == key) return true;
+    if (index.keys[at] == EMPTY_KEY) return false;
+  }
+}

@@ -1,0 +1,53 @@
+// The constraints of one call, indexed by time and cell number so that every
+// check of a move is a byte test and, rarely, one hash lookup. Constraints that
+// no move of the call can meet are left out: a time of 0 or less (moves arrive
+// at time 1 and later), a cell off the map that is neither the start nor the
+// package's start, and an edge between cells that are not neighbours.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "planner/grid_index.h"
+#include "planner/types.h"
+
+struct ConstraintIndex {
+  int32_t codes = 0;               // cell numbers of the map the marks were sized for
+  int32_t last_time = 0;           // largest time of an indexed constraint, 0 when none
+  std::vector<uint8_t> marks;      // per cell number: which kinds of constraint name it
+  std::vector<int32_t> marked;     // the cell numbers with marks, to clear them
+  std::vector<uint64_t> keys;      // open addressing; EMPTY_KEY marks a free slot
+  uint64_t mask = 0;
+};
+
+inline constexpr uint8_t VERTEX_MARK = 1;
+inline constexpr uint8_t EDGE_MARK = 2;
+inline constexpr uint64_t EMPTY_KEY = ~uint64_t{0};
+
+// Empties the index and adds every constraint of the list; a repeated constraint is kept once.
+void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallCells& call,
+                      std::span<const Constraint> constraints);
+
+bool constraint_key_present(const ConstraintIndex& index, uint64_t key);
+
+inline uint64_t vertex_key(const ConstraintIndex& index, int32_t time, int32_t cell) {
+  return ((static_cast<uint64_t>(time) * static_cast<uint64_t>(index.codes) + static_cast<uint64_t>(cell)) << 3) | 4;
+}
+
+inline uint64_t edge_key(const ConstraintIndex& index, int32_t time, int32_t from, int direction) {
+  return ((static_cast<uint64_t>(time) * static_cast<uint64_t>(index.codes) + static_cast<uint64_t>(from)) << 3) |
+         static_cast<uint64_t>(direction);
+}
+
+// True when a Vertex constraint forbids cell number `cell` at `time`.
+inline bool vertex_forbidden(const ConstraintIndex& index, int32_t time, int32_t cell) {
+  if (time > index.last_time || (index.marks[static_cast<size_t>(cell)] & VERTEX_MARK) == 0) return false;
+  return constraint_key_present(index, vertex_key(index, time, cell));
+}
+
+// True when an Edge constraint forbids the move from `from` in `direction` arriving at `time`.
+inline bool edge_forbidden(const ConstraintIndex& index, int32_t time, int32_t from, int direction) {
+  if (time > index.last_time || (index.marks[static_cast<size_t>(from)] & EDGE_MARK) == 0) return false;
+  return constraint_key_present(index, edge_key(index, time, from, direction));
+}

@@ -1,0 +1,42 @@
+// The containers of the two searches, kept in SolveBuffers and emptied, not
+// freed, by every call. A push search stores each generated state once, in
+// generation order, so a node's position is its insertion sequence number and
+// its parent is a position; the open list is a ring of three first-in
+// first-out queues of positions, one per priority. The idle search keeps a
+// depth-first stack and the states known to lead nowhere.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "planner/state_set.h"
+
+inline constexpr uint32_t NO_PARENT = ~uint32_t{0};
+
+struct PushNode {
+  int32_t time = 0;
+  int32_t robot = 0;    // cell number
+  int32_t package = 0;  // cell number
+  uint32_t parent = NO_PARENT;
+  int32_t bound = 0;    // lower bound on the steps still needed (push distance)
+};
+
+struct PushScratch {
+  std::vector<PushNode> nodes;
+  std::array<std::vector<uint32_t>, 3> open;  // open[i] holds the nodes of the priorities = i (mod 3)
+  std::array<size_t, 3> open_head{};
+  StateSet generated;
+};
+
+struct IdleFrame {
+  int32_t time = 0;
+  int32_t cell = 0;
+  int32_t next_action = 0;  // 0 = wait, 1 + direction = step
+};
+
+struct IdleScratch {
+  std::vector<IdleFrame> stack;
+  StateSet dead;  // (cell, time) from which no path stays clear of the constraints
+};

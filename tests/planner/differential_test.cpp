@@ -1,0 +1,227 @@
+// The fast planner against the plain one on many small random problems,
+// including cells off the map and on blocked cells, constraint times at and
+// below zero, repeated constraints, and constraint lists grown the way the
+// coordinator grows them: from collisions on the path just found.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "planner/planner.h"
+#include "planner_fixtures.h"
+#include "reference_planner.h"
+
+namespace {
+
+struct Random {
+  uint64_t state;
+  uint32_t next() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state >> 33);
+  }
+  int32_t between(int32_t low, int32_t high) {
+    return low + static_cast<int32_t>(next() % static_cast<uint32_t>(high - low + 1));
+  }
+  bool chance(int percent) { return between(0, 99) < percent; }
+};
+
+struct Problem {
+  CellMap map;
+  Cell start;
+  std::optional<Cell> package;
+  Cell goal;
+  std::vector<Constraint> constraints;
+};
+
+void append_cell(std::string& text, Cell c) {
+  text += '(';
+  text += std::to_string(c.row);
+  text += ',';
+  text += std::to_string(c.column);
+  text += ')';
+}
+
+std::string describe(const Problem& p) {
+  std::string text = "map ";
+  text += std::to_string(p.map.height);
+  text += 'x';
+  text += std::to_string(p.map.width);
+  for (int32_t r = 0; r < p.map.height; ++r) {
+    text += ' ';
+    for (int32_t c = 0; c < p.map.width; ++c) text += is_free(p.map, {r, c}) ? '.' : '#';
+  }
+  text += " start ";
+  append_cell(text, p.start);
+  if (p.package) {
+    text += " package ";
+    append_cell(text, *p.package);
+  }
+  text += " goal ";
+  append_cell(text, p.goal);
+  text += " constraints";
+  for (const Constraint& c : p.constraints) {
+    text += c.kind == ConstraintKind::Vertex ? " V" : " E";
+    text += std::to_string(c.time);
+    append_cell(text, c.cell);
+    if (c.kind == ConstraintKind::Edge) append_cell(text, c.to);
+  }
+  return text;
+}
+
+struct Size {
+  int32_t low;
+  int32_t high;
+};
+
+CellMap random_map(Random& random, Size size) {
+  const int32_t height = random.between(size.low, size.high);
+  const int32_t width = random.chance(3) ? 0 : random.between(size.low, size.high);
+  const int blocked = random.between(0, 4) * 10;
+  std::vector<std::string> rows;
+  for (int32_t r = 0; r < height; ++r) {
+    std::string row;
+    for (int32_t c = 0; c < width; ++c) row += random.chance(blocked) ? '#' : '.';
+    rows.push_back(row);
+  }
+  return map_of(rows);
+}
+
+// Mostly cells on the map (free or blocked), sometimes just beside it or far away.
+Cell random_cell(Random& random, const CellMap& map) {
+  const int roll = random.between(0, 99);
+  if (roll < 80 && map.width > 0) return {random.between(0, map.height - 1), random.between(0, map.width - 1)};
+  if (roll < 95) return {random.between(-1, map.height), random.between(-1, map.width)};
+  const int32_t far[] = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), -1000000, 999999};
+  return {far[random.between(0, 3)], far[random.between(0, 3)]};
+}
+
+Cell random_neighbour(Random& random, Cell c) {
+  const int32_t rows[] = {-1, 1, 0, 0};
+  const int32_t columns[] = {0, 0, -1, 1};
+  const int d = random.between(0, 3);
+  const int64_t r = static_cast<int64_t>(c.row) + rows[d];
+  const int64_t col = static_cast<int64_t>(c.column) + columns[d];
+  if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max() ||
+      col < std::numeric_limits<int32_t>::min() || col > std::numeric_limits<int32_t>::max())
+    return c;
+  return {static_cast<int32_t>(r), static_cast<int32_t>(col)};
+}
+
+Constraint random_constraint(Random& random, const Problem& p) {
+  Cell cell = random_cell(random, p.map);
+  if (random.chance(20)) cell = p.start;
+  if (p.package && random.chance(20)) cell = *p.package;
+  const int32_t time = random.between(-2, 15);
+  if (random.chance(50)) return vertex_constraint(time, cell);
+  return edge_constraint(time, cell, random.chance(85) ? random_neighbour(random, cell) : random_cell(random, p.map));
+}
+
+Problem random_problem(Random& random, Size size) {
+  Problem p{random_map(random, size), {}, {}, {}, {}};
+  p.goal = random_cell(random, p.map);
+  p.start = random.chance(5) ? p.goal : random_cell(random, p.map);
+  if (random.chance(70)) {
+    const int roll = random.between(0, 99);
+    p.package = roll < 8 ? p.start : roll < 16 ? p.goal : random_cell(random, p.map);
+  }
+  const int count = random.chance(30) ? 0 : random.between(1, 6);
+  for (int i = 0; i < count; ++i) p.constraints.push_back(random_constraint(random, p));
+  if (!p.constraints.empty() && random.chance(10)) p.constraints.push_back(p.constraints.front());
+  return p;
+}
+
+// A constraint against the path at a random step, as a collision on it would give.
+Constraint constraint_on(Random& random, const Path& path) {
+  const size_t t = static_cast<size_t>(random.between(1, static_cast<int32_t>(path.size()) - 1));
+  const int32_t time = static_cast<int32_t>(t);
+  switch (random.between(0, 3)) {
+    case 0: return vertex_constraint(time, path[t].robot_cell);
+    case 1: return vertex_constraint(time, path[t].package_cell);
+    case 2: return edge_constraint(time, path[t - 1].robot_cell, path[t].robot_cell);
+    default: return edge_constraint(time, path[t - 1].package_cell, path[t].package_cell);
+  }
+}
+
+// One SolveBuffers per way the push search can run: switching to the pair
+// table when a call is costly, using it from the start, and never using it.
+// Each is shared by every problem, so stale contents would show.
+struct Planners {
+  SolveBuffers costly;
+  SolveBuffers always;
+  SolveBuffers never;
+  Planners() {
+    always.pair_tables_when = PairTables::Always;
+    never.pair_tables_when = PairTables::Never;
+  }
+};
+
+void check(const Problem& p, Planners& planners, Random& random, const std::optional<Path>& expected) {
+  for (SolveBuffers* buffers : {&planners.costly, &planners.always, &planners.never})
+    EXPECT_EQ(solve_single(p.map, p.start, p.package, p.goal, p.constraints, *buffers), expected) << describe(p);
+  if (random.chance(5)) {
+    SolveBuffers fresh;
+    EXPECT_EQ(solve_single(p.map, p.start, p.package, p.goal, p.constraints, fresh), expected) << describe(p);
+  }
+}
+
+// Checks the problem, then grows its list from the path found a few times and
+// checks again, and at the end checks the first list once more (so that the
+// planners' memory of the last arrival lies above the answer); returns how
+// many paths it grew from.
+int check_growing(Random& random, const Problem& original, Planners& planners) {
+  Problem p = original;
+  int grown = 0;
+  for (int growth = 0; growth < 6 && !testing::Test::HasFailure(); ++growth) {
+    const std::optional<Path> expected = reference_solve(p.map, p.start, p.package, p.goal, p.constraints);
+    check(p, planners, random, expected);
+    if (!expected || expected->size() < 2) break;
+    ++grown;
+    p.constraints.push_back(constraint_on(random, *expected));
+  }
+  if (grown > 1) check(original, planners, random, reference_solve(original.map, original.start, original.package,
+                                                                   original.goal, original.constraints));
+  return grown;
+}
+
+TEST(PlannerDifferential, SmallRandomProblemsMatchThePlainPlanner) {
+  Random random{20240611};
+  Planners planners;
+  int grown = 0;
+  for (int round = 0; round < 3000 && !testing::Test::HasFailure(); ++round)
+    grown += check_growing(random, random_problem(random, {1, 5}), planners);
+  // The generator must keep producing problems with paths to grow from.
+  EXPECT_GT(grown, 2000);
+}
+
+// Larger maps give longer paths and more ties; problems whose package cannot
+// reach the goal even without constraints are left to the small maps, where
+// the plain planner's exhaustive search is cheap.
+TEST(PlannerDifferential, LargerRandomProblemsMatchThePlainPlanner) {
+  Random random{77};
+  Planners planners;
+  int grown = 0;
+  for (int round = 0; round < 600 && !testing::Test::HasFailure(); ++round) {
+    const Problem p = random_problem(random, {5, 7});
+    SolveBuffers probe;
+    if (p.package && !solve_single(p.map, p.start, p.package, p.goal, {}, probe)) continue;
+    grown += check_growing(random, p, planners);
+  }
+  EXPECT_GT(grown, 600);
+}
+
+// Lists as long as deep constraint trees make them, many on the same few cells.
+TEST(PlannerDifferential, LongConstraintListsMatchThePlainPlanner) {
+  Random random{4242};
+  Planners planners;
+  for (int round = 0; round < 200 && !testing::Test::HasFailure(); ++round) {
+    Problem p = random_problem(random, {3, 6});
+    const int count = random.between(20, 120);
+    for (int i = 0; i < count; ++i) p.constraints.push_back(random_constraint(random, p));
+    check_growing(random, p, planners);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The bounds that let the push search drop states: the pair distances must be
+// exactly the moves needed on the map (constraints aside), and the push
+// distances must never exceed them, be infinite exactly when the goal cannot
+// be reached and fall by at most one per move; both checked against a
+// breadth-first search of the test's own over all (robot, package) pairs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "planner/grid_index.h"
+#include "planner/push_bound.h"
+#include "planner/push_distances.h"
+#include "planner_fixtures.h"
+
+namespace {
+
+constexpr int32_t NONE = -1;
+
+struct Move {
+  int32_t robot;
+  int32_t package;
+};
+
+// Every move of the robot from (robot, package), both on free cells and distinct.
+std::vector<Move> moves(const GridIndex& grid, int32_t robot, int32_t package) {
+  std::vector<Move> out;
+  for (int d = 0; d < 4; ++d) {
+    const int32_t next = grid.neighbours[static_cast<size_t>(robot) * 4 + static_cast<size_t>(d)];
+    if (next == NO_CELL) continue;
+    if (next != package) {
+      out.push_back({next, package});
+      continue;
+    }
+    const int32_t pushed = grid.neighbours[static_cast<size_t>(package) * 4 + static_cast<size_t>(d)];
+    if (pushed != NO_CELL) out.push_back({next, pushed});
+  }
+  return out;
+}
+
+// Steps needed from every pair to a pair whose package is on the goal (NONE if never).
+std::vector<int32_t> exact_steps(const GridIndex& grid, int32_t goal) {
+  const int32_t n = grid.cells;
+  std::vector<std::vector<int32_t>> into(static_cast<size_t>(n * n));
+  for (int32_t r = 0; r < n; ++r)
+    for (int32_t p = 0; p < n; ++p)
+      if (r != p && is_free_code(grid, r) && is_free_code(grid, p))
+        for (const Move& m : moves(grid, r, p)) into[static_cast<size_t>(m.robot * n + m.package)].push_back(r * n + p);
+  std::vector<int32_t> steps(static_cast<size_t>(n * n), NONE);
+  std::vector<int32_t> queue;
+  for (int32_t r = 0; r < n; ++r)
+    if (r != goal && is_free_code(grid, r)) {
+      steps[static_cast<size_t>(r * n + goal)] = 0;
+      queue.push_back(r * n + goal);
+    }
+  for (size_t head = 0; head < queue.size(); ++head)
+    for (int32_t before : into[static_cast<size_t>(queue[head])])
+      if (steps[static_cast<size_t>(before)] == NONE) {
+        steps[static_cast<size_t>(before)] = steps[static_cast<size_t>(queue[head])] + 1;
+        queue.push_back(before);
+      }
+  return steps;
+}
+
+void check_map(const std::vector<std::string>& rows) {
+  SCOPED_TRACE(testing::PrintToString(rows));
+  const CellMap map = map_of(rows);
+  GridIndex grid;
+  refresh_grid_index(grid, map);
+  GoalTables push_tables;
+  GoalTables pair_tables;
+  std::vector<int32_t> queue;
+  const int32_t n = grid.cells;
+  for (int32_t goal = 0; goal < n; ++goal) {
+    if (!is_free_code(grid, goal)) continue;
+    PushBounds pushes_only{&push_distances(push_tables, queue, grid, goal), nullptr, n};
+    PushBounds exact = pushes_only;
+    exact.pairs = &pair_distances(pair_tables, queue, grid, goal);
+    const std::vector<int32_t> steps = exact_steps(grid, goal);
+    for (int32_t r = 0; r < n; ++r)
+      for (int32_t p = 0; p < n; ++p) {
+        if (r == p || !is_free_code(grid, r) || !is_free_code(grid, p)) continue;
+        SCOPED_TRACE("goal " + std::to_string(goal) + " robot " + std::to_string(r) + " package " + std::to_string(p));
+        const int32_t wanted = steps[static_cast<size_t>(r * n + p)];
+        ASSERT_EQ(state_bound(grid, exact, goal, r, p), wanted == NONE ? UNREACHABLE : wanted);
+        const int32_t bound = state_bound(grid, pushes_only, goal, r, p);
+        ASSERT_EQ(bound == UNREACHABLE, wanted == NONE);
+        if (wanted == NONE) continue;
+        ASSERT_LE(bound, wanted);
+        for (const Move& m : moves(grid, r, p))
+          ASSERT_GE(static_cast<int64_t>(state_bound(grid, pushes_only, goal, m.robot, m.package)), bound - 1);
+      }
+  }
+}
+
+TEST(PushBound, NeverExceedsTheStepsNeededAndIsInfiniteExactlyWhenStuck) {
+  const std::vector<std::vector<std::string>> fixed = {
+      {"....", "...."},
+      {".....", ".#.#.", "....."},
+      {"..#..", "..#..", ".....", "..#.."},
+      {"#.###", "#...#", "###.#", "#...#", "#.###"},
+      {"......", ".####.", ".#..#.", ".#..#.", "......"},
+  };
+  for (const auto& rows : fixed) check_map(rows);
+  uint64_t state = 7;
+  for (int round = 0; round < 60; ++round) {
+    auto next = [&state] {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      return static_cast<uint32_t>(state >> 33);
+    };
+    const int height = 1 + static_cast<int>(next() % 6);
+    const int width = 1 + static_cast<int>(next() % 6);
+    const uint32_t blocked = next() % 45;
+    std::vector<std::string> rows(static_cast<size_t>(height));
+    for (auto& row : rows)
+      for (int c = 0; c < width; ++c) row += next() % 100 < blocked ? '#' : '.';
+    check_map(rows);
+  }
+}
+
+}  // namespace

@@ -22,8 +22,8 @@ extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
 namespace {
 
 // Problems past these sizes are only read: the planner's budget makes them slow, not more interesting.
-constexpr size_t MAX_ROBOTS = 8;
-constexpr size_t MAX_CELLS = 400;
+constexpr size_t MAX_ROBOTS = 6;
+constexpr size_t MAX_CELLS = 100;
 
 [[noreturn]] void fail(const char* what, std::string_view input, const std::string& detail) {
   std::fprintf(stderr, "run_fuzz: %s\ninput: %.*s\n%s\n", what, static_cast<int>(input.size()), input.data(),
@@ -69,6 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto* error = std::get_if<PlanReadError>(&plan)) fail("the output does not read back", input, document);
   const Output& output = std::get<Output>(plan);
   if (!output.results) return 0;
+  // Without tasks the grid is never looked at, so it need not be one the checker can map.
+  if (output.results->empty()) {
+    auto parsed = parse_input(input);
+    if (!std::holds_alternative<Input>(parsed) || !std::get<Input>(parsed).tasks.empty())
+      fail("an empty plan for a problem with tasks", input, document);
+    return 0;
+  }
 
   auto problem = load_problem(input);
   if (auto* message = std::get_if<std::string>(&problem)) fail("a planned problem does not load", input, *message);

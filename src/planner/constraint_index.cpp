@@ -21,6 +21,14 @@ void add_key(ConstraintIndex& index, uint64_t key) {
   }
 }
 
+void set_bit(ConstraintIndex& index, std::vector<uint64_t>& bits, uint64_t position, uint64_t tag) {
+  uint64_t& word = bits[static_cast<size_t>(position >> 6)];
+  const uint64_t mask = uint64_t{1} << (position & 63);
+  if ((word & mask) != 0) return;
+  word |= mask;
+  index.set_bits.push_back(position << 1 | tag);
+}
+
 void mark(ConstraintIndex& index, int32_t cell, uint8_t kind) {
   uint8_t& bits = index.marks[static_cast<size_t>(cell)];
   if (bits == 0) index.marked.push_back(cell);
@@ -39,7 +47,7 @@ int step_direction(Cell from, Cell to) {
 }  // namespace
 
 void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallCells& call,
-                      std::span<const Constraint> constraints) {
+                      std::span<const Constraint> constraints, uint64_t dense_limit) {
   const int32_t codes = grid.cells + 2;
   if (index.codes != codes) {
     index.codes = codes;
@@ -48,7 +56,24 @@ void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallC
   }
   for (int32_t cell : index.marked) index.marks[static_cast<size_t>(cell)] = 0;
   index.marked.clear();
+  for (const uint64_t entry : index.set_bits) {
+    std::vector<uint64_t>& bits = (entry & 1) != 0 ? index.edge_bits : index.vertex_bits;
+    bits[static_cast<size_t>(entry >> 7)] &= ~(uint64_t{1} << ((entry >> 1) & 63));
+  }
+  index.set_bits.clear();
+
+  // The latest time that any constraint can matter at.
   index.last_time = 0;
+  for (const Constraint& constraint : constraints)
+    if (constraint.time > index.last_time && cell_code(grid, call, constraint.cell) != NO_CELL)
+      index.last_time = constraint.time;
+  const uint64_t vertex_count = (static_cast<uint64_t>(index.last_time) + 1) * static_cast<uint64_t>(codes);
+  index.dense = vertex_count * 5 <= dense_limit;
+  if (index.dense) {
+    const size_t words = static_cast<size_t>(vertex_count / 64 + 1);
+    if (index.vertex_bits.size() < words) index.vertex_bits.resize(words, 0);
+    if (index.edge_bits.size() < words * 4) index.edge_bits.resize(words * 4, 0);
+  }
 
   size_t slots = 16;
   while (slots < constraints.size() * 4) slots *= 2;
@@ -60,16 +85,23 @@ void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallC
     if (constraint.time <= 0) continue;
     const int32_t from = cell_code(grid, call, constraint.cell);
     if (from == NO_CELL) continue;
+    const uint64_t position =
+        static_cast<uint64_t>(constraint.time) * static_cast<uint64_t>(codes) + static_cast<uint64_t>(from);
     if (constraint.kind == ConstraintKind::Vertex) {
-      add_key(index, vertex_key(index, constraint.time, from));
+      if (index.dense)
+        set_bit(index, index.vertex_bits, position, 0);
+      else
+        add_key(index, vertex_key(index, constraint.time, from));
       mark(index, from, VERTEX_MARK);
     } else {
       const int direction = step_direction(constraint.cell, constraint.to);
       if (direction < 0) continue;
-      add_key(index, edge_key(index, constraint.time, from, direction));
+      if (index.dense)
+        set_bit(index, index.edge_bits, position * 4 + static_cast<uint64_t>(direction), 1);
+      else
+        add_key(index, edge_key(index, constraint.time, from, direction));
       mark(index, from, EDGE_MARK);
     }
-    if (constraint.time > index.last_time) index.last_time = constraint.time;
   }
 }
 

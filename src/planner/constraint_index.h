@@ -1,5 +1,6 @@
 // The constraints of one call, indexed by time and cell number so that every
-// check of a move is a byte test and, rarely, one hash lookup. Constraints that
+// check of a move is a byte test and, rarely, one hash lookup, or one bit test
+// when times and cells are few enough for a bit per (time, cell). Constraints that
 // no move of the call can meet are left out: a time of 0 or less (moves arrive
 // at time 1 and later), a cell off the map that is neither the start nor the
 // package's start, and an edge between cells that are not neighbours.
@@ -19,15 +20,23 @@ struct ConstraintIndex {
   std::vector<int32_t> marked;     // the cell numbers with marks, to clear them
   std::vector<uint64_t> keys;      // open addressing; EMPTY_KEY marks a free slot
   uint64_t mask = 0;
+  bool dense = false;              // the bits below hold the constraints, not the keys
+  std::vector<uint64_t> vertex_bits;  // bit time * codes + cell
+  std::vector<uint64_t> edge_bits;    // bit (time * codes + from) * 4 + direction
+  std::vector<uint64_t> set_bits;     // positions set, (position << 1) | (1 for an edge), to clear them
 };
+
+// Bits of the dense index at most (vertex and edge together).
+inline constexpr uint64_t DENSE_CONSTRAINT_BITS = uint64_t{1} << 22;
 
 inline constexpr uint8_t VERTEX_MARK = 1;
 inline constexpr uint8_t EDGE_MARK = 2;
 inline constexpr uint64_t EMPTY_KEY = ~uint64_t{0};
 
-// Empties the index and adds every constraint of the list; a repeated constraint is kept once.
+// Empties the index and adds every constraint of the list; a repeated
+// constraint is kept once. Bits are used when they need at most `dense_limit`.
 void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallCells& call,
-                      std::span<const Constraint> constraints);
+                      std::span<const Constraint> constraints, uint64_t dense_limit);
 
 bool constraint_key_present(const ConstraintIndex& index, uint64_t key);
 
@@ -40,14 +49,24 @@ inline uint64_t edge_key(const ConstraintIndex& index, int32_t time, int32_t fro
          static_cast<uint64_t>(direction);
 }
 
+inline bool bit_set(const std::vector<uint64_t>& bits, uint64_t position) {
+  return ((bits[static_cast<size_t>(position >> 6)] >> (position & 63)) & 1) != 0;
+}
+
 // True when a Vertex constraint forbids cell number `cell` at `time`.
 inline bool vertex_forbidden(const ConstraintIndex& index, int32_t time, int32_t cell) {
-  if (time > index.last_time || (index.marks[static_cast<size_t>(cell)] & VERTEX_MARK) == 0) return false;
-  return constraint_key_present(index, vertex_key(index, time, cell));
+  if (time > index.last_time) return false;
+  const uint64_t position = static_cast<uint64_t>(time) * static_cast<uint64_t>(index.codes) + static_cast<uint64_t>(cell);
+  if (index.dense) return bit_set(index.vertex_bits, position);
+  if ((index.marks[static_cast<size_t>(cell)] & VERTEX_MARK) == 0) return false;
+  return constraint_key_present(index, position << 3 | 4);
 }
 
 // True when an Edge constraint forbids the move from `from` in `direction` arriving at `time`.
 inline bool edge_forbidden(const ConstraintIndex& index, int32_t time, int32_t from, int direction) {
-  if (time > index.last_time || (index.marks[static_cast<size_t>(from)] & EDGE_MARK) == 0) return false;
-  return constraint_key_present(index, edge_key(index, time, from, direction));
+  if (time > index.last_time) return false;
+  const uint64_t position = static_cast<uint64_t>(time) * static_cast<uint64_t>(index.codes) + static_cast<uint64_t>(from);
+  if (index.dense) return bit_set(index.edge_bits, position * 4 + static_cast<uint64_t>(direction));
+  if ((index.marks[static_cast<size_t>(from)] & EDGE_MARK) == 0) return false;
+  return constraint_key_present(index, position << 3 | static_cast<uint64_t>(direction));
 }

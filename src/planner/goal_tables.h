@@ -1,30 +1,71 @@
-// A small cache of per-goal tables of 16-bit values (distances to a goal), so
-// that the same robots planned again and again reuse their goal's table. When
-// the cache is full the least recently used table is refilled. Tables depend
-// on the map too; the owner forgets them all when the map changes.
+// A small cache of per-goal tables (distances to a goal), so that the same
+// robots planned again and again reuse their goal's tables. When the cache is
+// full the least recently used table is refilled. Tables depend on the map
+// too; the owner forgets them all when the map changes. Each entry also keeps
+// two counts its user defines (the work spent on searches for its goal, say),
+// so that costlier help is only given to goals that need it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+template <class Value>
 struct GoalTable {
   int32_t goal = -1;  // -1: unused
   uint64_t last_use = 0;
-  std::vector<uint16_t> values;
+  uint64_t work = 0;
+  uint32_t misses = 0;
+  std::vector<Value> values;
 };
 
+template <class Value>
 struct GoalTables {
-  std::vector<GoalTable> tables;
+  std::vector<GoalTable<Value>> tables;
   uint64_t clock = 0;
 };
 
 // Drops every table; keeps their storage.
-void forget_goal_tables(GoalTables& cache);
+template <class Value>
+void forget_goal_tables(GoalTables<Value>& cache) {
+  for (GoalTable<Value>& table : cache.tables) table.goal = -1;
+}
 
 // The table for `goal`, or nullptr when there is none.
-const std::vector<uint16_t>* find_goal_table(GoalTables& cache, int32_t goal);
+template <class Value>
+GoalTable<Value>* find_goal_table(GoalTables<Value>& cache, int32_t goal) {
+  for (GoalTable<Value>& table : cache.tables) {
+    if (table.goal == goal) {
+      table.last_use = ++cache.clock;
+      return &table;
+    }
+  }
+  return nullptr;
+}
 
 // A table to fill for `goal`: an unused one, a new one while fewer than
 // `limit` exist, or else the least recently used one.
-GoalTable& claim_goal_table(GoalTables& cache, int32_t goal, size_t limit);
+template <class Value>
+GoalTable<Value>& claim_goal_table(GoalTables<Value>& cache, int32_t goal, size_t limit) {
+  GoalTable<Value>* chosen = nullptr;
+  for (GoalTable<Value>& table : cache.tables) {
+    if (table.goal == -1) {
+      chosen = &table;
+      break;
+    }
+  }
+  if (chosen == nullptr) {
+    if (cache.tables.size() < std::max<size_t>(limit, 1)) {
+      chosen = &cache.tables.emplace_back();
+    } else {
+      chosen = &*std::min_element(cache.tables.begin(), cache.tables.end(),
+                                  [](const GoalTable<Value>& a, const GoalTable<Value>& b) { return a.last_use < b.last_use; });
+    }
+  }
+  chosen->goal = goal;
+  chosen->last_use = ++cache.clock;
+  chosen->work = 0;
+  chosen->misses = 0;
+  return *chosen;
+}

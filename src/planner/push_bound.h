@@ -1,44 +1,91 @@
-// Lower bounds on the time a push search still needs from a state, read from
-// the goal's push distances or, when the map has them, its exact pair
-// distances. A bound is infinite exactly when no sequence of moves on the map,
+// Lower bounds on the time a push search still needs from a state, from the
+// goal's push distances or, on maps that have them, its exact pair distances.
+// A bound is infinite exactly when no sequence of moves on the map,
 // constraints aside, brings the package onto the goal, and one move lowers it
-// by at most one (both tables are distances in a graph that holds every move).
+// by at most one. With push distances, a robot in side group g of the package
+// on p needs at least min over the sides t of g of (Manhattan distance to the
+// side's cell + pushes(p, t)): a plain step keeps the group and changes each
+// distance by at most one, and a push from side t leaves the robot on side t
+// of the next cell, where the bound is exactly the value pushes(p, t) - 1.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
 #include "planner/grid_index.h"
 #include "planner/push_distances.h"
+#include "planner/push_moves.h"
 
 inline constexpr int32_t UNREACHABLE = std::numeric_limits<int32_t>::max();
 
 struct PushBounds {
   const std::vector<uint16_t>* pushes = nullptr;  // always present
-  const std::vector<uint16_t>* pairs = nullptr;   // exact; only on small maps
+  const std::vector<uint8_t>* pairs = nullptr;    // exact; only on small maps
   int32_t cells = 0;
 };
 
-inline int32_t table_bound(uint16_t value) { return value == PUSHES_UNREACHABLE ? UNREACHABLE : value; }
+// A bound and the side group of the robot it was computed for.
+struct Bound {
+  int32_t steps = UNREACHABLE;
+  uint8_t group = NO_SIDE;
+};
 
-// Robot standing on side `side` of the package's free cell `package`.
-inline int32_t side_bound(const PushBounds& bounds, int32_t package, int side) {
-  return table_bound((*bounds.pushes)[static_cast<size_t>(package) * 4 + static_cast<size_t>(side)]);
+// Robot on free cell `robot` in side group `group` of the package's free cell.
+inline int32_t group_bound(const GridIndex& grid, const PushBounds& bounds, int32_t robot, int32_t package,
+                           uint8_t group) {
+  int64_t best = UNREACHABLE;
+  for (size_t side = 0; side < 4; ++side) {
+    const size_t slot = static_cast<size_t>(package) * 4 + side;
+    if (grid.groups.side_group[slot] != group) continue;
+    const uint16_t pushes = (*bounds.pushes)[slot];
+    if (pushes == PUSHES_UNREACHABLE) continue;
+    const size_t cell = static_cast<size_t>(grid.neighbours[slot]);
+    const int64_t walk = std::llabs(static_cast<int64_t>(grid.rows[static_cast<size_t>(robot)]) - grid.rows[cell]) +
+                         std::llabs(static_cast<int64_t>(grid.columns[static_cast<size_t>(robot)]) - grid.columns[cell]);
+    if (walk + pushes < best) best = walk + pushes;
+  }
+  return static_cast<int32_t>(best);
 }
 
 // Robot and package on distinct free cells; needs the pair table.
 inline int32_t pair_bound(const PushBounds& bounds, int32_t robot, int32_t package) {
-  return table_bound((*bounds.pairs)[static_cast<size_t>(package) * static_cast<size_t>(bounds.cells) +
-                                     static_cast<size_t>(robot)]);
+  const uint8_t value =
+      (*bounds.pairs)[static_cast<size_t>(package) * static_cast<size_t>(bounds.cells) + static_cast<size_t>(robot)];
+  return value == PAIRS_UNREACHABLE ? UNREACHABLE : value;
 }
 
 // Robot on free cell `robot`, package on cell `package` (robot != package);
 // the package may stand anywhere, also off the map.
-int32_t state_bound(const GridIndex& grid, const PushBounds& bounds, int32_t goal, int32_t robot, int32_t package);
+Bound state_bound(const GridIndex& grid, const PushBounds& bounds, int32_t goal, int32_t robot, int32_t package);
 
 // The start state, whose robot may stand off the map, on a blocked cell or on
 // the package: the bound of its cheapest successor plus one, or the ordinary
 // bound when the robot stands on another free cell.
-int32_t start_bound(const GridIndex& grid, const PushBounds& bounds, const CallCells& call);
+Bound start_bound(const GridIndex& grid, const PushBounds& bounds, const CallCells& call);
+
+// Until the robot first moves it may stand off the map, on a blocked cell or
+// on the package, where it has no side group.
+inline bool before_first_move(const GridIndex& grid, const CallCells& call, int32_t robot, int32_t package) {
+  return robot == call.start && package == call.package && (!is_free_code(grid, robot) || robot == package);
+}
+
+// The bound of the state a move leads to, from the bound of the state it
+// leaves: a wait keeps it, a plain step keeps the robot's side group (except
+// before the first move), a push puts the robot on the pushing side.
+inline Bound moved_bound(const GridIndex& grid, const PushBounds& bounds, const CallCells& call, Bound from,
+                         bool first_move, const Move& move) {
+  if (move.kind == MoveKind::Wait) return from;
+  if (move.kind == MoveKind::Push) {
+    if (move.package == call.goal) return {0, NO_SIDE};
+    const uint8_t group =
+        grid.groups.side_group[static_cast<size_t>(move.package) * 4 + static_cast<size_t>(opposite(move.direction))];
+    if (bounds.pairs != nullptr) return {pair_bound(bounds, move.robot, move.package), group};
+    return {group_bound(grid, bounds, move.robot, move.package, group), group};
+  }
+  if (first_move) return state_bound(grid, bounds, call.goal, move.robot, move.package);
+  if (bounds.pairs != nullptr) return {pair_bound(bounds, move.robot, move.package), from.group};
+  return {group_bound(grid, bounds, move.robot, move.package, from.group), from.group};
+}

@@ -7,99 +7,115 @@ namespace {
 
 size_t at(int32_t value) { return static_cast<size_t>(value); }
 
-uint16_t one_more(uint16_t known) { return known >= PUSHES_CAP ? PUSHES_CAP : static_cast<uint16_t>(known + 1); }
+// Keeps at most about 64 MiB of tables of `bytes` each, and always a few.
+size_t table_limit(size_t bytes) { return std::max<size_t>(4, (size_t{64} << 20) / std::max<size_t>(1, bytes)); }
 
-// Keeps at most about 64 MiB of tables of `entries` values each, and always a few.
-size_t table_limit(size_t entries) {
-  return std::max<size_t>(4, (size_t{64} << 20) / std::max<size_t>(1, entries * sizeof(uint16_t)));
-}
-
-void fill_pushes(std::vector<uint16_t>& pushes, std::vector<int32_t>& queue, const GridIndex& index, int32_t goal) {
+// Dial's algorithm over (package cell, robot side) with the values E(p, s) =
+// the bound with the robot on side s, not yet committed to a side: 0 on the
+// goal, else the least of pushes(p, t) + (t == s ? 0 : 2) over the sides t of
+// s's group. A push from side t of p ends on side t of the cell beyond, so
+// pushes(p, t) = 1 + E(beyond, t), and edges weigh 1 or 3: four buckets of
+// the queue suffice.
+void fill_pushes(std::vector<uint16_t>& pushes, TableScratch& scratch, const GridIndex& index, int32_t goal) {
   const std::vector<int32_t>& neighbours = index.neighbours;
   const std::vector<uint8_t>& side_group = index.groups.side_group;
+  constexpr int32_t UNSEEN = -1;
   pushes.assign(at(index.cells) * 4, PUSHES_UNREACHABLE);
-  queue.clear();
+  std::vector<int32_t>& values = scratch.values;
+  values.assign(at(index.cells) * 4, UNSEEN);
+  for (std::vector<int32_t>& bucket : scratch.buckets) bucket.clear();
   for (int32_t side = 0; side < 4; ++side) {
     if (neighbours[at(goal) * 4 + at(side)] == NO_CELL) continue;
-    pushes[at(goal) * 4 + at(side)] = 0;
-    queue.push_back(goal * 4 + side);
+    values[at(goal) * 4 + at(side)] = 0;
+    scratch.buckets[0].push_back(goal * 4 + side);
   }
-  for (size_t head = 0; head < queue.size(); ++head) {
-    const int32_t state = queue[head];
-    const int32_t package = state / 4;
-    const int32_t side = state % 4;
-    // The push that ended here came from the package on the robot's present
-    // cell, with the robot one further cell in the same direction.
-    const int32_t before = neighbours[at(package) * 4 + at(side)];
-    const int32_t pusher = neighbours[at(before) * 4 + at(side)];
-    if (pusher == NO_CELL) continue;
-    const uint8_t group = side_group[at(before) * 4 + at(side)];
-    const uint16_t next = one_more(pushes[at(state)]);
-    for (int32_t other = 0; other < 4; ++other) {
-      const size_t slot = at(before) * 4 + at(other);
-      if (side_group[slot] != group || pushes[slot] != PUSHES_UNREACHABLE) continue;
-      pushes[slot] = next;
-      queue.push_back(before * 4 + other);
+  for (int32_t value = 0, empty = 0; empty < 4; ++value) {
+    std::vector<int32_t>& bucket = scratch.buckets[at(value % 4)];
+    if (bucket.empty()) {
+      ++empty;
+      continue;
     }
+    empty = 0;
+    for (size_t i = 0; i < bucket.size(); ++i) {
+      const int32_t state = bucket[i];
+      if (values[at(state)] != value) continue;  // reached again later with a smaller value
+      const int32_t package = state / 4;
+      const int32_t side = state % 4;
+      // The push that ended here came from the package on the robot's present
+      // cell, with the robot one further cell in the same direction.
+      const int32_t before = neighbours[at(package) * 4 + at(side)];
+      const int32_t pusher = neighbours[at(before) * 4 + at(side)];
+      if (pusher == NO_CELL) continue;
+      uint16_t& push = pushes[at(before) * 4 + at(side)];
+      if (push != PUSHES_UNREACHABLE) continue;
+      push = value + 1 >= PUSHES_CAP ? PUSHES_CAP : static_cast<uint16_t>(value + 1);
+      const uint8_t group = side_group[at(before) * 4 + at(side)];
+      for (int32_t other = 0; other < 4; ++other) {
+        if (side_group[at(before) * 4 + at(other)] != group) continue;
+        const int32_t reached = value + (other == side ? 1 : 3);
+        int32_t& known = values[at(before) * 4 + at(other)];
+        if (known != UNSEEN && known <= reached) continue;
+        known = reached;
+        scratch.buckets[at(reached % 4)].push_back(before * 4 + other);
+      }
+    }
+    bucket.clear();
   }
 }
 
-void fill_pairs(std::vector<uint16_t>& steps, std::vector<int32_t>& queue, const GridIndex& index, int32_t goal) {
+// Queue entries pack (package, robot) as package << 16 | robot: pair tables
+// exist only for maps of at most PAIR_TABLE_CELLS (< 2^16) cells.
+void fill_pairs(std::vector<uint8_t>& steps, std::vector<int32_t>& queue, const GridIndex& index, int32_t goal) {
   const std::vector<int32_t>& neighbours = index.neighbours;
-  const int32_t cells = index.cells;
-  steps.assign(at(cells) * at(cells), PUSHES_UNREACHABLE);
+  const size_t cells = at(index.cells);
+  steps.assign(cells * cells, PAIRS_UNREACHABLE);
   queue.clear();
-  for (int32_t robot = 0; robot < cells; ++robot) {
+  for (int32_t robot = 0; robot < index.cells; ++robot) {
     if (robot == goal || !is_free_code(index, robot)) continue;
-    steps[at(goal) * at(cells) + at(robot)] = 0;
-    queue.push_back(goal * cells + robot);
+    steps[at(goal) * cells + at(robot)] = 0;
+    queue.push_back(goal << 16 | robot);
   }
+  auto reach = [&](int32_t package, int32_t robot, uint8_t value) {
+    uint8_t& slot = steps[at(package) * cells + at(robot)];
+    if (slot != PAIRS_UNREACHABLE) return;
+    slot = value;
+    queue.push_back(package << 16 | robot);
+  };
   for (size_t head = 0; head < queue.size(); ++head) {
-    const int32_t pair = queue[head];
-    const int32_t package = pair / cells;
-    const int32_t robot = pair % cells;
-    const uint16_t next = one_more(steps[at(pair)]);
+    const int32_t package = queue[head] >> 16;
+    const int32_t robot = queue[head] & 0xFFFF;
+    const uint8_t known = steps[at(package) * cells + at(robot)];
+    const uint8_t next = known >= PAIRS_CAP ? PAIRS_CAP : static_cast<uint8_t>(known + 1);
+    const int32_t* around = &neighbours[at(robot) * 4];
     for (int32_t direction = 0; direction < 4; ++direction) {
-      const int32_t came_from = neighbours[at(robot) * 4 + at(direction)];
+      const int32_t came_from = around[direction];
       if (came_from == NO_CELL) continue;
       // A plain step from a neighbour that is not the package's cell.
-      if (came_from != package) {
-        const size_t before = at(package) * at(cells) + at(came_from);
-        if (steps[before] == PUSHES_UNREACHABLE) {
-          steps[before] = next;
-          queue.push_back(static_cast<int32_t>(before));
-        }
-      }
+      if (came_from != package) reach(package, came_from, next);
       // A push: the package stood on the robot's cell and went on in this direction.
-      if (neighbours[at(robot) * 4 + at(opposite(direction))] == package) {
-        const size_t before = at(robot) * at(cells) + at(came_from);
-        if (steps[before] == PUSHES_UNREACHABLE) {
-          steps[before] = next;
-          queue.push_back(static_cast<int32_t>(before));
-        }
-      }
+      if (around[opposite(direction)] == package) reach(robot, came_from, next);
     }
   }
 }
 
 }  // namespace
 
-const std::vector<uint16_t>& push_distances(GoalTables& cache, std::vector<int32_t>& queue, const GridIndex& index,
-                                            int32_t goal) {
-  if (const std::vector<uint16_t>* known = find_goal_table(cache, goal)) return *known;
-  GoalTable& table = claim_goal_table(cache, goal, table_limit(at(index.cells) * 4));
-  fill_pushes(table.values, queue, index, goal);
-  return table.values;
+GoalTable<uint16_t>& push_distances(GoalTables<uint16_t>& cache, TableScratch& scratch, const GridIndex& index,
+                                    int32_t goal) {
+  if (GoalTable<uint16_t>* known = find_goal_table(cache, goal)) return *known;
+  GoalTable<uint16_t>& table = claim_goal_table(cache, goal, table_limit(at(index.cells) * 4 * sizeof(uint16_t)));
+  fill_pushes(table.values, scratch, index, goal);
+  return table;
 }
 
-const std::vector<uint16_t>& pair_distances(GoalTables& cache, std::vector<int32_t>& queue, const GridIndex& index,
-                                            int32_t goal) {
-  if (const std::vector<uint16_t>* known = find_goal_table(cache, goal)) return *known;
-  GoalTable& table = claim_goal_table(cache, goal, table_limit(at(index.cells) * at(index.cells)));
-  fill_pairs(table.values, queue, index, goal);
-  return table.values;
+GoalTable<uint8_t>& pair_distances(GoalTables<uint8_t>& cache, TableScratch& scratch, const GridIndex& index,
+                                   int32_t goal) {
+  if (GoalTable<uint8_t>* known = find_goal_table(cache, goal)) return *known;
+  GoalTable<uint8_t>& table = claim_goal_table(cache, goal, table_limit(at(index.cells) * at(index.cells)));
+  fill_pairs(table.values, scratch.queue, index, goal);
+  return table;
 }
 
-const std::vector<uint16_t>* known_pair_distances(GoalTables& cache, int32_t goal) {
+GoalTable<uint8_t>* known_pair_distances(GoalTables<uint8_t>& cache, int32_t goal) {
   return find_goal_table(cache, goal);
 }

@@ -1,9 +1,10 @@
-// The containers of the two searches, kept in SolveBuffers and emptied, not
-// freed, by every call. A push search stores each generated state once, in
+// The containers of the searches, kept in SolveBuffers and emptied, not freed,
+// by every call. A push search stores each generated state once, in
 // generation order, so a node's position is its insertion sequence number and
-// its parent is a position; the open list is a ring of three first-in
-// first-out queues of positions, one per priority. The idle search keeps a
-// depth-first stack and the states known to lead nowhere.
+// its parent is a position; its open list is a ring of three first-in
+// first-out queues of positions, one per priority. The earliest-arrival search
+// keeps one stack of states per priority. The idle search keeps a depth-first
+// stack and the states known to lead nowhere.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "planner/generated_states.h"
 #include "planner/state_set.h"
 
 inline constexpr uint32_t NO_PARENT = ~uint32_t{0};
@@ -20,14 +22,25 @@ struct PushNode {
   int32_t robot = 0;    // cell number
   int32_t package = 0;  // cell number
   uint32_t parent = NO_PARENT;
-  int32_t bound = 0;    // lower bound on the steps still needed (push distance)
+  int32_t bound = 0;    // lower bound on the steps still needed
+  uint8_t group = 0;    // the robot's side group around the package
+};
+
+struct ArrivalState {
+  int32_t time = 0;
+  int32_t robot = 0;
+  int32_t package = 0;
+  int32_t bound = 0;
+  uint8_t group = 0;
 };
 
 struct PushScratch {
   std::vector<PushNode> nodes;
   std::array<std::vector<uint32_t>, 3> open;  // open[i] holds the nodes of the priorities = i (mod 3)
   std::array<size_t, 3> open_head{};
+  std::vector<std::vector<ArrivalState>> arrival_open;  // by priority minus the start's
   StateSet generated;
+  StateBits generated_bits;
 };
 
 struct IdleFrame {

@@ -9,25 +9,29 @@
 #include <cstdint>
 #include <vector>
 
-#include "planner/arrival_memory.h"
 #include "planner/constraint_index.h"
 #include "planner/goal_tables.h"
 #include "planner/grid_index.h"
+#include "planner/push_distances.h"
 #include "planner/search_scratch.h"
 
-// When a push search on a small map builds its goal's pair table and switches
-// to bounded rounds. Results never depend on it; tests pick the two extremes.
+// When a push search on a small map builds its goal's exact pair table (Always
+// also never skips the earliest-arrival search). Results never depend on it;
+// tests pick the two extremes.
 enum class PairTables { WhenCostly, Always, Never };
 
 struct SolveBuffers {
   PairTables pair_tables_when = PairTables::WhenCostly;
+  // The largest bit tables, for generated states and for constraints; larger
+  // needs use the hashed ones. Tests set them to 0 to run those.
+  uint64_t dense_state_bits = DENSE_STATE_BITS;
+  uint64_t dense_constraint_bits = DENSE_CONSTRAINT_BITS;
   uint64_t push_expansions = 0;
   uint64_t idle_expansions = 0;
   GridIndex grid;
-  GoalTables push_tables;
-  GoalTables pair_tables;
-  std::vector<int32_t> table_queue;
-  ArrivalMemory arrivals;
+  GoalTables<uint16_t> push_tables;
+  GoalTables<uint8_t> pair_tables;
+  TableScratch table_scratch;
   ConstraintIndex constraints;
   PushScratch push;
   IdleScratch idle;

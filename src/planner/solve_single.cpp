@@ -20,10 +20,9 @@ std::optional<Path> solve_single(const CellMap& map, Cell start, std::optional<C
   if (refresh_grid_index(buffers.grid, map)) {
     forget_goal_tables(buffers.push_tables);
     forget_goal_tables(buffers.pair_tables);
-    buffers.arrivals.arrivals.clear();
   }
   const CallCells call = prepare_call(buffers.grid, start, package, goal);
-  load_constraints(buffers.constraints, buffers.grid, call, constraints);
+  load_constraints(buffers.constraints, buffers.grid, call, constraints, buffers.dense_constraint_bits);
   if (package) return push_search(buffers, call, goal);
   return idle_search(buffers, call, last_time);
 }

@@ -4,6 +4,7 @@
 // coordinator grows them: from collisions on the path just found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -145,9 +146,10 @@ Constraint constraint_on(Random& random, const Path& path) {
   }
 }
 
-// One SolveBuffers per way the push search can run: switching to the pair
-// table when a call is costly, using it from the start, and never using it.
-// Each is shared by every problem, so stale contents would show.
+// One SolveBuffers per way the planner can run: switching to the pair table
+// when a call is costly, using it from the start, and never using it nor any
+// bit table (so the hashed state set and constraint index run). Each is
+// shared by every problem, so stale contents would show.
 struct Planners {
   SolveBuffers costly;
   SolveBuffers always;
@@ -155,6 +157,8 @@ struct Planners {
   Planners() {
     always.pair_tables_when = PairTables::Always;
     never.pair_tables_when = PairTables::Never;
+    never.dense_state_bits = 0;
+    never.dense_constraint_bits = 0;
   }
 };
 
@@ -171,10 +175,10 @@ void check(const Problem& p, Planners& planners, Random& random, const std::opti
 // checks again, and at the end checks the first list once more (so that the
 // planners' memory of the last arrival lies above the answer); returns how
 // many paths it grew from.
-int check_growing(Random& random, const Problem& original, Planners& planners) {
+int check_growing(Random& random, const Problem& original, Planners& planners, int growths = 6) {
   Problem p = original;
   int grown = 0;
-  for (int growth = 0; growth < 6 && !testing::Test::HasFailure(); ++growth) {
+  for (int growth = 0; growth < growths && !testing::Test::HasFailure(); ++growth) {
     const std::optional<Path> expected = reference_solve(p.map, p.start, p.package, p.goal, p.constraints);
     check(p, planners, random, expected);
     if (!expected || expected->size() < 2) break;
@@ -210,6 +214,32 @@ TEST(PlannerDifferential, LargerRandomProblemsMatchThePlainPlanner) {
     grown += check_growing(random, p, planners);
   }
   EXPECT_GT(grown, 600);
+}
+
+// Maps of 8 to 12 rows and columns: longer searches, more ties, and side groups
+// around more kinds of walls; only problems solvable without constraints.
+TEST(PlannerDifferential, MapsOfTwelveMatchThePlainPlanner) {
+  Random random{1312};
+  Planners planners;
+  int grown = 0;
+  for (int round = 0; round < 250 && !testing::Test::HasFailure(); ++round) {
+    Problem p = random_problem(random, {8, 12});
+    if (p.map.width == 0) continue;
+    auto free_cell = [&] {
+      for (;;) {
+        const Cell c{random.between(0, p.map.height - 1), random.between(0, p.map.width - 1)};
+        if (is_free(p.map, c)) return c;
+      }
+    };
+    if (std::count(p.map.free.begin(), p.map.free.end(), 1) < 3) continue;
+    p.start = free_cell();
+    p.package = free_cell();
+    p.goal = free_cell();
+    SolveBuffers probe;
+    if (!solve_single(p.map, p.start, p.package, p.goal, {}, probe)) continue;
+    grown += check_growing(random, p, planners, 4);
+  }
+  EXPECT_GT(grown, 250);
 }
 
 // Lists as long as deep constraint trees make them, many on the same few cells.

@@ -68,28 +68,28 @@ void check_map(const std::vector<std::string>& rows) {
   const CellMap map = map_of(rows);
   GridIndex grid;
   refresh_grid_index(grid, map);
-  GoalTables push_tables;
-  GoalTables pair_tables;
-  std::vector<int32_t> queue;
+  GoalTables<uint16_t> push_tables;
+  GoalTables<uint8_t> pair_tables;
+  TableScratch scratch;
   const int32_t n = grid.cells;
   for (int32_t goal = 0; goal < n; ++goal) {
     if (!is_free_code(grid, goal)) continue;
-    PushBounds pushes_only{&push_distances(push_tables, queue, grid, goal), nullptr, n};
+    PushBounds pushes_only{&push_distances(push_tables, scratch, grid, goal).values, nullptr, n};
     PushBounds exact = pushes_only;
-    exact.pairs = &pair_distances(pair_tables, queue, grid, goal);
+    exact.pairs = &pair_distances(pair_tables, scratch, grid, goal).values;
     const std::vector<int32_t> steps = exact_steps(grid, goal);
     for (int32_t r = 0; r < n; ++r)
       for (int32_t p = 0; p < n; ++p) {
         if (r == p || !is_free_code(grid, r) || !is_free_code(grid, p)) continue;
         SCOPED_TRACE("goal " + std::to_string(goal) + " robot " + std::to_string(r) + " package " + std::to_string(p));
         const int32_t wanted = steps[static_cast<size_t>(r * n + p)];
-        ASSERT_EQ(state_bound(grid, exact, goal, r, p), wanted == NONE ? UNREACHABLE : wanted);
-        const int32_t bound = state_bound(grid, pushes_only, goal, r, p);
+        ASSERT_EQ(state_bound(grid, exact, goal, r, p).steps, wanted == NONE ? UNREACHABLE : wanted);
+        const int32_t bound = state_bound(grid, pushes_only, goal, r, p).steps;
         ASSERT_EQ(bound == UNREACHABLE, wanted == NONE);
         if (wanted == NONE) continue;
         ASSERT_LE(bound, wanted);
         for (const Move& m : moves(grid, r, p))
-          ASSERT_GE(static_cast<int64_t>(state_bound(grid, pushes_only, goal, m.robot, m.package)), bound - 1);
+          ASSERT_GE(static_cast<int64_t>(state_bound(grid, pushes_only, goal, m.robot, m.package).steps), bound - 1);
       }
   }
 }

@@ -110,6 +110,8 @@ std::vector<Case> cases() {
       {"push, robot off the map, goal at the horizon", {"...."}, {0, -1}, Cell{0, 0}, {0, 3},
        held_until(21, {0, 1}),
        repeated(22, {{0, -1}, {0, 0}}, {{{0, 0}, {0, 1}}, {{0, 1}, {0, 2}}, {{0, 2}, {0, 3}}})},
+      {"push, robot off the map, one push at the horizon", {"...."}, {0, -1}, Cell{0, 0}, {0, 1},
+       held_until(23, {0, 1}), repeated(24, {{0, -1}, {0, 0}}, {{{0, 0}, {0, 1}}})},
       {"no columns, idle robot waits", {""}, {0, 0}, {}, {0, 0}, {vertex_constraint(2, {5, 5})},
        idle_path({{0, 0}, {0, 0}, {0, 0}})},
       {"no columns, idle robot cannot wait", {""}, {0, 0}, {}, {0, 0}, {vertex_constraint(2, {0, 0})}, std::nullopt},
@@ -120,13 +122,21 @@ std::vector<Case> cases() {
 
 TEST(SolveSingle, EdgeCasesGiveTheDescribedPaths) {
   SolveBuffers shared;
+  for (const PairTables when : {PairTables::WhenCostly, PairTables::Always, PairTables::Never}) {
+    shared.pair_tables_when = when;
+    for (const Case& c : cases()) {
+      SCOPED_TRACE(c.name);
+      const CellMap map = map_of(c.rows);
+      SolveBuffers fresh;
+      fresh.pair_tables_when = when;
+      if (when == PairTables::Never) fresh.dense_state_bits = fresh.dense_constraint_bits = 0;
+      EXPECT_EQ(solve_single(map, c.start, c.package, c.goal, c.constraints, fresh), c.expected);
+      EXPECT_EQ(solve_single(map, c.start, c.package, c.goal, c.constraints, shared), c.expected);
+    }
+  }
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    const CellMap map = map_of(c.rows);
-    SolveBuffers fresh;
-    EXPECT_EQ(solve_single(map, c.start, c.package, c.goal, c.constraints, fresh), c.expected);
-    EXPECT_EQ(solve_single(map, c.start, c.package, c.goal, c.constraints, shared), c.expected);
-    EXPECT_EQ(reference_solve(map, c.start, c.package, c.goal, c.constraints), c.expected);
+    EXPECT_EQ(reference_solve(map_of(c.rows), c.start, c.package, c.goal, c.constraints), c.expected);
   }
 }
 
@@ -143,6 +153,25 @@ TEST(SolveSingle, ReusedBuffersGiveTheSamePathAgain) {
     EXPECT_EQ(solve_single(other, {0, 0}, b_package, {2, 2}, on_b, buffers),
               reference_solve(other, {0, 0}, b_package, {2, 2}, on_b));
     EXPECT_EQ(solve_single(map, {3, 0}, Cell{2, 1}, {0, 4}, on_a, buffers), first);
+  }
+}
+
+// The same robot planned again and again under lists that make it arrive
+// earlier, later, at the horizon and past it, so that whatever the buffers
+// remember of its last arrival lies above, at and below the new answer.
+TEST(SolveSingle, RepeatedPlanningOfOneRobotUnderChangingLists) {
+  const CellMap map = map_of({"...."});
+  const int32_t holds[] = {21, 22, 0, 22, 23, 10, 21, 22, 5, 23, 0};
+  for (const PairTables when : {PairTables::WhenCostly, PairTables::Always, PairTables::Never}) {
+    SolveBuffers buffers;
+    buffers.pair_tables_when = when;
+    if (when == PairTables::Never) buffers.dense_state_bits = buffers.dense_constraint_bits = 0;
+    for (const int32_t hold : holds) {
+      SCOPED_TRACE(hold);
+      const std::vector<Constraint> constraints = held_until(hold, {0, 2});
+      EXPECT_EQ(solve_single(map, {0, 0}, Cell{0, 1}, {0, 3}, constraints, buffers),
+                reference_solve(map, {0, 0}, Cell{0, 1}, {0, 3}, constraints));
+    }
   }
 }
 

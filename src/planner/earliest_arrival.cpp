@@ -1,0 +1,64 @@
+#include "planner/earliest_arrival.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "planner/push_moves.h"
+
+Arrival earliest_arrival(SolveBuffers& buffers, const CallCells& call, const PushBounds& bounds, int64_t limit,
+                         uint64_t cap) {
+  const GridIndex& grid = buffers.grid;
+  std::vector<std::vector<ArrivalState>>& open = buffers.push.arrival_open;
+  const GeneratedStates generated =
+      open_generated(buffers.push.generated, buffers.push.generated_bits, grid.cells, limit, buffers.dense_state_bits);
+
+  const Bound start = start_bound(grid, bounds, call);
+  if (start.steps == UNREACHABLE || start.steps > limit) return {};
+  // Priorities never fall below the start's (the estimate is consistent), so
+  // they index the stacks from there.
+  const int64_t lowest = start.steps;
+  size_t highest = 0;
+  if (open.empty()) open.resize(1);
+  open[0].push_back({0, call.start, call.package, start.steps, start.group});
+  reach_time(generated, 0);
+  insert_generated(generated, 0, call.start, call.package);
+
+  Arrival result;
+  uint64_t expansions = 0;
+  for (size_t priority = 0; priority <= highest && result.end == ArrivalEnd::None;) {
+    std::vector<ArrivalState>& stack = open[priority];
+    if (stack.empty()) {
+      ++priority;
+      continue;
+    }
+    const ArrivalState state = stack.back();
+    stack.pop_back();
+    if (state.package == call.goal) {
+      result = {ArrivalEnd::Found, state.time};
+      break;
+    }
+    if (cap != 0 && expansions == cap) {
+      result.end = ArrivalEnd::Capped;
+      break;
+    }
+    ++expansions;
+    ++buffers.push_expansions;
+    const int32_t time = state.time + 1;
+    reach_time(generated, time);
+    const bool first_move = before_first_move(grid, call, state.robot, state.package);
+    Move moves[5];
+    const int count = collect_moves(grid, buffers.constraints, time, state.robot, state.package, moves);
+    for (int i = 0; i < count; ++i) {
+      const Move& move = moves[i];
+      const Bound bound = moved_bound(grid, bounds, call, {state.bound, state.group}, first_move, move);
+      if (bound.steps == UNREACHABLE || time + static_cast<int64_t>(bound.steps) > limit) continue;
+      if (!insert_generated(generated, time, move.robot, move.package)) continue;
+      const size_t at = static_cast<size_t>(time + static_cast<int64_t>(bound.steps) - lowest);
+      if (open.size() <= at) open.resize(at + 1);
+      open[at].push_back({time, move.robot, move.package, bound.steps, bound.group});
+      highest = std::max(highest, at);
+    }
+  }
+  for (size_t priority = 0; priority <= highest; ++priority) open[priority].clear();
+  return result;
+}

@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include "documents/reader_utf8.h"
+
 namespace {
 
 // The reader walks the fixed levels of the document (object, entries, path,
@@ -73,24 +75,6 @@ std::optional<bool> another(Cursor& in, char close, const char* list) {
   }
   fail(in, in.pos, std::string("expected `,` or `") + close + "` in " + list + ", found " + found_here(in));
   return std::nullopt;
-}
-
-void append_utf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
 }
 
 std::optional<uint32_t> read_hex4(Cursor& in) {
@@ -170,7 +154,7 @@ std::optional<std::string> read_string(Cursor& in, const char* purpose) {
           }
           *code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
         }
-        append_utf8(out, *code);
+        append_utf8(out, static_cast<char32_t>(*code));
         break;
       }
       default:

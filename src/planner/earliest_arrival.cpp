@@ -46,10 +46,10 @@ Arrival earliest_arrival(SolveBuffers& buffers, const CallCells& call, const Pus
     const int32_t time = state.time + 1;
     reach_time(generated, time);
     const bool first_move = before_first_move(grid, call, state.robot, state.package);
-    Move moves[5];
+    PushMove moves[5];
     const int count = collect_moves(grid, buffers.constraints, time, state.robot, state.package, moves);
     for (int i = 0; i < count; ++i) {
-      const Move& move = moves[i];
+      const PushMove& move = moves[i];
       const Bound bound = moved_bound(grid, bounds, call, {state.bound, state.group}, first_move, move);
       if (bound.steps == UNREACHABLE || time + static_cast<int64_t>(bound.steps) > limit) continue;
       if (!insert_generated(generated, time, move.robot, move.package)) continue;

@@ -19,7 +19,7 @@ Bound start_bound(const GridIndex& grid, const PushBounds& bounds, const CallCel
   for (int direction = 0; direction < 4; ++direction) {
     const int32_t next = grid.neighbours[static_cast<size_t>(call.start) * 4 + static_cast<size_t>(direction)];
     if (next == NO_CELL) continue;
-    Move move{MoveKind::Step, direction, next, call.package};
+    PushMove move{MoveKind::Step, direction, next, call.package};
     if (next == call.package) {
       move.kind = MoveKind::Push;
       move.package = grid.neighbours[static_cast<size_t>(call.package) * 4 + static_cast<size_t>(direction)];

@@ -76,7 +76,7 @@ inline bool before_first_move(const GridIndex& grid, const CallCells& call, int3
 // leaves: a wait keeps it, a plain step keeps the robot's side group (except
 // before the first move), a push puts the robot on the pushing side.
 inline Bound moved_bound(const GridIndex& grid, const PushBounds& bounds, const CallCells& call, Bound from,
-                         bool first_move, const Move& move) {
+                         bool first_move, const PushMove& move) {
   if (move.kind == MoveKind::Wait) return from;
   if (move.kind == MoveKind::Push) {
     if (move.package == call.goal) return {0, NO_SIDE};

@@ -14,7 +14,7 @@
 
 enum class MoveKind { Wait, Step, Push };
 
-struct Move {
+struct PushMove {
   MoveKind kind = MoveKind::Wait;
   int direction = -1;  // the step's direction; -1 for a wait
   int32_t robot = 0;   // the cells after the move
@@ -24,7 +24,7 @@ struct Move {
 // Writes the allowed moves arriving at `time`, in action order, into `moves`
 // (room for 5) and returns how many there are.
 inline int collect_moves(const GridIndex& grid, const ConstraintIndex& constraints, int32_t time, int32_t robot,
-                         int32_t package, Move* moves) {
+                         int32_t package, PushMove* moves) {
   int count = 0;
   // Every move but a push leaves the package where it is, so one check of its cell serves them all.
   const bool package_stays_clear = !vertex_forbidden(constraints, time, package);

@@ -85,10 +85,10 @@ void expand(Search& search, const PushNode node, uint32_t position) {
   const int32_t time = node.time + 1;
   const int64_t estimate_now = search.priority - node.time;
   const bool first_move = before_first_move(grid, search.call, node.robot, node.package);
-  Move moves[5];
+  PushMove moves[5];
   const int count = collect_moves(grid, search.constraints, time, node.robot, node.package, moves);
   for (int i = 0; i < count; ++i) {
-    const Move& move = moves[i];
+    const PushMove& move = moves[i];
     const Bound bound = moved_bound(grid, search.bounds, search.call, {node.bound, node.group}, first_move, move);
     const int64_t rise =
         move.kind == MoveKind::Wait ? 1 : 1 + estimate(grid, move.robot, move.package, search.goal) - estimate_now;

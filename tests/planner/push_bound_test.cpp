@@ -18,14 +18,14 @@ namespace {
 
 constexpr int32_t NONE = -1;
 
-struct Move {
+struct PairMove {
   int32_t robot;
   int32_t package;
 };
 
 // Every move of the robot from (robot, package), both on free cells and distinct.
-std::vector<Move> moves(const GridIndex& grid, int32_t robot, int32_t package) {
-  std::vector<Move> out;
+std::vector<PairMove> moves(const GridIndex& grid, int32_t robot, int32_t package) {
+  std::vector<PairMove> out;
   for (int d = 0; d < 4; ++d) {
     const int32_t next = grid.neighbours[static_cast<size_t>(robot) * 4 + static_cast<size_t>(d)];
     if (next == NO_CELL) continue;
@@ -46,7 +46,7 @@ std::vector<int32_t> exact_steps(const GridIndex& grid, int32_t goal) {
   for (int32_t r = 0; r < n; ++r)
     for (int32_t p = 0; p < n; ++p)
       if (r != p && is_free_code(grid, r) && is_free_code(grid, p))
-        for (const Move& m : moves(grid, r, p)) into[static_cast<size_t>(m.robot * n + m.package)].push_back(r * n + p);
+        for (const PairMove& m : moves(grid, r, p)) into[static_cast<size_t>(m.robot * n + m.package)].push_back(r * n + p);
   std::vector<int32_t> steps(static_cast<size_t>(n * n), NONE);
   std::vector<int32_t> queue;
   for (int32_t r = 0; r < n; ++r)
@@ -88,7 +88,7 @@ void check_map(const std::vector<std::string>& rows) {
         ASSERT_EQ(bound == UNREACHABLE, wanted == NONE);
         if (wanted == NONE) continue;
         ASSERT_LE(bound, wanted);
-        for (const Move& m : moves(grid, r, p))
+        for (const PairMove& m : moves(grid, r, p))
           ASSERT_GE(static_cast<int64_t>(state_bound(grid, pushes_only, goal, m.robot, m.package).steps), bound - 1);
       }
   }

@@ -11,31 +11,35 @@
 #include <cstdint>
 #include <vector>
 
-template <class Value>
+// What a kind of table keeps beside its values; most keep nothing.
+struct NoExtra {};
+
+template <class Value, class Extra = NoExtra>
 struct GoalTable {
   int32_t goal = -1;  // -1: unused
   uint64_t last_use = 0;
   uint64_t work = 0;
   uint32_t misses = 0;
   std::vector<Value> values;
+  Extra extra;
 };
 
-template <class Value>
+template <class Value, class Extra = NoExtra>
 struct GoalTables {
-  std::vector<GoalTable<Value>> tables;
+  std::vector<GoalTable<Value, Extra>> tables;
   uint64_t clock = 0;
 };
 
 // Drops every table; keeps their storage.
-template <class Value>
-void forget_goal_tables(GoalTables<Value>& cache) {
-  for (GoalTable<Value>& table : cache.tables) table.goal = -1;
+template <class Value, class Extra>
+void forget_goal_tables(GoalTables<Value, Extra>& cache) {
+  for (GoalTable<Value, Extra>& table : cache.tables) table.goal = -1;
 }
 
 // The table for `goal`, or nullptr when there is none.
-template <class Value>
-GoalTable<Value>* find_goal_table(GoalTables<Value>& cache, int32_t goal) {
-  for (GoalTable<Value>& table : cache.tables) {
+template <class Value, class Extra>
+GoalTable<Value, Extra>* find_goal_table(GoalTables<Value, Extra>& cache, int32_t goal) {
+  for (GoalTable<Value, Extra>& table : cache.tables) {
     if (table.goal == goal) {
       table.last_use = ++cache.clock;
       return &table;
@@ -46,10 +50,10 @@ GoalTable<Value>* find_goal_table(GoalTables<Value>& cache, int32_t goal) {
 
 // A table to fill for `goal`: an unused one, a new one while fewer than
 // `limit` exist, or else the least recently used one.
-template <class Value>
-GoalTable<Value>& claim_goal_table(GoalTables<Value>& cache, int32_t goal, size_t limit) {
-  GoalTable<Value>* chosen = nullptr;
-  for (GoalTable<Value>& table : cache.tables) {
+template <class Value, class Extra>
+GoalTable<Value, Extra>& claim_goal_table(GoalTables<Value, Extra>& cache, int32_t goal, size_t limit) {
+  GoalTable<Value, Extra>* chosen = nullptr;
+  for (GoalTable<Value, Extra>& table : cache.tables) {
     if (table.goal == -1) {
       chosen = &table;
       break;
@@ -60,7 +64,7 @@ GoalTable<Value>& claim_goal_table(GoalTables<Value>& cache, int32_t goal, size_
       chosen = &cache.tables.emplace_back();
     } else {
       chosen = &*std::min_element(cache.tables.begin(), cache.tables.end(),
-                                  [](const GoalTable<Value>& a, const GoalTable<Value>& b) { return a.last_use < b.last_use; });
+                                  [](const GoalTable<Value, Extra>& a, const GoalTable<Value, Extra>& b) { return a.last_use < b.last_use; });
     }
   }
   chosen->goal = goal;

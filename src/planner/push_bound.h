@@ -22,7 +22,7 @@
 inline constexpr int32_t UNREACHABLE = std::numeric_limits<int32_t>::max();
 
 struct PushBounds {
-  const std::vector<uint16_t>* pushes = nullptr;  // always present
+  PushTable* pushes = nullptr;                    // always present; settled as it is read
   const std::vector<uint8_t>* pairs = nullptr;    // exact; only on small maps
   int32_t cells = 0;
 };
@@ -40,7 +40,7 @@ inline int32_t group_bound(const GridIndex& grid, const PushBounds& bounds, int3
   for (size_t side = 0; side < 4; ++side) {
     const size_t slot = static_cast<size_t>(package) * 4 + side;
     if (grid.groups.side_group[slot] != group) continue;
-    const uint16_t pushes = (*bounds.pushes)[slot];
+    const uint16_t pushes = settled_push(*bounds.pushes, slot);
     if (pushes == PUSHES_UNREACHABLE) continue;
     const size_t cell = static_cast<size_t>(grid.neighbours[slot]);
     const int64_t walk = std::llabs(static_cast<int64_t>(grid.rows[static_cast<size_t>(robot)]) - grid.rows[cell]) +

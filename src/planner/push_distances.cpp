@@ -15,51 +15,71 @@ size_t table_limit(size_t bytes) { return std::max<size_t>(4, (size_t{64} << 20)
 // goal, else the least of pushes(p, t) + (t == s ? 0 : 2) over the sides t of
 // s's group. A push from side t of p ends on side t of the cell beyond, so
 // pushes(p, t) = 1 + E(beyond, t), and edges weigh 1 or 3: four buckets of
-// the queue suffice.
-void fill_pushes(std::vector<uint16_t>& pushes, TableScratch& scratch, const GridIndex& index, int32_t goal) {
-  const std::vector<int32_t>& neighbours = index.neighbours;
-  const std::vector<uint8_t>& side_group = index.groups.side_group;
-  constexpr int32_t UNSEEN = -1;
-  pushes.assign(at(index.cells) * 4, PUSHES_UNREACHABLE);
-  std::vector<int32_t>& values = scratch.values;
-  values.assign(at(index.cells) * 4, UNSEEN);
-  for (std::vector<int32_t>& bucket : scratch.buckets) bucket.clear();
+// the queue suffice. Entries reach a bucket other than the one being settled,
+// so a bucket does not grow while it is worked through.
+void start_pushes(PushTable& table, const GridIndex& index, int32_t goal) {
+  PushFill& fill = table.extra;
+  fill.index = &index;
+  table.values.assign(at(index.cells) * 4, PUSHES_PENDING);
+  fill.values.assign(at(index.cells) * 4, -1);
+  for (std::vector<int32_t>& bucket : fill.buckets) bucket.clear();
+  fill.next = 0;
+  fill.value = 0;
+  fill.empty = 0;
+  fill.done = false;
   for (int32_t side = 0; side < 4; ++side) {
-    if (neighbours[at(goal) * 4 + at(side)] == NO_CELL) continue;
-    values[at(goal) * 4 + at(side)] = 0;
-    scratch.buckets[0].push_back(goal * 4 + side);
+    if (index.neighbours[at(goal) * 4 + at(side)] == NO_CELL) continue;
+    fill.values[at(goal) * 4 + at(side)] = 0;
+    fill.buckets[0].push_back(goal * 4 + side);
   }
-  for (int32_t value = 0, empty = 0; empty < 4; ++value) {
-    std::vector<int32_t>& bucket = scratch.buckets[at(value % 4)];
-    if (bucket.empty()) {
-      ++empty;
+}
+
+// Settles the next queued state; false when the search has ended.
+bool advance_pushes(PushTable& table) {
+  PushFill& fill = table.extra;
+  const std::vector<int32_t>& neighbours = fill.index->neighbours;
+  const std::vector<uint8_t>& side_group = fill.index->groups.side_group;
+  for (;;) {
+    if (fill.empty >= 4) {
+      fill.done = true;
+      return false;
+    }
+    std::vector<int32_t>& bucket = fill.buckets[at(fill.value % 4)];
+    if (fill.next == 0 && bucket.empty()) {
+      ++fill.empty;
+      ++fill.value;
       continue;
     }
-    empty = 0;
-    for (size_t i = 0; i < bucket.size(); ++i) {
-      const int32_t state = bucket[i];
-      if (values[at(state)] != value) continue;  // reached again later with a smaller value
-      const int32_t package = state / 4;
-      const int32_t side = state % 4;
-      // The push that ended here came from the package on the robot's present
-      // cell, with the robot one further cell in the same direction.
-      const int32_t before = neighbours[at(package) * 4 + at(side)];
-      const int32_t pusher = neighbours[at(before) * 4 + at(side)];
-      if (pusher == NO_CELL) continue;
-      uint16_t& push = pushes[at(before) * 4 + at(side)];
-      if (push != PUSHES_UNREACHABLE) continue;
-      push = value + 1 >= PUSHES_CAP ? PUSHES_CAP : static_cast<uint16_t>(value + 1);
-      const uint8_t group = side_group[at(before) * 4 + at(side)];
-      for (int32_t other = 0; other < 4; ++other) {
-        if (side_group[at(before) * 4 + at(other)] != group) continue;
-        const int32_t reached = value + (other == side ? 1 : 3);
-        int32_t& known = values[at(before) * 4 + at(other)];
-        if (known != UNSEEN && known <= reached) continue;
-        known = reached;
-        scratch.buckets[at(reached % 4)].push_back(before * 4 + other);
-      }
+    fill.empty = 0;
+    if (fill.next == bucket.size()) {
+      bucket.clear();
+      fill.next = 0;
+      ++fill.value;
+      continue;
     }
-    bucket.clear();
+    const int32_t state = bucket[fill.next++];
+    const int32_t value = fill.value;
+    if (fill.values[at(state)] != value) continue;  // reached again later with a smaller value
+    const int32_t package = state / 4;
+    const int32_t side = state % 4;
+    // The push that ended here came from the package on the robot's present
+    // cell, with the robot one further cell in the same direction.
+    const int32_t before = neighbours[at(package) * 4 + at(side)];
+    const int32_t pusher = neighbours[at(before) * 4 + at(side)];
+    if (pusher == NO_CELL) continue;
+    uint16_t& push = table.values[at(before) * 4 + at(side)];
+    if (push != PUSHES_PENDING) continue;
+    push = value + 1 >= PUSHES_CAP ? PUSHES_CAP : static_cast<uint16_t>(value + 1);
+    const uint8_t group = side_group[at(before) * 4 + at(side)];
+    for (int32_t other = 0; other < 4; ++other) {
+      if (side_group[at(before) * 4 + at(other)] != group) continue;
+      const int32_t reached = value + (other == side ? 1 : 3);
+      int32_t& known = fill.values[at(before) * 4 + at(other)];
+      if (known != -1 && known <= reached) continue;
+      known = reached;
+      fill.buckets[at(reached % 4)].push_back(before * 4 + other);
+    }
+    return true;
   }
 }
 
@@ -100,12 +120,20 @@ void fill_pairs(std::vector<uint8_t>& steps, std::vector<int32_t>& queue, const 
 
 }  // namespace
 
-GoalTable<uint16_t>& push_distances(GoalTables<uint16_t>& cache, TableScratch& scratch, const GridIndex& index,
-                                    int32_t goal) {
-  if (GoalTable<uint16_t>* known = find_goal_table(cache, goal)) return *known;
-  GoalTable<uint16_t>& table = claim_goal_table(cache, goal, table_limit(at(index.cells) * 4 * sizeof(uint16_t)));
-  fill_pushes(table.values, scratch, index, goal);
+PushTable& push_distances(PushTables& cache, const GridIndex& index, int32_t goal) {
+  if (PushTable* known = find_goal_table(cache, goal)) return *known;
+  // A table holds its values and its search's values: 2 + 4 bytes per entry.
+  PushTable& table = claim_goal_table(cache, goal, table_limit(at(index.cells) * 4 * 6));
+  start_pushes(table, index, goal);
   return table;
+}
+
+uint16_t settle_push(PushTable& table, size_t slot) {
+  while (table.values[slot] == PUSHES_PENDING && !table.extra.done && advance_pushes(table)) {
+  }
+  // Once the search has ended, nothing it never reached can reach the goal.
+  if (table.values[slot] == PUSHES_PENDING) table.values[slot] = PUSHES_UNREACHABLE;
+  return table.values[slot];
 }
 
 GoalTable<uint8_t>& pair_distances(GoalTables<uint8_t>& cache, TableScratch& scratch, const GridIndex& index,

@@ -5,7 +5,10 @@
 // walk between without crossing the package; two sides are never closer).
 // Found by a shortest-path search backwards from the goal over (package cell,
 // robot side); infinite exactly when the package can never reach the goal from
-// there, constraints aside.
+// there, constraints aside. The search runs only as far as the values asked
+// for need: it settles entries in increasing order, so an entry not reached yet
+// is reached later with its final value, and a search that has ended leaves
+// the entries it never reached unreachable.
 //
 // Pair distances: on maps small enough, for a goal cell the exact number of
 // moves from every (robot cell, package cell) pair, constraints aside, by a
@@ -21,14 +24,29 @@
 #include "planner/grid_index.h"
 
 inline constexpr uint16_t PUSHES_UNREACHABLE = 0xFFFF;
+inline constexpr uint16_t PUSHES_PENDING = 0xFFFE;  // not settled yet
 // Longer distances are stored as this, which still bounds them from below.
-inline constexpr uint16_t PUSHES_CAP = 0xFFFE;
+inline constexpr uint16_t PUSHES_CAP = 0xFFFD;
 
-// Working storage of the two table builds, kept for reuse.
+// Where a goal's backward search stands: its queue, one bucket per value
+// modulo 4 (edges weigh 1 or 3), the value being settled and the position in
+// its bucket.
+struct PushFill {
+  const GridIndex* index = nullptr;
+  std::vector<int32_t> values;  // per (package cell, side): the best value found so far, -1 none
+  std::array<std::vector<int32_t>, 4> buckets;
+  size_t next = 0;
+  int32_t value = 0;
+  int32_t empty = 0;  // buckets found empty in a row; four end the search
+  bool done = false;
+};
+
+using PushTable = GoalTable<uint16_t, PushFill>;
+using PushTables = GoalTables<uint16_t, PushFill>;
+
+// Working storage of the pair table builds, kept for reuse.
 struct TableScratch {
   std::vector<int32_t> queue;
-  std::vector<int32_t> values;
-  std::array<std::vector<int32_t>, 4> buckets;
 };
 
 inline constexpr uint8_t PAIRS_UNREACHABLE = 0xFF;
@@ -37,9 +55,17 @@ inline constexpr uint8_t PAIRS_CAP = 0xFE;
 // Maps with more cells get no pair distances (a table has cells * cells entries).
 inline constexpr int32_t PAIR_TABLE_CELLS = 1448;
 
-// 4 entries per cell: package cell * 4 + pushing side. `goal` is a free cell.
-GoalTable<uint16_t>& push_distances(GoalTables<uint16_t>& cache, TableScratch& scratch, const GridIndex& index,
-                                    int32_t goal);
+// 4 entries per cell: package cell * 4 + pushing side, PUSHES_PENDING until
+// asked for through settled_push. `goal` is a free cell.
+PushTable& push_distances(PushTables& cache, const GridIndex& index, int32_t goal);
+
+// Runs the goal's search until the entry is settled; returns its value.
+uint16_t settle_push(PushTable& table, size_t slot);
+
+inline uint16_t settled_push(PushTable& table, size_t slot) {
+  const uint16_t value = table.values[slot];
+  return value == PUSHES_PENDING ? settle_push(table, slot) : value;
+}
 
 // cells * cells entries: package cell * cells + robot cell. `goal` is a free cell
 // and the map has at most PAIR_TABLE_CELLS cells. Builds the table when missing.

@@ -148,7 +148,7 @@ constexpr uint64_t ARRIVAL_CAP = 4096;
 // After three give-ups in a row for a goal the next sixteen calls skip the
 // earliest-arrival search; then it is tried again. The goal's push table
 // counts this (3 to 18 while skipping).
-bool arrival_worth_trying(GoalTable<uint16_t>& table, PairTables when) {
+bool arrival_worth_trying(PushTable& table, PairTables when) {
   if (when == PairTables::Always || table.misses < 3) return true;
   if (++table.misses < 3 + 16) return false;
   table.misses = 2;
@@ -164,10 +164,10 @@ std::optional<Path> push_search(SolveBuffers& buffers, const CallCells& call, Ce
   if (!is_free_code(grid, call.goal)) return std::nullopt;
   const int64_t horizon = 6 * static_cast<int64_t>(grid.height) * grid.width;
 
-  GoalTable<uint16_t>& pushes = push_distances(buffers.push_tables, buffers.table_scratch, grid, call.goal);
+  PushTable& pushes = push_distances(buffers.push_tables, grid, call.goal);
   PushBounds bounds;
   bounds.cells = grid.cells;
-  bounds.pushes = &pushes.values;
+  bounds.pushes = &pushes;
   GoalTable<uint8_t>* pairs = nullptr;
   if (grid.cells <= PAIR_TABLE_CELLS && buffers.pair_tables_when != PairTables::Never) {
     pairs = known_pair_distances(buffers.pair_tables, call.goal);

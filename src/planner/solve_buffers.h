@@ -29,7 +29,7 @@ struct SolveBuffers {
   uint64_t push_expansions = 0;
   uint64_t idle_expansions = 0;
   GridIndex grid;
-  GoalTables<uint16_t> push_tables;
+  PushTables push_tables;
   GoalTables<uint8_t> pair_tables;
   TableScratch table_scratch;
   ConstraintIndex constraints;

@@ -68,13 +68,13 @@ void check_map(const std::vector<std::string>& rows) {
   const CellMap map = map_of(rows);
   GridIndex grid;
   refresh_grid_index(grid, map);
-  GoalTables<uint16_t> push_tables;
+  PushTables push_tables;
   GoalTables<uint8_t> pair_tables;
   TableScratch scratch;
   const int32_t n = grid.cells;
   for (int32_t goal = 0; goal < n; ++goal) {
     if (!is_free_code(grid, goal)) continue;
-    PushBounds pushes_only{&push_distances(push_tables, scratch, grid, goal).values, nullptr, n};
+    PushBounds pushes_only{&push_distances(push_tables, grid, goal), nullptr, n};
     PushBounds exact = pushes_only;
     exact.pairs = &pair_distances(pair_tables, scratch, grid, goal).values;
     const std::vector<int32_t> steps = exact_steps(grid, goal);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "documents/json_escape.h"
 #include "documents/reader_utf8.h"
 
 namespace {
@@ -86,19 +87,12 @@ bool read_string(Cursor& cursor, std::string& out) {
     if (byte != '\\') return fail_here(cursor, CONTROL_CHARACTER);
     if (at_end(cursor)) return fail_at(cursor, "EOF while parsing a string");
     const char escape = cursor.text[cursor.pos++];
-    switch (escape) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case '/': out.push_back('/'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
-      case 'u':
-        if (!read_unicode_escape(cursor, out)) return false;
-        break;
-      default: return fail_here(cursor, "invalid escape");
+    if (const auto character = short_escape(escape)) {
+      out.push_back(*character);
+    } else if (escape == 'u') {
+      if (!read_unicode_escape(cursor, out)) return false;
+    } else {
+      return fail_here(cursor, "invalid escape");
     }
   }
 }
@@ -114,15 +108,10 @@ bool skip_string(Cursor& cursor) {
     if (byte == '"') return true;
     if (at_end(cursor)) return fail_at(cursor, "EOF while parsing a string");
     const char escape = cursor.text[cursor.pos++];
-    switch (escape) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
-      case 'u': {
-        uint32_t unit = 0;
-        if (!read_hex_unit(cursor, unit)) return false;
-        break;
-      }
-      default: return fail_here(cursor, "invalid escape");
-    }
+    if (short_escape(escape)) continue;
+    if (escape != 'u') return fail_here(cursor, "invalid escape");
+    uint32_t unit = 0;
+    if (!read_hex_unit(cursor, unit)) return false;
   }
 }
 

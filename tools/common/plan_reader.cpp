@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "documents/json_escape.h"
 #include "documents/reader_utf8.h"
 
 namespace {
@@ -124,15 +125,11 @@ std::optional<std::string> read_string(Cursor& in, const char* purpose) {
     }
     const size_t escape = in.pos++;
     const char kind = in.pos < in.text.size() ? in.text[in.pos++] : '\0';
+    if (const auto character = short_escape(kind)) {
+      out.push_back(*character);
+      continue;
+    }
     switch (kind) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case '/': out.push_back('/'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
       case 'u': {
         auto code = read_hex4(in);
         if (!code) return std::nullopt;

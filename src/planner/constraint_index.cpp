@@ -61,6 +61,7 @@ void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallC
     bits[static_cast<size_t>(entry >> 7)] &= ~(uint64_t{1} << ((entry >> 1) & 63));
   }
   index.set_bits.clear();
+  index.listed.clear();
 
   // The latest time that any constraint can matter at.
   index.last_time = 0;
@@ -93,6 +94,7 @@ void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallC
       else
         add_key(index, vertex_key(index, constraint.time, from));
       mark(index, from, VERTEX_MARK);
+      index.listed.push_back({constraint.time, from, -1});
     } else {
       const int direction = step_direction(constraint.cell, constraint.to);
       if (direction < 0) continue;
@@ -101,6 +103,7 @@ void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallC
       else
         add_key(index, edge_key(index, constraint.time, from, direction));
       mark(index, from, EDGE_MARK);
+      index.listed.push_back({constraint.time, from, direction});
     }
   }
 }

@@ -13,6 +13,14 @@
 #include "planner/grid_index.h"
 #include "planner/types.h"
 
+// One indexed constraint: its time, the cell number it names (an Edge's `from`)
+// and, for an Edge, the direction of its move; -1 for a Vertex.
+struct IndexedConstraint {
+  int32_t time = 0;
+  int32_t cell = 0;
+  int32_t direction = -1;
+};
+
 struct ConstraintIndex {
   int32_t codes = 0;               // cell numbers of the map the marks were sized for
   int32_t last_time = 0;           // largest time of an indexed constraint, 0 when none
@@ -24,6 +32,7 @@ struct ConstraintIndex {
   std::vector<uint64_t> vertex_bits;  // bit time * codes + cell
   std::vector<uint64_t> edge_bits;    // bit (time * codes + from) * 4 + direction
   std::vector<uint64_t> set_bits;     // positions set, (position << 1) | (1 for an edge), to clear them
+  std::vector<IndexedConstraint> listed;  // every indexed constraint, in list order
 };
 
 // Bits of the dense index at most (vertex and edge together).

@@ -36,6 +36,17 @@ bool refresh_grid_index(GridIndex& index, const CellMap& map) {
       index.neighbours[at(code) * 4 + at(direction)] = free_neighbour(index, row, column, direction);
   }
   build_side_groups(index.groups, index.free, index.neighbours, index.cells);
+  index.bit_words = (at(index.cells) + 63) / 64;
+  index.free_bits.assign(index.bit_words, 0);
+  index.not_first_column.assign(index.bit_words, 0);
+  index.not_last_column.assign(index.bit_words, 0);
+  for (int32_t code = 0; code < index.cells; ++code) {
+    const uint64_t bit = uint64_t{1} << (code & 63);
+    const size_t word = at(code) / 64;
+    if (index.free[at(code)] != 0) index.free_bits[word] |= bit;
+    if (index.columns[at(code)] != 0) index.not_first_column[word] |= bit;
+    if (index.columns[at(code)] != index.width - 1) index.not_last_column[word] |= bit;
+  }
   return true;
 }
 

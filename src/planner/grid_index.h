@@ -29,6 +29,13 @@ struct GridIndex {
   std::vector<int32_t> rows;         // per cell number, cells + 2 numbers
   std::vector<int32_t> columns;
   SideGroups groups;
+  // One bit per cell number of the map, in words of 64: the free cells, and
+  // the cells off the first and off the last column (those a step left or
+  // right can leave).
+  size_t bit_words = 0;
+  std::vector<uint64_t> free_bits;
+  std::vector<uint64_t> not_first_column;
+  std::vector<uint64_t> not_last_column;
 };
 
 // Cell numbers of one call.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "planner/constraint_index.h"
 #include "planner/generated_states.h"
 #include "planner/state_set.h"
 
@@ -34,11 +35,27 @@ struct ArrivalState {
   uint8_t group = 0;
 };
 
+// The layered reachability sweep: for every package cell one row of bits, one
+// per robot cell, for the time step swept and the next; the package cells
+// whose rows are not empty; masks of the constraints of one time step.
+struct ReachScratch {
+  std::vector<uint64_t> rows;
+  std::vector<uint64_t> next_rows;
+  std::vector<int32_t> active;
+  std::vector<int32_t> next_active;
+  std::vector<uint8_t> in_next;  // per package cell: listed in next_active
+  std::vector<uint64_t> vertex_mask;
+  std::array<std::vector<uint64_t>, 4> edge_mask;  // by direction, the cells the forbidden moves leave
+  std::vector<uint64_t> moved;  // the robot cells one row can reach
+  std::vector<IndexedConstraint> timed;  // the call's constraints by time
+};
+
 struct PushScratch {
   std::vector<PushNode> nodes;
   std::array<std::vector<uint32_t>, 3> open;  // open[i] holds the nodes of the priorities = i (mod 3)
   std::array<size_t, 3> open_head{};
   std::vector<std::vector<ArrivalState>> arrival_open;  // by priority minus the start's
+  ReachScratch reach;
   StateSet generated;
   StateBits generated_bits;
 };

@@ -1,0 +1,268 @@
+#include "planner/layered_reach.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "planner/push_moves.h"
+
+namespace {
+
+size_t at(int32_t value) { return static_cast<size_t>(value); }
+
+bool has_bit(const uint64_t* bits, int32_t cell) { return ((bits[at(cell) >> 6] >> (cell & 63)) & 1) != 0; }
+
+void put_bit(uint64_t* bits, int32_t cell) { bits[at(cell) >> 6] |= uint64_t{1} << (cell & 63); }
+
+void clear_bit(uint64_t* bits, int32_t cell) { bits[at(cell) >> 6] &= ~(uint64_t{1} << (cell & 63)); }
+
+// target |= source with every bit moved `shift` cell numbers up.
+void or_moved_up(uint64_t* target, const uint64_t* source, size_t words, size_t shift) {
+  const size_t whole = shift / 64;
+  const size_t part = shift % 64;
+  for (size_t word = words; word-- > whole;) {
+    uint64_t value = source[word - whole] << part;
+    if (part != 0 && word > whole) value |= source[word - whole - 1] >> (64 - part);
+    target[word] |= value;
+  }
+}
+
+// target |= source with every bit moved `shift` cell numbers down.
+void or_moved_down(uint64_t* target, const uint64_t* source, size_t words, size_t shift) {
+  const size_t whole = shift / 64;
+  const size_t part = shift % 64;
+  for (size_t word = 0; word + whole < words; ++word) {
+    uint64_t value = source[word + whole] >> part;
+    if (part != 0 && word + whole + 1 < words) value |= source[word + whole + 1] << (64 - part);
+    target[word] |= value;
+  }
+}
+
+struct Sweep {
+  const GridIndex& grid;
+  const ConstraintIndex& constraints;
+  ReachScratch& scratch;
+  const CallCells& call;
+  size_t words;
+  bool start_alive = false;  // the start state, not held in the rows, can still be waited in
+  bool found = false;        // the step just swept put the package on the goal
+};
+
+uint64_t* row_of(std::vector<uint64_t>& rows, const Sweep& sweep, int32_t package) {
+  return rows.data() + at(package) * sweep.words;
+}
+
+void list_next(Sweep& sweep, int32_t package) {
+  if (sweep.scratch.in_next[at(package)] != 0) return;
+  sweep.scratch.in_next[at(package)] = 1;
+  sweep.scratch.next_active.push_back(package);
+}
+
+void reach_state(Sweep& sweep, int32_t robot, int32_t package) {
+  list_next(sweep, package);
+  put_bit(row_of(sweep.scratch.next_rows, sweep, package), robot);
+  if (package == sweep.call.goal) sweep.found = true;
+}
+
+// Marks (or, with `on` false, unmarks) the constraints at `time` in the masks;
+// `first` is where they start in the timed list, and the return is where they end.
+size_t mark_time(Sweep& sweep, size_t first, int32_t time, bool on) {
+  ReachScratch& scratch = sweep.scratch;
+  size_t end = first;
+  for (; end < scratch.timed.size() && scratch.timed[end].time == time; ++end) {
+    const IndexedConstraint& constraint = scratch.timed[end];
+    if (constraint.cell >= sweep.grid.cells) continue;  // only the start state can meet an off-map cell
+    uint64_t* mask = constraint.direction < 0 ? scratch.vertex_mask.data()
+                                              : scratch.edge_mask[at(constraint.direction)].data();
+    if (on)
+      put_bit(mask, constraint.cell);
+    else
+      clear_bit(mask, constraint.cell);
+  }
+  return end;
+}
+
+// The moves from the start state, which the rows cannot hold while the robot
+// stands off the map, on a blocked cell or on the package.
+void sweep_start(Sweep& sweep, int32_t time) {
+  PushMove moves[5];
+  const int count = collect_moves(sweep.grid, sweep.constraints, time, sweep.call.start, sweep.call.package, moves);
+  sweep.start_alive = false;
+  for (int i = 0; i < count; ++i) {
+    if (moves[i].kind == MoveKind::Wait)
+      sweep.start_alive = true;
+    else
+      reach_state(sweep, moves[i].robot, moves[i].package);
+  }
+}
+
+// The moves arriving at the next time from every robot cell of one package cell's row, under the marked constraints.
+void sweep_row(Sweep& sweep, int32_t package) {
+  ReachScratch& scratch = sweep.scratch;
+  const GridIndex& grid = sweep.grid;
+  const size_t words = sweep.words;
+  const uint64_t* row = row_of(scratch.rows, sweep, package);
+  const uint64_t* vertex = scratch.vertex_mask.data();
+
+  // A wait or a plain step leaves the package on its cell, which must be allowed at `time`.
+  if (!has_bit(vertex, package)) {
+    uint64_t* moved = scratch.moved.data();
+    std::copy(row, row + words, moved);
+    const size_t width = static_cast<size_t>(grid.width);
+    for (int direction = 0; direction < 4; ++direction) {
+      uint64_t* source = scratch.moved.data() + words * (1 + static_cast<size_t>(direction));
+      const uint64_t* edge = scratch.edge_mask[static_cast<size_t>(direction)].data();
+      const uint64_t* column = direction == 2 ? grid.not_first_column.data()
+                               : direction == 3 ? grid.not_last_column.data()
+                                                : nullptr;
+      for (size_t word = 0; word < words; ++word)
+        source[word] = row[word] & ~edge[word] & (column != nullptr ? column[word] : ~uint64_t{0});
+      if (direction == 0) or_moved_down(moved, source, words, width);
+      if (direction == 1) or_moved_up(moved, source, words, width);
+      if (direction == 2) or_moved_down(moved, source, words, 1);
+      if (direction == 3) or_moved_up(moved, source, words, 1);
+    }
+    uint64_t any = 0;
+    for (size_t word = 0; word < words; ++word) {
+      moved[word] &= grid.free_bits[word] & ~vertex[word];
+      any |= moved[word];
+    }
+    // Stepping onto the package's cell is a push, swept below.
+    if (any != 0) {
+      clear_bit(moved, package);
+      uint64_t* next = row_of(scratch.next_rows, sweep, package);
+      uint64_t left = 0;
+      for (size_t word = 0; word < words; ++word) {
+        next[word] |= moved[word];
+        left |= moved[word];
+      }
+      if (left != 0) list_next(sweep, package);
+    }
+  }
+
+  for (int direction = 0; direction < 4; ++direction) {
+    const int32_t robot = grid.neighbours[at(package) * 4 + static_cast<size_t>(opposite(direction))];
+    if (robot == NO_CELL || !has_bit(row, robot)) continue;
+    const int32_t pushed = grid.neighbours[at(package) * 4 + static_cast<size_t>(direction)];
+    if (pushed == NO_CELL) continue;
+    const uint64_t* edge = scratch.edge_mask[static_cast<size_t>(direction)].data();
+    if (has_bit(vertex, package) || has_bit(vertex, pushed) || has_bit(edge, robot) || has_bit(edge, package))
+      continue;
+    reach_state(sweep, package, pushed);
+  }
+}
+
+// With no constraint ahead, the earliest arrival from the states of `time` is
+// their least pair distance. A distance stored at the cap only bounds the true
+// one from below, but every exact one is smaller, so only a sweep left with
+// capped distances alone cannot tell.
+Reach finish(Sweep& sweep, const PushBounds& bounds, int32_t time, int64_t horizon) {
+  const std::vector<uint8_t>& pairs = *bounds.pairs;
+  const size_t cells = at(sweep.grid.cells);
+  int64_t best = -1;
+  bool capped = false;
+  if (sweep.start_alive) {
+    const int32_t steps = start_bound(sweep.grid, bounds, sweep.call).steps;
+    if (steps != UNREACHABLE && steps > PAIRS_CAP) capped = true;
+    if (steps != UNREACHABLE && steps <= PAIRS_CAP) best = time + static_cast<int64_t>(steps);
+  }
+  for (const int32_t package : sweep.scratch.active) {
+    const uint64_t* row = row_of(sweep.scratch.rows, sweep, package);
+    for (size_t word = 0; word < sweep.words; ++word) {
+      for (uint64_t bits = row[word]; bits != 0; bits &= bits - 1) {
+        const size_t robot = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+        const uint8_t steps = pairs[at(package) * cells + robot];
+        if (steps == PAIRS_UNREACHABLE) continue;
+        if (steps == PAIRS_CAP) {
+          capped = true;
+          continue;
+        }
+        if (best < 0 || time + static_cast<int64_t>(steps) < best) best = time + static_cast<int64_t>(steps);
+      }
+    }
+  }
+  if (best >= 0) return best <= horizon ? Reach{ReachEnd::Found, static_cast<int32_t>(best)} : Reach{};
+  return capped ? Reach{ReachEnd::GaveUp, 0} : Reach{};
+}
+
+void prepare(ReachScratch& scratch, const GridIndex& grid, const ConstraintIndex& constraints) {
+  const size_t words = grid.bit_words;
+  const size_t cells = at(grid.cells);
+  if (scratch.in_next.size() != cells || scratch.vertex_mask.size() != words) {
+    scratch.rows.assign(cells * words, 0);
+    scratch.next_rows.assign(cells * words, 0);
+    scratch.in_next.assign(cells, 0);
+    scratch.vertex_mask.assign(words, 0);
+    for (std::vector<uint64_t>& mask : scratch.edge_mask) mask.assign(words, 0);
+    scratch.moved.assign(words * 5, 0);
+  }
+  scratch.active.clear();
+  scratch.next_active.clear();
+  scratch.timed = constraints.listed;
+  std::sort(scratch.timed.begin(), scratch.timed.end(),
+            [](const IndexedConstraint& a, const IndexedConstraint& b) { return a.time < b.time; });
+}
+
+}  // namespace
+
+Reach layered_reach(SolveBuffers& buffers, const CallCells& call, const PushBounds& bounds, int64_t horizon,
+                    uint64_t cap) {
+  const GridIndex& grid = buffers.grid;
+  // A package that does not stand on a free cell can never be pushed, so it never reaches the goal.
+  if (!is_free_code(grid, call.package)) return {};
+  ReachScratch& scratch = buffers.push.reach;
+  prepare(scratch, grid, buffers.constraints);
+  Sweep sweep{grid, buffers.constraints, scratch, call, grid.bit_words};
+
+  if (before_first_move(grid, call, call.start, call.package)) {
+    sweep.start_alive = true;
+  } else {
+    scratch.active.push_back(call.package);
+    put_bit(row_of(scratch.rows, sweep, call.package), call.start);
+  }
+
+  const int32_t last = buffers.constraints.last_time;
+  size_t next_constraint = 0;
+  uint64_t work = 0;
+  int32_t time = 0;
+  Reach result;
+  for (;;) {
+    if (sweep.found) {
+      result = {ReachEnd::Found, time};
+      break;
+    }
+    if (time >= last) {
+      result = finish(sweep, bounds, time, horizon);
+      break;
+    }
+    if (time >= horizon || (scratch.active.empty() && !sweep.start_alive)) break;
+    if (work > cap) {
+      result.end = ReachEnd::GaveUp;
+      break;
+    }
+    const int32_t next_time = time + 1;
+    while (next_constraint < scratch.timed.size() && scratch.timed[next_constraint].time < next_time)
+      ++next_constraint;
+    const size_t end = mark_time(sweep, next_constraint, next_time, true);
+    if (sweep.start_alive) sweep_start(sweep, next_time);
+    for (const int32_t package : scratch.active) sweep_row(sweep, package);
+    mark_time(sweep, next_constraint, next_time, false);
+    next_constraint = end;
+    work += scratch.active.size() * sweep.words;
+
+    for (const int32_t package : scratch.active) {
+      uint64_t* row = row_of(scratch.rows, sweep, package);
+      std::fill(row, row + sweep.words, 0);
+    }
+    std::swap(scratch.rows, scratch.next_rows);
+    std::swap(scratch.active, scratch.next_active);
+    scratch.next_active.clear();
+    for (const int32_t package : scratch.active) scratch.in_next[at(package)] = 0;
+    time = next_time;
+  }
+  for (const int32_t package : scratch.active) {
+    uint64_t* row = row_of(scratch.rows, sweep, package);
+    std::fill(row, row + sweep.words, 0);
+  }
+  return result;
+}

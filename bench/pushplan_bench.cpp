@@ -1,7 +1,9 @@
 // Runs every problem of a suite folder through the planner's library, one
 // child process per problem, and prints a row per problem: robots, outcome,
 // wall time, peak memory, high-level nodes examined, push and idle
-// expansions, cost (sum of path lengths) and makespan, and whether the
+// expansions, states reached by layered sweeps (which plan pushes on maps with
+// pair distances without expanding states), cost (sum of path lengths) and
+// makespan, and whether the
 // output bytes equal the expected file when one exists. Totals at the end.
 //
 //   pushplan_bench SUITE_DIR [--expected DIR] [--timeout SECONDS] [--filter TEXT]
@@ -132,8 +134,8 @@ int main(int argc, char** argv) {
       problems.push_back(entry.path());
   std::sort(problems.begin(), problems.end());
 
-  std::printf("%-44s %6s %-7s %9s %8s %6s %11s %9s %7s %8s %s\n", "instance", "robots", "outcome", "wall_ms",
-              "peak_MB", "hl", "push_exp", "idle_exp", "cost", "makespan", "expected");
+  std::printf("%-44s %6s %-7s %9s %8s %6s %11s %9s %10s %7s %8s %s\n", "instance", "robots", "outcome", "wall_ms",
+              "peak_MB", "hl", "push_exp", "idle_exp", "swept", "cost", "makespan", "expected");
   double total_ms = 0, slowest_ms = 0, peak_mb_max = 0;
   std::string slowest;
   int plans = 0, nulls = 0, failures = 0, timeouts = 0, equal = 0, different = 0, unknown = 0;
@@ -192,11 +194,12 @@ int main(int argc, char** argv) {
       slowest = name;
     }
     peak_mb_max = std::max(peak_mb_max, peak_mb);
-    std::printf("%-44s %6lld %-7s %9.1f %8.1f %6llu %11llu %9llu %7lld %8lld %s\n", name.c_str(),
+    std::printf("%-44s %6lld %-7s %9.1f %8.1f %6llu %11llu %9llu %10llu %7lld %8lld %s\n", name.c_str(),
                 static_cast<long long>(robots), outcome.c_str(), wall_ms, peak_mb,
                 static_cast<unsigned long long>(report.stats.nodes_examined),
                 static_cast<unsigned long long>(report.stats.push_expansions),
-                static_cast<unsigned long long>(report.stats.idle_expansions), static_cast<long long>(report.cost),
+                static_cast<unsigned long long>(report.stats.idle_expansions),
+                static_cast<unsigned long long>(report.stats.swept_states), static_cast<long long>(report.cost),
                 static_cast<long long>(report.makespan), verdict.c_str());
     std::fflush(stdout);
   }

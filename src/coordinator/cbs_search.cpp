@@ -158,6 +158,7 @@ std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap
     // The buffers live for this search only, so their counters are its totals.
     search.counts.push_expansions = search.buffers.push_expansions;
     search.counts.idle_expansions = search.buffers.idle_expansions;
+    search.counts.swept_states = search.buffers.swept_states;
     *stats = search.counts;
   }
   return result;

@@ -47,6 +47,7 @@ struct SearchStats {
   uint64_t planner_calls = 0;
   uint64_t push_expansions = 0;
   uint64_t idle_expansions = 0;
+  uint64_t swept_states = 0;
   SearchTrace* trace = nullptr;  // filled when set
 };
 

@@ -46,6 +46,7 @@ struct Sweep {
   size_t words;
   bool start_alive = false;  // the start state, not held in the rows, can still be waited in
   bool found = false;        // the step just swept put the package on the goal
+  uint64_t swept = 0;        // states kept
 };
 
 uint64_t* row_of(std::vector<uint64_t>& rows, const Sweep& sweep, int32_t package) {
@@ -185,6 +186,42 @@ Reach finish(Sweep& sweep, const PushBounds& bounds, int32_t time, int64_t horiz
   return capped ? Reach{ReachEnd::GaveUp, 0} : Reach{};
 }
 
+// Adds the time step just swept to the kept layers.
+void keep_layer(Sweep& sweep) {
+  ReachScratch& scratch = sweep.scratch;
+  std::sort(scratch.active.begin(), scratch.active.end());
+  if (scratch.layer_begin.empty()) scratch.layer_begin.push_back(0);
+  for (const int32_t package : scratch.active) {
+    const uint64_t* row = row_of(scratch.rows, sweep, package);
+    scratch.kept_packages.push_back(package);
+    scratch.kept_rows.insert(scratch.kept_rows.end(), row, row + sweep.words);
+    for (size_t word = 0; word < sweep.words; ++word) sweep.swept += static_cast<uint64_t>(__builtin_popcountll(row[word]));
+  }
+  scratch.layer_begin.push_back(scratch.kept_packages.size());
+  scratch.start_alive_at.push_back(sweep.start_alive ? 1 : 0);
+}
+
+// Once the arrival is known, a state of the next time step whose pair distance
+// exceeds the steps left cannot lie on an arriving path.
+void drop_late(Sweep& sweep, const PushBounds& bounds, int64_t steps_left) {
+  const std::vector<uint8_t>& pairs = *bounds.pairs;
+  const size_t cells = at(sweep.grid.cells);
+  for (const int32_t package : sweep.scratch.next_active) {
+    uint64_t* row = row_of(sweep.scratch.next_rows, sweep, package);
+    for (size_t word = 0; word < sweep.words; ++word) {
+      for (uint64_t bits = row[word]; bits != 0; bits &= bits - 1) {
+        const size_t robot = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+        const uint8_t steps = pairs[at(package) * cells + robot];
+        if (steps == PAIRS_UNREACHABLE || steps > steps_left) row[word] &= ~(uint64_t{1} << (robot & 63));
+      }
+    }
+  }
+  if (sweep.start_alive) {
+    const int32_t steps = start_bound(sweep.grid, bounds, sweep.call).steps;
+    if (steps == UNREACHABLE || steps > steps_left) sweep.start_alive = false;
+  }
+}
+
 void prepare(ReachScratch& scratch, const GridIndex& grid, const ConstraintIndex& constraints) {
   const size_t words = grid.bit_words;
   const size_t cells = at(grid.cells);
@@ -198,6 +235,10 @@ void prepare(ReachScratch& scratch, const GridIndex& grid, const ConstraintIndex
   }
   scratch.active.clear();
   scratch.next_active.clear();
+  scratch.layer_begin.clear();
+  scratch.kept_packages.clear();
+  scratch.kept_rows.clear();
+  scratch.start_alive_at.clear();
   scratch.timed = constraints.listed;
   std::sort(scratch.timed.begin(), scratch.timed.end(),
             [](const IndexedConstraint& a, const IndexedConstraint& b) { return a.time < b.time; });
@@ -225,14 +266,22 @@ Reach layered_reach(SolveBuffers& buffers, const CallCells& call, const PushBoun
   size_t next_constraint = 0;
   uint64_t work = 0;
   int32_t time = 0;
+  int64_t arrival = -1;  // known once no constraint lies ahead; the sweep then goes on to it
   Reach result;
   for (;;) {
+    keep_layer(sweep);
     if (sweep.found) {
       result = {ReachEnd::Found, time};
       break;
     }
-    if (time >= last) {
+    if (arrival < 0 && time >= last) {
       result = finish(sweep, bounds, time, horizon);
+      if (result.end != ReachEnd::Found) break;
+      arrival = result.time;
+      result = {};
+    }
+    if (arrival >= 0 && time >= arrival) {
+      result.end = ReachEnd::GaveUp;  // the pair distances promised an arrival that the moves do not make
       break;
     }
     if (time >= horizon || (scratch.active.empty() && !sweep.start_alive)) break;
@@ -249,6 +298,7 @@ Reach layered_reach(SolveBuffers& buffers, const CallCells& call, const PushBoun
     mark_time(sweep, next_constraint, next_time, false);
     next_constraint = end;
     work += scratch.active.size() * sweep.words;
+    if (arrival >= 0) drop_late(sweep, bounds, arrival - next_time);
 
     for (const int32_t package : scratch.active) {
       uint64_t* row = row_of(scratch.rows, sweep, package);
@@ -264,5 +314,19 @@ Reach layered_reach(SolveBuffers& buffers, const CallCells& call, const PushBoun
     uint64_t* row = row_of(scratch.rows, sweep, package);
     std::fill(row, row + sweep.words, 0);
   }
+  buffers.swept_states += sweep.swept;
   return result;
+}
+
+bool kept_state(const ReachScratch& scratch, const GridIndex& grid, const CallCells& call, int32_t time,
+                PairState state) {
+  if (state.robot == call.start && state.package == call.package && before_first_move(grid, call, call.start, call.package))
+    return scratch.start_alive_at[at(time)] != 0;
+  if (!is_free_code(grid, state.robot) || !is_free_code(grid, state.package)) return false;
+  const auto first = scratch.kept_packages.begin() + static_cast<std::ptrdiff_t>(scratch.layer_begin[at(time)]);
+  const auto last = scratch.kept_packages.begin() + static_cast<std::ptrdiff_t>(scratch.layer_begin[at(time) + 1]);
+  const auto found = std::lower_bound(first, last, state.package);
+  if (found == last || *found != state.package) return false;
+  const size_t row = static_cast<size_t>(found - scratch.kept_packages.begin()) * grid.bit_words;
+  return has_bit(scratch.kept_rows.data() + row, state.robot);
 }

@@ -20,6 +20,13 @@ struct Reach {
   int32_t time = 0;  // Found: the earliest arrival, at most `horizon`
 };
 
-// `bounds.pairs` is present; the package's start cell is free and not the goal.
+// `bounds.pairs` is present and the package does not start on the goal. When
+// it finds the arrival, the states of every time step up to it are kept in
+// the buffers' ReachScratch (beyond the last constraint, only those that can
+// still arrive in time).
 Reach layered_reach(SolveBuffers& buffers, const CallCells& call, const PushBounds& bounds, int64_t horizon,
                     uint64_t cap);
+
+// Whether the sweep reached the state at `time` (at most the arrival found).
+bool kept_state(const ReachScratch& scratch, const GridIndex& grid, const CallCells& call, int32_t time,
+                PairState state);

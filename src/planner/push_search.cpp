@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "planner/earliest_arrival.h"
+#include "planner/layered_path.h"
 #include "planner/layered_reach.h"
 #include "planner/push_bound.h"
 #include "planner/push_distances.h"
@@ -146,10 +147,6 @@ uint64_t pair_table_worth(const GridIndex& grid) {
 // it would shorten.
 constexpr uint64_t ARRIVAL_CAP = 4096;
 
-// The layered sweep is given up after this many row words, a few times the
-// cost of the searches it replaces.
-constexpr uint64_t REACH_CAP = uint64_t{1} << 16;
-
 // After three give-ups in a row for a goal the next sixteen calls skip the
 // earliest-arrival search; then it is tried again. The goal's push table
 // counts this (3 to 18 while skipping).
@@ -186,14 +183,10 @@ std::optional<Path> push_search(SolveBuffers& buffers, const CallCells& call, Ce
   // cannot arrive by T (see add); nothing else changes. With pair distances the
   // layered sweep finds T, or that there is none, for a fraction of a search.
   if (pairs != nullptr) {
-    const Reach reach = layered_reach(buffers, call, bounds, horizon, REACH_CAP);
+    const Reach reach = layered_reach(buffers, call, bounds, horizon, buffers.sweep_cap);
     if (reach.end == ReachEnd::None) return std::nullopt;
-    if (reach.end == ReachEnd::Found) {
-      const uint64_t before = buffers.push_expansions;
-      std::optional<Path> path = run(buffers, call, goal, bounds, reach.time);
-      pushes.work += buffers.push_expansions - before;
-      return path;
-    }
+    if (reach.end == ReachEnd::Found)
+      return layered_path(grid, buffers.constraints, call, buffers.push.reach, reach.time, goal);
   }
 
   // Otherwise, knowing the answer's arrival time T lets the search drop every state that

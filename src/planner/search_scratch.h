@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -35,6 +36,13 @@ struct ArrivalState {
   uint8_t group = 0;
 };
 
+// A push state without its time.
+struct PairState {
+  int32_t robot = 0;
+  int32_t package = 0;
+  friend auto operator<=>(const PairState&, const PairState&) = default;
+};
+
 // The layered reachability sweep: for every package cell one row of bits, one
 // per robot cell, for the time step swept and the next; the package cells
 // whose rows are not empty; masks of the constraints of one time step.
@@ -48,6 +56,18 @@ struct ReachScratch {
   std::array<std::vector<uint64_t>, 4> edge_mask;  // by direction, the cells the forbidden moves leave
   std::vector<uint64_t> moved;  // the robot cells one row can reach
   std::vector<IndexedConstraint> timed;  // the call's constraints by time
+  // Every time step swept, kept for choosing the path: its package cells in
+  // ascending order, from layer_begin[time], each with its row of words, and
+  // whether the start state was still held.
+  std::vector<size_t> layer_begin;
+  std::vector<int32_t> kept_packages;
+  std::vector<uint64_t> kept_rows;
+  std::vector<uint8_t> start_alive_at;
+  // The choice of the path: the states kept per time step, from chosen_begin[time].
+  std::vector<PairState> chosen;
+  std::vector<size_t> chosen_begin;
+  std::vector<size_t> chosen_end;
+  std::vector<PairState> candidates;
 };
 
 struct PushScratch {

@@ -147,15 +147,19 @@ Constraint constraint_on(Random& random, const Path& path) {
 }
 
 // One SolveBuffers per way the planner can run: switching to the pair table
-// when a call is costly, using it from the start, and never using it nor any
-// bit table (so the hashed state set and constraint index run). Each is
-// shared by every problem, so stale contents would show.
+// when a call is costly, using it from the start (so the layered sweep plans
+// every push), using it but searching instead of sweeping, and never using it
+// nor any bit table (so the hashed state set and constraint index run). Each
+// is shared by every problem, so stale contents would show.
 struct Planners {
   SolveBuffers costly;
   SolveBuffers always;
+  SolveBuffers searching;
   SolveBuffers never;
   Planners() {
     always.pair_tables_when = PairTables::Always;
+    searching.pair_tables_when = PairTables::Always;
+    searching.sweep_cap = 0;
     never.pair_tables_when = PairTables::Never;
     never.dense_state_bits = 0;
     never.dense_constraint_bits = 0;
@@ -163,7 +167,7 @@ struct Planners {
 };
 
 void check(const Problem& p, Planners& planners, Random& random, const std::optional<Path>& expected) {
-  for (SolveBuffers* buffers : {&planners.costly, &planners.always, &planners.never})
+  for (SolveBuffers* buffers : {&planners.costly, &planners.always, &planners.searching, &planners.never})
     EXPECT_EQ(solve_single(p.map, p.start, p.package, p.goal, p.constraints, *buffers), expected) << describe(p);
   if (random.chance(5)) {
     SolveBuffers fresh;
@@ -252,6 +256,52 @@ TEST(PlannerDifferential, LongConstraintListsMatchThePlainPlanner) {
     for (int i = 0; i < count; ++i) p.constraints.push_back(random_constraint(random, p));
     check_growing(random, p, planners);
   }
+}
+
+// Standoffs as deep constraint trees build them: a cell the robot or its
+// package needs is forbidden at every step of a long run, so the answer waits
+// long, ties between equally good waiting places abound, and the arrival lies
+// well past the last constraint or the search runs out of time.
+TEST(PlannerDifferential, LongWaitsMatchThePlainPlanner) {
+  Random random{9001};
+  Planners planners;
+  int waited = 0;
+  int failed = 0;
+  for (int round = 0; round < 500 && !testing::Test::HasFailure(); ++round) {
+    // Half of the maps are corridors one to three cells wide, where no detour exists.
+    Problem p = random_problem(random, {4, 8});
+    if (random.chance(50)) {
+      std::vector<std::string> rows(static_cast<size_t>(random.between(1, 3)));
+      const int32_t width = random.between(4, 10);
+      for (std::string& row : rows)
+        for (int32_t c = 0; c < width; ++c) row += random.chance(10) ? '#' : '.';
+      p.map = map_of(rows);
+    }
+    if (p.map.width == 0 || std::count(p.map.free.begin(), p.map.free.end(), 1) < 3) continue;
+    auto free_cell = [&] {
+      for (;;) {
+        const Cell c{random.between(0, p.map.height - 1), random.between(0, p.map.width - 1)};
+        if (is_free(p.map, c)) return c;
+      }
+    };
+    p.package = free_cell();
+    p.goal = free_cell();
+    if (random.chance(80)) p.start = free_cell();
+    SolveBuffers probe;
+    const std::optional<Path> free_path = solve_single(p.map, p.start, p.package, p.goal, {}, probe);
+    if (!free_path || free_path->size() < 3) continue;
+    const size_t step = static_cast<size_t>(random.between(1, static_cast<int32_t>(free_path->size()) - 1));
+    const Cell cell = random.chance(50) ? (*free_path)[step].robot_cell : (*free_path)[step].package_cell;
+    const int32_t from = random.between(1, 4);
+    const int32_t until = from + random.between(5, 3 * p.map.height * p.map.width);
+    for (int32_t time = from; time <= until; ++time) p.constraints.push_back(vertex_constraint(time, cell));
+    const std::optional<Path> expected = reference_solve(p.map, p.start, p.package, p.goal, p.constraints);
+    if (expected && expected->size() > free_path->size() + 5) ++waited;
+    if (!expected) ++failed;
+    check_growing(random, p, planners, 3);
+  }
+  EXPECT_GT(waited, 30);
+  EXPECT_GT(failed, 15);
 }
 
 }  // namespace

@@ -13,12 +13,7 @@ namespace {
 size_t at(int32_t value) { return static_cast<size_t>(value); }
 
 int64_t estimate(const GridIndex& grid, PairState state, Cell goal) {
-  const int64_t robot_row = grid.rows[at(state.robot)];
-  const int64_t robot_column = grid.columns[at(state.robot)];
-  const int64_t package_row = grid.rows[at(state.package)];
-  const int64_t package_column = grid.columns[at(state.package)];
-  return std::llabs(robot_row - package_row) + std::llabs(robot_column - package_column) +
-         std::llabs(package_row - goal.row) + std::llabs(package_column - goal.column);
+  return push_estimate(grid, state.robot, state.package, goal);
 }
 
 bool chosen_at(const ReachScratch& scratch, int32_t time, PairState state) {
@@ -68,10 +63,8 @@ Path layered_path(const GridIndex& grid, const ConstraintIndex& constraints, con
   const size_t words = grid.bit_words;
   for (size_t kept = scratch.layer_begin[at(arrival)]; kept < scratch.layer_begin[at(arrival) + 1]; ++kept) {
     if (scratch.kept_packages[kept] != call.goal) continue;
-    const uint64_t* row = scratch.kept_rows.data() + kept * words;
-    for (size_t word = 0; word < words; ++word)
-      for (uint64_t bits = row[word]; bits != 0; bits &= bits - 1)
-        candidates.push_back({static_cast<int32_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(bits))), call.goal});
+    for_each_cell(scratch.kept_rows.data() + kept * words, words,
+                  [&](int32_t robot) { candidates.push_back({robot, call.goal}); });
   }
   choose_least(scratch, grid, goal, arrival);
 

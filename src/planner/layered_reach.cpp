@@ -168,19 +168,12 @@ Reach finish(Sweep& sweep, const PushBounds& bounds, int32_t time, int64_t horiz
     if (steps != UNREACHABLE && steps <= PAIRS_CAP) best = time + static_cast<int64_t>(steps);
   }
   for (const int32_t package : sweep.scratch.active) {
-    const uint64_t* row = row_of(sweep.scratch.rows, sweep, package);
-    for (size_t word = 0; word < sweep.words; ++word) {
-      for (uint64_t bits = row[word]; bits != 0; bits &= bits - 1) {
-        const size_t robot = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-        const uint8_t steps = pairs[at(package) * cells + robot];
-        if (steps == PAIRS_UNREACHABLE) continue;
-        if (steps == PAIRS_CAP) {
-          capped = true;
-          continue;
-        }
-        if (best < 0 || time + static_cast<int64_t>(steps) < best) best = time + static_cast<int64_t>(steps);
-      }
-    }
+    for_each_cell(row_of(sweep.scratch.rows, sweep, package), sweep.words, [&](int32_t robot) {
+      const uint8_t steps = pairs[at(package) * cells + at(robot)];
+      if (steps == PAIRS_CAP) capped = true;
+      if (steps == PAIRS_UNREACHABLE || steps == PAIRS_CAP) return;
+      if (best < 0 || time + static_cast<int64_t>(steps) < best) best = time + static_cast<int64_t>(steps);
+    });
   }
   if (best >= 0) return best <= horizon ? Reach{ReachEnd::Found, static_cast<int32_t>(best)} : Reach{};
   return capped ? Reach{ReachEnd::GaveUp, 0} : Reach{};
@@ -208,13 +201,10 @@ void drop_late(Sweep& sweep, const PushBounds& bounds, int64_t steps_left) {
   const size_t cells = at(sweep.grid.cells);
   for (const int32_t package : sweep.scratch.next_active) {
     uint64_t* row = row_of(sweep.scratch.next_rows, sweep, package);
-    for (size_t word = 0; word < sweep.words; ++word) {
-      for (uint64_t bits = row[word]; bits != 0; bits &= bits - 1) {
-        const size_t robot = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-        const uint8_t steps = pairs[at(package) * cells + robot];
-        if (steps == PAIRS_UNREACHABLE || steps > steps_left) row[word] &= ~(uint64_t{1} << (robot & 63));
-      }
-    }
+    for_each_cell(row, sweep.words, [&](int32_t robot) {
+      const uint8_t steps = pairs[at(package) * cells + at(robot)];
+      if (steps == PAIRS_UNREACHABLE || steps > steps_left) clear_bit(row, robot);
+    });
   }
   if (sweep.start_alive) {
     const int32_t steps = start_bound(sweep.grid, bounds, sweep.call).steps;

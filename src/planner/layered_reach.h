@@ -7,6 +7,7 @@
 // the sweep would cost more than `cap` row words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "planner/grid_index.h"
@@ -19,6 +20,14 @@ struct Reach {
   ReachEnd end = ReachEnd::None;
   int32_t time = 0;  // Found: the earliest arrival, at most `horizon`
 };
+
+// Calls visit(cell) for every cell number whose bit is set in a row of `words` words.
+template <class Visit>
+void for_each_cell(const uint64_t* row, size_t words, Visit visit) {
+  for (size_t word = 0; word < words; ++word)
+    for (uint64_t bits = row[word]; bits != 0; bits &= bits - 1)
+      visit(static_cast<int32_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
+}
 
 // `bounds.pairs` is present and the package does not start on the goal. When
 // it finds the arrival, the states of every time step up to it are kept in

@@ -8,11 +8,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "planner/constraint_index.h"
 #include "planner/grid_index.h"
 
 enum class MoveKind { Wait, Step, Push };
+
+// The search's Manhattan estimate, robot to package plus package to goal, in
+// 64 bits: the start and package cells may lie anywhere in the 32-bit range.
+inline int64_t push_estimate(const GridIndex& grid, int32_t robot, int32_t package, Cell goal) {
+  const size_t r = static_cast<size_t>(robot);
+  const size_t p = static_cast<size_t>(package);
+  return std::llabs(static_cast<int64_t>(grid.rows[r]) - grid.rows[p]) +
+         std::llabs(static_cast<int64_t>(grid.columns[r]) - grid.columns[p]) +
+         std::llabs(static_cast<int64_t>(grid.rows[p]) - goal.row) +
+         std::llabs(static_cast<int64_t>(grid.columns[p]) - goal.column);
+}
 
 struct PushMove {
   MoveKind kind = MoveKind::Wait;

@@ -15,16 +15,6 @@ namespace {
 
 size_t at(int32_t value) { return static_cast<size_t>(value); }
 
-int64_t distance(const GridIndex& grid, int32_t from, Cell to) {
-  return std::llabs(static_cast<int64_t>(grid.rows[at(from)]) - to.row) +
-         std::llabs(static_cast<int64_t>(grid.columns[at(from)]) - to.column);
-}
-
-// Manhattan estimate in 64 bits: the start and package cells may lie anywhere in the 32-bit range.
-int64_t estimate(const GridIndex& grid, int32_t robot, int32_t package, Cell goal) {
-  return distance(grid, robot, cell_of_code(grid, package)) + distance(grid, package, goal);
-}
-
 struct Search {
   const GridIndex& grid;
   const ConstraintIndex& constraints;
@@ -93,7 +83,7 @@ void expand(Search& search, const PushNode node, uint32_t position) {
     const PushMove& move = moves[i];
     const Bound bound = moved_bound(grid, search.bounds, search.call, {node.bound, node.group}, first_move, move);
     const int64_t rise =
-        move.kind == MoveKind::Wait ? 1 : 1 + estimate(grid, move.robot, move.package, search.goal) - estimate_now;
+        move.kind == MoveKind::Wait ? 1 : 1 + push_estimate(grid, move.robot, move.package, search.goal) - estimate_now;
     add(search, time, move.robot, move.package, position, bound, rise);
   }
 }
@@ -118,7 +108,7 @@ std::optional<Path> run(SolveBuffers& buffers, const CallCells& call, Cell goal,
   if (bound.steps == UNREACHABLE || bound.steps > limit) return std::nullopt;
 
   Search search{grid, buffers.constraints, scratch, generated, bounds, call, goal, limit};
-  search.priority = estimate(grid, call.start, call.package, goal);
+  search.priority = push_estimate(grid, call.start, call.package, goal);
   reach_time(generated, 0);
   insert_generated(generated, 0, call.start, call.package);
   scratch.nodes.push_back({0, call.start, call.package, NO_PARENT, bound.steps, bound.group});

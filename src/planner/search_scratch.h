@@ -3,8 +3,9 @@
 // generation order, so a node's position is its insertion sequence number and
 // its parent is a position; its open list is a ring of three first-in
 // first-out queues of positions, one per priority. The earliest-arrival search
-// keeps one stack of states per priority. The idle search keeps a depth-first
-// stack and the states known to lead nowhere.
+// keeps one stack of states per priority. The layered sweep keeps rows of bits
+// for two time steps and a copy of every step swept. The idle search keeps a
+// depth-first stack and the states known to lead nowhere.
 #pragma once
 
 #include <array>

@@ -97,7 +97,8 @@ void sweep_start(Sweep& sweep, int32_t time) {
   }
 }
 
-// The moves arriving at the next time from every robot cell of one package cell's row, under the marked constraints.
+// The moves from every robot cell of one package cell's row to the next time
+// step, under the constraints marked for it.
 void sweep_row(Sweep& sweep, int32_t package) {
   ReachScratch& scratch = sweep.scratch;
   const GridIndex& grid = sweep.grid;
@@ -105,7 +106,7 @@ void sweep_row(Sweep& sweep, int32_t package) {
   const uint64_t* row = row_of(scratch.rows, sweep, package);
   const uint64_t* vertex = scratch.vertex_mask.data();
 
-  // A wait or a plain step leaves the package on its cell, which must be allowed at `time`.
+  // A wait or a plain step leaves the package on its cell, which must be allowed then.
   if (!has_bit(vertex, package)) {
     uint64_t* moved = scratch.moved.data();
     std::copy(row, row + words, moved);

@@ -11,6 +11,7 @@
 
 #include "common/text.h"
 #include "common/tool_files.h"
+#include "common/tool_main.h"
 #include "import/map_file.h"
 #include "import/placement.h"
 #include "import/problem_text.h"
@@ -134,15 +135,5 @@ int import_map(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(USAGE, stdout);
-    return WRITTEN;
-  }
-  auto parsed = parse_arguments(args);
-  if (auto* why = std::get_if<std::string>(&parsed)) {
-    std::fprintf(stderr, "pushplan-import: %s\n%s", why->c_str(), USAGE);
-    return UNREADABLE;
-  }
-  return import_map(std::get<Arguments>(parsed));
+  return run_tool(argc, argv, "pushplan-import", USAGE, WRITTEN, UNREADABLE, parse_arguments, import_map);
 }

@@ -11,6 +11,7 @@
 #include "common/plan_reader.h"
 #include "common/problem.h"
 #include "common/tool_files.h"
+#include "common/tool_main.h"
 #include "view/page.h"
 #include "view/svg.h"
 
@@ -104,15 +105,5 @@ int view(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(USAGE, stdout);
-    return WRITTEN;
-  }
-  auto parsed = parse_arguments(args);
-  if (auto* why = std::get_if<std::string>(&parsed)) {
-    std::fprintf(stderr, "pushplan-view: %s\n%s", why->c_str(), USAGE);
-    return UNREADABLE;
-  }
-  return view(std::get<Arguments>(parsed));
+  return run_tool(argc, argv, "pushplan-view", USAGE, WRITTEN, UNREADABLE, parse_arguments, view);
 }

@@ -99,6 +99,14 @@ Cell random_cell(Random& random, const CellMap& map) {
   return {far[random.between(0, 3)], far[random.between(0, 3)]};
 }
 
+// A free cell of a map that has one.
+Cell random_free_cell(Random& random, const CellMap& map) {
+  for (;;) {
+    const Cell c{random.between(0, map.height - 1), random.between(0, map.width - 1)};
+    if (is_free(map, c)) return c;
+  }
+}
+
 Cell random_neighbour(Random& random, Cell c) {
   const int32_t rows[] = {-1, 1, 0, 0};
   const int32_t columns[] = {0, 0, -1, 1};
@@ -229,16 +237,10 @@ TEST(PlannerDifferential, MapsOfTwelveMatchThePlainPlanner) {
   for (int round = 0; round < 250 && !testing::Test::HasFailure(); ++round) {
     Problem p = random_problem(random, {8, 12});
     if (p.map.width == 0) continue;
-    auto free_cell = [&] {
-      for (;;) {
-        const Cell c{random.between(0, p.map.height - 1), random.between(0, p.map.width - 1)};
-        if (is_free(p.map, c)) return c;
-      }
-    };
     if (std::count(p.map.free.begin(), p.map.free.end(), 1) < 3) continue;
-    p.start = free_cell();
-    p.package = free_cell();
-    p.goal = free_cell();
+    p.start = random_free_cell(random, p.map);
+    p.package = random_free_cell(random, p.map);
+    p.goal = random_free_cell(random, p.map);
     SolveBuffers probe;
     if (!solve_single(p.map, p.start, p.package, p.goal, {}, probe)) continue;
     grown += check_growing(random, p, planners, 4);
@@ -278,15 +280,9 @@ TEST(PlannerDifferential, LongWaitsMatchThePlainPlanner) {
       p.map = map_of(rows);
     }
     if (p.map.width == 0 || std::count(p.map.free.begin(), p.map.free.end(), 1) < 3) continue;
-    auto free_cell = [&] {
-      for (;;) {
-        const Cell c{random.between(0, p.map.height - 1), random.between(0, p.map.width - 1)};
-        if (is_free(p.map, c)) return c;
-      }
-    };
-    p.package = free_cell();
-    p.goal = free_cell();
-    if (random.chance(80)) p.start = free_cell();
+    p.package = random_free_cell(random, p.map);
+    p.goal = random_free_cell(random, p.map);
+    if (random.chance(80)) p.start = random_free_cell(random, p.map);
     SolveBuffers probe;
     const std::optional<Path> free_path = solve_single(p.map, p.start, p.package, p.goal, {}, probe);
     if (!free_path || free_path->size() < 3) continue;

@@ -109,10 +109,10 @@ void sweep_row(Sweep& sweep, int32_t package) {
   // A wait or a plain step leaves the package on its cell, which must be allowed then.
   if (!has_bit(vertex, package)) {
     uint64_t* moved = scratch.moved.data();
+    uint64_t* source = moved + words;
     std::copy(row, row + words, moved);
     const size_t width = static_cast<size_t>(grid.width);
     for (int direction = 0; direction < 4; ++direction) {
-      uint64_t* source = scratch.moved.data() + words * (1 + static_cast<size_t>(direction));
       const uint64_t* edge = scratch.edge_mask[static_cast<size_t>(direction)].data();
       const uint64_t* column = direction == 2 ? grid.not_first_column.data()
                                : direction == 3 ? grid.not_last_column.data()
@@ -124,22 +124,16 @@ void sweep_row(Sweep& sweep, int32_t package) {
       if (direction == 2) or_moved_down(moved, source, words, 1);
       if (direction == 3) or_moved_up(moved, source, words, 1);
     }
+    // Stepping onto the package's cell is a push, swept below.
+    clear_bit(moved, package);
+    uint64_t* next = row_of(scratch.next_rows, sweep, package);
     uint64_t any = 0;
     for (size_t word = 0; word < words; ++word) {
-      moved[word] &= grid.free_bits[word] & ~vertex[word];
-      any |= moved[word];
+      const uint64_t allowed = moved[word] & grid.free_bits[word] & ~vertex[word];
+      next[word] |= allowed;
+      any |= allowed;
     }
-    // Stepping onto the package's cell is a push, swept below.
-    if (any != 0) {
-      clear_bit(moved, package);
-      uint64_t* next = row_of(scratch.next_rows, sweep, package);
-      uint64_t left = 0;
-      for (size_t word = 0; word < words; ++word) {
-        next[word] |= moved[word];
-        left |= moved[word];
-      }
-      if (left != 0) list_next(sweep, package);
-    }
+    if (any != 0) list_next(sweep, package);
   }
 
   for (int direction = 0; direction < 4; ++direction) {
@@ -222,7 +216,7 @@ void prepare(ReachScratch& scratch, const GridIndex& grid, const ConstraintIndex
     scratch.in_next.assign(cells, 0);
     scratch.vertex_mask.assign(words, 0);
     for (std::vector<uint64_t>& mask : scratch.edge_mask) mask.assign(words, 0);
-    scratch.moved.assign(words * 5, 0);
+    scratch.moved.assign(words * 2, 0);
   }
   scratch.active.clear();
   scratch.next_active.clear();

@@ -55,7 +55,7 @@ struct ReachScratch {
   std::vector<uint8_t> in_next;  // per package cell: listed in next_active
   std::vector<uint64_t> vertex_mask;
   std::array<std::vector<uint64_t>, 4> edge_mask;  // by direction, the cells the forbidden moves leave
-  std::vector<uint64_t> moved;  // the robot cells one row can reach
+  std::vector<uint64_t> moved;  // the robot cells one row can reach, then the cells one step leaves
   std::vector<IndexedConstraint> timed;  // the call's constraints by time
   // Every time step swept, kept for choosing the path: its package cells in
   // ascending order, from layer_begin[time], each with its row of words, and

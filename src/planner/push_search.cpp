@@ -169,9 +169,9 @@ std::optional<Path> push_search(SolveBuffers& buffers, const CallCells& call, Ce
 
   if (pairs != nullptr) bounds.pairs = &pairs->values;
 
-  // Knowing the answer's arrival time T lets the search drop every state that
-  // cannot arrive by T (see add); nothing else changes. With pair distances the
-  // layered sweep finds T, or that there is none, for a fraction of a search.
+  // With pair distances the layered sweep finds the earliest arrival, or that
+  // there is none, and the search's own path is chosen from its layers; a
+  // sweep that would cost too much leaves the call to the search.
   if (pairs != nullptr) {
     const Reach reach = layered_reach(buffers, call, bounds, horizon, buffers.sweep_cap);
     if (reach.end == ReachEnd::None) return std::nullopt;
@@ -179,7 +179,7 @@ std::optional<Path> push_search(SolveBuffers& buffers, const CallCells& call, Ce
       return layered_path(grid, buffers.constraints, call, buffers.push.reach, reach.time, goal);
   }
 
-  // Otherwise, knowing the answer's arrival time T lets the search drop every state that
+  // Knowing the answer's arrival time T lets the search drop every state that
   // cannot arrive by T (see add); nothing else changes.
   int64_t limit = horizon;
   if (arrival_worth_trying(pushes, buffers.pair_tables_when)) {

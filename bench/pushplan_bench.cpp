@@ -203,9 +203,10 @@ int main(int argc, char** argv) {
                 static_cast<long long>(report.makespan), verdict.c_str());
     std::fflush(stdout);
   }
-  std::printf("total: %zu instances, %d plan, %d null, %d timeout, %d error/crash; wall %.1f ms; slowest %s %.1f ms; "
-              "peak memory max %.1f MB; expected bytes: %d equal, %d different, %d without expected file\n",
-              problems.size(), plans, nulls, timeouts, failures, total_ms, slowest.c_str(), slowest_ms, peak_mb_max,
-              equal, different, unknown);
+  std::printf(
+      "total: %zu instances, %d plan, %d null, %d timeout, %d error/crash; wall %.1f ms; slowest %s %.1f ms; "
+      "peak memory max %.1f MB; expected bytes: %d equal, %d different, %d without expected file\n",
+      problems.size(), plans, nulls, timeouts, failures, total_ms, slowest.c_str(), slowest_ms, peak_mb_max, equal,
+      different, unknown);
   return different == 0 && failures == 0 ? 0 : 1;
 }

@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto problem = load_problem(input);
   if (auto* message = std::get_if<std::string>(&problem)) fail("a planned problem does not load", input, *message);
   auto verdict = check_plan(std::get<Problem>(problem), *output.results);
-  if (auto* violation = std::get_if<std::string>(&verdict)) fail("an invalid plan", input, document + "\n" + *violation);
+  if (auto* violation = std::get_if<std::string>(&verdict))
+    fail("an invalid plan", input, document + "\n" + *violation);
   return 0;
 }

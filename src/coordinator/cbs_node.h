@@ -60,7 +60,7 @@ struct ConstraintSet {
 };
 
 struct CbsNode {
-  std::vector<Shared<Path>> paths;                // indexed by AgentId
+  std::vector<Shared<Path>> paths;                 // indexed by AgentId
   std::vector<Shared<ConstraintSet>> constraints;  // indexed by AgentId
   int32_t cost = 0;
   int32_t id = 0;

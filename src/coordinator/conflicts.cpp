@@ -34,9 +34,9 @@ std::optional<size_t> dense_index(const CellOwners& owners, Cell cell) {
 }
 
 size_t far_start(const CellOwners& owners, Cell cell) {
-  const uint64_t mixed = (static_cast<uint64_t>(static_cast<uint32_t>(cell.row)) << 32 |
-                          static_cast<uint32_t>(cell.column)) *
-                         0x9E3779B97F4A7C15ull;
+  const uint64_t mixed =
+      (static_cast<uint64_t>(static_cast<uint32_t>(cell.row)) << 32 | static_cast<uint32_t>(cell.column)) *
+      0x9E3779B97F4A7C15ull;
   return static_cast<size_t>(mixed >> 32) & (owners.far.size() - 1);
 }
 
@@ -125,8 +125,8 @@ std::optional<Conflict> find_first_conflict(std::span<const Path* const> paths, 
       for (AgentId a = 0; a < robots; ++a) {
         const Step& before = at(timelines[static_cast<size_t>(a)], t - 1);
         const Step& after = at(timelines[static_cast<size_t>(a)], t);
-        for (const auto& [p, c] : {std::pair{before.robot_cell, after.robot_cell},
-                                   std::pair{before.package_cell, after.package_cell}}) {
+        for (const auto& [p, c] :
+             {std::pair{before.robot_cell, after.robot_cell}, std::pair{before.package_cell, after.package_cell}}) {
           if (p == c) continue;
           const AgentId b = owner_of(previous, c);
           if (b == NO_OWNER || b >= a) continue;

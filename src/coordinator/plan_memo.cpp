@@ -1,8 +1,8 @@
 #include "coordinator/plan_memo.h"
 
 size_t PlanMemo::KeyHash::operator()(const Key& key) const {
-  return static_cast<size_t>(key.set->hash ^ (static_cast<uint64_t>(static_cast<uint32_t>(key.robot)) *
-                                              0x9E3779B97F4A7C15ull));
+  return static_cast<size_t>(key.set->hash ^
+                             (static_cast<uint64_t>(static_cast<uint32_t>(key.robot)) * 0x9E3779B97F4A7C15ull));
 }
 
 bool PlanMemo::KeyEqual::operator()(const Key& a, const Key& b) const {

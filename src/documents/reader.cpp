@@ -85,7 +85,8 @@ bool read_task(Cursor& cursor, ReaderScratch& scratch, TaskInput& task) {
 bool read_input(Cursor& cursor, ReaderScratch& scratch, Input& input) {
   return read_record(cursor, scratch, INPUT_SHAPE, [&](Cursor& c, size_t field) {
     if (field == 0) return read_grid(c, input.grid);
-    return read_sequence(c, [&](Cursor& task_cursor) { return read_task(task_cursor, scratch, input.tasks.emplace_back()); });
+    return read_sequence(
+        c, [&](Cursor& task_cursor) { return read_task(task_cursor, scratch, input.tasks.emplace_back()); });
   });
 }
 

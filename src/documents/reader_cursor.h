@@ -12,9 +12,9 @@
 
 struct Cursor {
   std::string_view text;
-  size_t pos = 0;              // offset of the next byte to take
-  std::string failure;         // message of the first error, empty while reading succeeds
-  size_t failure_offset = 0;   // the error position p, 0 <= p <= text.size()
+  size_t pos = 0;             // offset of the next byte to take
+  std::string failure;        // message of the first error, empty while reading succeeds
+  size_t failure_offset = 0;  // the error position p, 0 <= p <= text.size()
 };
 
 inline bool at_end(const Cursor& cursor) { return cursor.pos >= cursor.text.size(); }
@@ -22,9 +22,7 @@ inline bool at_end(const Cursor& cursor) { return cursor.pos >= cursor.text.size
 // The byte under the cursor; only valid when !at_end(cursor).
 inline uint8_t peek(const Cursor& cursor) { return static_cast<uint8_t>(cursor.text[cursor.pos]); }
 
-inline bool next_is(const Cursor& cursor, char byte) {
-  return !at_end(cursor) && cursor.text[cursor.pos] == byte;
-}
+inline bool next_is(const Cursor& cursor, char byte) { return !at_end(cursor) && cursor.text[cursor.pos] == byte; }
 
 inline bool is_digit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 

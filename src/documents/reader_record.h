@@ -17,13 +17,13 @@
 
 // Scratch storage that every record of a document reuses.
 struct ReaderScratch {
-  std::string name;                // the decoded member name
+  std::string name;                 // the decoded member name
   std::vector<bool> open_brackets;  // the nesting of a skipped value
 };
 
 template <size_t FIELD_COUNT>
 struct RecordShape {
-  std::string_view expected;  // "struct Input"
+  std::string_view expected;                         // "struct Input"
   std::array<std::string_view, FIELD_COUNT> fields;  // declaration order
   std::array<bool, FIELD_COUNT> required;
 };
@@ -111,7 +111,8 @@ bool read_record_array(Cursor& cursor, const RecordShape<FIELD_COUNT>& shape, Re
 
 // `read_field(cursor, index)` reads the value of field `index`, white space before it included.
 template <size_t FIELD_COUNT, typename ReadField>
-bool read_record(Cursor& cursor, ReaderScratch& scratch, const RecordShape<FIELD_COUNT>& shape, ReadField&& read_field) {
+bool read_record(Cursor& cursor, ReaderScratch& scratch, const RecordShape<FIELD_COUNT>& shape,
+                 ReadField&& read_field) {
   skip_whitespace(cursor);
   if (at_end(cursor)) return fail_at(cursor, "EOF while parsing a value");
   if (peek(cursor) == '{') return read_record_object(cursor, scratch, shape, read_field);

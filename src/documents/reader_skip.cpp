@@ -29,8 +29,17 @@ bool skip_value_start(Cursor& cursor, std::vector<bool>& open_brackets, bool& op
     case 't': return read_literal(cursor, "true");
     case 'f': return read_literal(cursor, "false");
     case '"': return skip_string(cursor);
-    case '-': case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-      return skip_number(cursor);
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': return skip_number(cursor);
     case '[':
       ++cursor.pos;
       skip_whitespace(cursor);

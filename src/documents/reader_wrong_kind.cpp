@@ -36,7 +36,17 @@ bool fail_wrong_kind(Cursor& cursor, std::string_view expected) {
     }
     case '[': found = "sequence"; break;
     case '{': found = "map"; break;
-    case '-': case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9': {
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': {
       Number number;
       if (!read_number(cursor, number)) return false;
       found = describe_number(number);

@@ -89,19 +89,15 @@ void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallC
     const uint64_t position =
         static_cast<uint64_t>(constraint.time) * static_cast<uint64_t>(codes) + static_cast<uint64_t>(from);
     if (constraint.kind == ConstraintKind::Vertex) {
-      if (index.dense)
-        set_bit(index, index.vertex_bits, position, 0);
-      else
-        add_key(index, vertex_key(index, constraint.time, from));
+      if (index.dense) set_bit(index, index.vertex_bits, position, 0);
+      else add_key(index, vertex_key(index, constraint.time, from));
       mark(index, from, VERTEX_MARK);
       index.listed.push_back({constraint.time, from, -1});
     } else {
       const int direction = step_direction(constraint.cell, constraint.to);
       if (direction < 0) continue;
-      if (index.dense)
-        set_bit(index, index.edge_bits, position * 4 + static_cast<uint64_t>(direction), 1);
-      else
-        add_key(index, edge_key(index, constraint.time, from, direction));
+      if (index.dense) set_bit(index, index.edge_bits, position * 4 + static_cast<uint64_t>(direction), 1);
+      else add_key(index, edge_key(index, constraint.time, from, direction));
       mark(index, from, EDGE_MARK);
       index.listed.push_back({constraint.time, from, direction});
     }

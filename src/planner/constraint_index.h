@@ -22,16 +22,16 @@ struct IndexedConstraint {
 };
 
 struct ConstraintIndex {
-  int32_t codes = 0;               // cell numbers of the map the marks were sized for
-  int32_t last_time = 0;           // largest time of an indexed constraint, 0 when none
-  std::vector<uint8_t> marks;      // per cell number: which kinds of constraint name it
-  std::vector<int32_t> marked;     // the cell numbers with marks, to clear them
-  std::vector<uint64_t> keys;      // open addressing; EMPTY_KEY marks a free slot
+  int32_t codes = 0;            // cell numbers of the map the marks were sized for
+  int32_t last_time = 0;        // largest time of an indexed constraint, 0 when none
+  std::vector<uint8_t> marks;   // per cell number: which kinds of constraint name it
+  std::vector<int32_t> marked;  // the cell numbers with marks, to clear them
+  std::vector<uint64_t> keys;   // open addressing; EMPTY_KEY marks a free slot
   uint64_t mask = 0;
-  bool dense = false;              // the bits below hold the constraints, not the keys
-  std::vector<uint64_t> vertex_bits;  // bit time * codes + cell
-  std::vector<uint64_t> edge_bits;    // bit (time * codes + from) * 4 + direction
-  std::vector<uint64_t> set_bits;     // positions set, (position << 1) | (1 for an edge), to clear them
+  bool dense = false;                     // the bits below hold the constraints, not the keys
+  std::vector<uint64_t> vertex_bits;      // bit time * codes + cell
+  std::vector<uint64_t> edge_bits;        // bit (time * codes + from) * 4 + direction
+  std::vector<uint64_t> set_bits;         // positions set, (position << 1) | (1 for an edge), to clear them
   std::vector<IndexedConstraint> listed;  // every indexed constraint, in list order
 };
 
@@ -65,7 +65,8 @@ inline bool bit_set(const std::vector<uint64_t>& bits, uint64_t position) {
 // True when a Vertex constraint forbids cell number `cell` at `time`.
 inline bool vertex_forbidden(const ConstraintIndex& index, int32_t time, int32_t cell) {
   if (time > index.last_time) return false;
-  const uint64_t position = static_cast<uint64_t>(time) * static_cast<uint64_t>(index.codes) + static_cast<uint64_t>(cell);
+  const uint64_t position =
+      static_cast<uint64_t>(time) * static_cast<uint64_t>(index.codes) + static_cast<uint64_t>(cell);
   if (index.dense) return bit_set(index.vertex_bits, position);
   if ((index.marks[static_cast<size_t>(cell)] & VERTEX_MARK) == 0) return false;
   return constraint_key_present(index, position << 3 | 4);
@@ -74,7 +75,8 @@ inline bool vertex_forbidden(const ConstraintIndex& index, int32_t time, int32_t
 // True when an Edge constraint forbids the move from `from` in `direction` arriving at `time`.
 inline bool edge_forbidden(const ConstraintIndex& index, int32_t time, int32_t from, int direction) {
   if (time > index.last_time) return false;
-  const uint64_t position = static_cast<uint64_t>(time) * static_cast<uint64_t>(index.codes) + static_cast<uint64_t>(from);
+  const uint64_t position =
+      static_cast<uint64_t>(time) * static_cast<uint64_t>(index.codes) + static_cast<uint64_t>(from);
   if (index.dense) return bit_set(index.edge_bits, position * 4 + static_cast<uint64_t>(direction));
   if ((index.marks[static_cast<size_t>(from)] & EDGE_MARK) == 0) return false;
   return constraint_key_present(index, position << 3 | static_cast<uint64_t>(direction));

@@ -1,6 +1,7 @@
 #include "planner/generated_states.h"
 
-GeneratedStates open_generated(StateSet& hashed, StateBits& bits, int32_t cells, int64_t horizon, uint64_t dense_limit) {
+GeneratedStates open_generated(StateSet& hashed, StateBits& bits, int32_t cells, int64_t horizon,
+                               uint64_t dense_limit) {
   for (const uint32_t word : bits.touched) bits.words[word] = 0;
   bits.touched.clear();
   GeneratedStates set;

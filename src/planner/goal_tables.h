@@ -63,8 +63,9 @@ GoalTable<Value, Extra>& claim_goal_table(GoalTables<Value, Extra>& cache, int32
     if (cache.tables.size() < std::max<size_t>(limit, 1)) {
       chosen = &cache.tables.emplace_back();
     } else {
-      chosen = &*std::min_element(cache.tables.begin(), cache.tables.end(),
-                                  [](const GoalTable<Value, Extra>& a, const GoalTable<Value, Extra>& b) { return a.last_use < b.last_use; });
+      chosen = &*std::min_element(
+          cache.tables.begin(), cache.tables.end(),
+          [](const GoalTable<Value, Extra>& a, const GoalTable<Value, Extra>& b) { return a.last_use < b.last_use; });
     }
   }
   chosen->goal = goal;

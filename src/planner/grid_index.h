@@ -23,10 +23,10 @@ inline constexpr int opposite(int direction) { return direction ^ 1; }
 struct GridIndex {
   int32_t height = -1;
   int32_t width = -1;
-  int32_t cells = 0;                 // height * width
-  std::vector<uint8_t> free;         // copy of the map's flags, to recognise the map on the next call
-  std::vector<int32_t> neighbours;   // 4 per cell number, cells + 1 numbers (the last for an off-map start)
-  std::vector<int32_t> rows;         // per cell number, cells + 2 numbers
+  int32_t cells = 0;                // height * width
+  std::vector<uint8_t> free;        // copy of the map's flags, to recognise the map on the next call
+  std::vector<int32_t> neighbours;  // 4 per cell number, cells + 1 numbers (the last for an off-map start)
+  std::vector<int32_t> rows;        // per cell number, cells + 2 numbers
   std::vector<int32_t> columns;
   SideGroups groups;
   // One bit per cell number of the map, in words of 64: the free cells, and
@@ -41,7 +41,7 @@ struct GridIndex {
 // Cell numbers of one call.
 struct CallCells {
   Cell start_cell;
-  Cell package_cell;    // the start cell when the task has no package
+  Cell package_cell;  // the start cell when the task has no package
   int32_t start = NO_CELL;
   int32_t package = NO_CELL;
   int32_t goal = NO_CELL;  // NO_CELL when the goal is off the map and neither start nor package

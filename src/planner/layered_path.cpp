@@ -63,8 +63,9 @@ Path layered_path(const GridIndex& grid, const ConstraintIndex& constraints, con
   const size_t words = grid.bit_words;
   for (size_t kept = scratch.layer_begin[at(arrival)]; kept < scratch.layer_begin[at(arrival) + 1]; ++kept) {
     if (scratch.kept_packages[kept] != call.goal) continue;
-    for_each_cell(scratch.kept_rows.data() + kept * words, words,
-                  [&](int32_t robot) { candidates.push_back({robot, call.goal}); });
+    for_each_cell(scratch.kept_rows.data() + kept * words, words, [&](int32_t robot) {
+      candidates.push_back({robot, call.goal});
+    });
   }
   choose_least(scratch, grid, goal, arrival);
 

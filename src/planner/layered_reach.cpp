@@ -73,12 +73,10 @@ size_t mark_time(Sweep& sweep, size_t first, int32_t time, bool on) {
   for (; end < scratch.timed.size() && scratch.timed[end].time == time; ++end) {
     const IndexedConstraint& constraint = scratch.timed[end];
     if (constraint.cell >= sweep.grid.cells) continue;  // only the start state can meet an off-map cell
-    uint64_t* mask = constraint.direction < 0 ? scratch.vertex_mask.data()
-                                              : scratch.edge_mask[at(constraint.direction)].data();
-    if (on)
-      put_bit(mask, constraint.cell);
-    else
-      clear_bit(mask, constraint.cell);
+    uint64_t* mask =
+        constraint.direction < 0 ? scratch.vertex_mask.data() : scratch.edge_mask[at(constraint.direction)].data();
+    if (on) put_bit(mask, constraint.cell);
+    else clear_bit(mask, constraint.cell);
   }
   return end;
 }
@@ -90,10 +88,8 @@ void sweep_start(Sweep& sweep, int32_t time) {
   const int count = collect_moves(sweep.grid, sweep.constraints, time, sweep.call.start, sweep.call.package, moves);
   sweep.start_alive = false;
   for (int i = 0; i < count; ++i) {
-    if (moves[i].kind == MoveKind::Wait)
-      sweep.start_alive = true;
-    else
-      reach_state(sweep, moves[i].robot, moves[i].package);
+    if (moves[i].kind == MoveKind::Wait) sweep.start_alive = true;
+    else reach_state(sweep, moves[i].robot, moves[i].package);
   }
 }
 
@@ -114,7 +110,7 @@ void sweep_row(Sweep& sweep, int32_t package) {
     const size_t width = static_cast<size_t>(grid.width);
     for (int direction = 0; direction < 4; ++direction) {
       const uint64_t* edge = scratch.edge_mask[static_cast<size_t>(direction)].data();
-      const uint64_t* column = direction == 2 ? grid.not_first_column.data()
+      const uint64_t* column = direction == 2   ? grid.not_first_column.data()
                                : direction == 3 ? grid.not_last_column.data()
                                                 : nullptr;
       for (size_t word = 0; word < words; ++word)
@@ -142,8 +138,7 @@ void sweep_row(Sweep& sweep, int32_t package) {
     const int32_t pushed = grid.neighbours[at(package) * 4 + static_cast<size_t>(direction)];
     if (pushed == NO_CELL) continue;
     const uint64_t* edge = scratch.edge_mask[static_cast<size_t>(direction)].data();
-    if (has_bit(vertex, package) || has_bit(vertex, pushed) || has_bit(edge, robot) || has_bit(edge, package))
-      continue;
+    if (has_bit(vertex, package) || has_bit(vertex, pushed) || has_bit(edge, robot) || has_bit(edge, package)) continue;
     reach_state(sweep, package, pushed);
   }
 }
@@ -183,7 +178,8 @@ void keep_layer(Sweep& sweep) {
     const uint64_t* row = row_of(scratch.rows, sweep, package);
     scratch.kept_packages.push_back(package);
     scratch.kept_rows.insert(scratch.kept_rows.end(), row, row + sweep.words);
-    for (size_t word = 0; word < sweep.words; ++word) sweep.swept += static_cast<uint64_t>(__builtin_popcountll(row[word]));
+    for (size_t word = 0; word < sweep.words; ++word)
+      sweep.swept += static_cast<uint64_t>(__builtin_popcountll(row[word]));
   }
   scratch.layer_begin.push_back(scratch.kept_packages.size());
   scratch.start_alive_at.push_back(sweep.start_alive ? 1 : 0);
@@ -275,8 +271,7 @@ Reach layered_reach(SolveBuffers& buffers, const CallCells& call, const PushBoun
       break;
     }
     const int32_t next_time = time + 1;
-    while (next_constraint < scratch.timed.size() && scratch.timed[next_constraint].time < next_time)
-      ++next_constraint;
+    while (next_constraint < scratch.timed.size() && scratch.timed[next_constraint].time < next_time) ++next_constraint;
     const size_t end = mark_time(sweep, next_constraint, next_time, true);
     if (sweep.start_alive) sweep_start(sweep, next_time);
     for (const int32_t package : scratch.active) sweep_row(sweep, package);
@@ -305,7 +300,8 @@ Reach layered_reach(SolveBuffers& buffers, const CallCells& call, const PushBoun
 
 bool kept_state(const ReachScratch& scratch, const GridIndex& grid, const CallCells& call, int32_t time,
                 PairState state) {
-  if (state.robot == call.start && state.package == call.package && before_first_move(grid, call, call.start, call.package))
+  if (state.robot == call.start && state.package == call.package &&
+      before_first_move(grid, call, call.start, call.package))
     return scratch.start_alive_at[at(time)] != 0;
   if (!is_free_code(grid, state.robot) || !is_free_code(grid, state.package)) return false;
   const auto first = scratch.kept_packages.begin() + static_cast<std::ptrdiff_t>(scratch.layer_begin[at(time)]);

@@ -22,8 +22,8 @@
 inline constexpr int32_t UNREACHABLE = std::numeric_limits<int32_t>::max();
 
 struct PushBounds {
-  PushTable* pushes = nullptr;                    // always present; settled as it is read
-  const std::vector<uint8_t>* pairs = nullptr;    // exact; only on small maps
+  PushTable* pushes = nullptr;                  // always present; settled as it is read
+  const std::vector<uint8_t>* pairs = nullptr;  // exact; only on small maps
   int32_t cells = 0;
 };
 
@@ -43,8 +43,9 @@ inline int32_t group_bound(const GridIndex& grid, const PushBounds& bounds, int3
     const uint16_t pushes = settled_push(*bounds.pushes, slot);
     if (pushes == PUSHES_UNREACHABLE) continue;
     const size_t cell = static_cast<size_t>(grid.neighbours[slot]);
-    const int64_t walk = std::llabs(static_cast<int64_t>(grid.rows[static_cast<size_t>(robot)]) - grid.rows[cell]) +
-                         std::llabs(static_cast<int64_t>(grid.columns[static_cast<size_t>(robot)]) - grid.columns[cell]);
+    const int64_t walk =
+        std::llabs(static_cast<int64_t>(grid.rows[static_cast<size_t>(robot)]) - grid.rows[cell]) +
+        std::llabs(static_cast<int64_t>(grid.columns[static_cast<size_t>(robot)]) - grid.columns[cell]);
     if (walk + pushes < best) best = walk + pushes;
   }
   return static_cast<int32_t>(best);

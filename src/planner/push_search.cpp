@@ -23,7 +23,7 @@ struct Search {
   const PushBounds& bounds;
   const CallCells& call;
   Cell goal;
-  int64_t limit;  // states that cannot reach the goal by this time are dropped
+  int64_t limit;         // states that cannot reach the goal by this time are dropped
   int64_t priority = 0;  // priority of the open list's first queue
   size_t first = 0;      // which of the three queues holds that priority
 };

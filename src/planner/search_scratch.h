@@ -25,8 +25,8 @@ struct PushNode {
   int32_t robot = 0;    // cell number
   int32_t package = 0;  // cell number
   uint32_t parent = NO_PARENT;
-  int32_t bound = 0;    // lower bound on the steps still needed
-  uint8_t group = 0;    // the robot's side group around the package
+  int32_t bound = 0;  // lower bound on the steps still needed
+  uint8_t group = 0;  // the robot's side group around the package
 };
 
 struct ArrivalState {
@@ -55,8 +55,8 @@ struct ReachScratch {
   std::vector<uint8_t> in_next;  // per package cell: listed in next_active
   std::vector<uint64_t> vertex_mask;
   std::array<std::vector<uint64_t>, 4> edge_mask;  // by direction, the cells the forbidden moves leave
-  std::vector<uint64_t> moved;  // the robot cells one row can reach, then the cells one step leaves
-  std::vector<IndexedConstraint> timed;  // the call's constraints by time
+  std::vector<uint64_t> moved;                     // the robot cells one row can reach, then the cells one step leaves
+  std::vector<IndexedConstraint> timed;            // the call's constraints by time
   // Every time step swept, kept for choosing the path: its package cells in
   // ascending order, from layer_begin[time], each with its row of words, and
   // whether the start state was still held.

@@ -17,7 +17,7 @@ struct SideGroups {
   std::vector<int32_t> subtree_end;  // one past the largest entry number below the cell
   std::vector<int32_t> low;          // smallest entry number reachable from the subtree by one back edge
   std::vector<int32_t> parent;       // depth-first parent, NO_CELL for a root
-  std::vector<uint8_t> side_group;   // 4 per cell: the smallest side in the same group, NO_SIDE if that side is not free
+  std::vector<uint8_t> side_group;  // 4 per cell: the smallest side in the same group, NO_SIDE if that side is not free
 };
 
 // `neighbours` holds 4 entries per cell (action order up, down, left, right):

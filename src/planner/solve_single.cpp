@@ -1,10 +1,10 @@
 #include <algorithm>
 
 #include "planner/constraint_index.h"
+#include "planner/goal_tables.h"
 #include "planner/grid_index.h"
 #include "planner/idle_search.h"
 #include "planner/planner.h"
-#include "planner/goal_tables.h"
 #include "planner/push_search.h"
 
 std::optional<Path> solve_single(const CellMap& map, Cell start, std::optional<Cell> package, Cell goal,

@@ -70,11 +70,8 @@ TEST(CbsNode, LeavesTheOpenListByCostThenId) {
     bool a_first;
   };
   const OrderCase cases[] = {
-      {4, 9, 5, 1, true},
-      {5, 1, 4, 9, false},
-      {4, 2, 4, 3, true},
-      {4, 3, 4, 2, false},
-      {-1, 7, 0, 1, true},  // costs compare as signed values
+      {4, 9, 5, 1, true},  {5, 1, 4, 9, false}, {4, 2, 4, 3, true},
+      {4, 3, 4, 2, false}, {-1, 7, 0, 1, true},  // costs compare as signed values
   };
   for (const auto& c : cases) {
     CbsNode a, b;

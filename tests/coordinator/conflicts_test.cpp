@@ -99,8 +99,7 @@ TEST(FindFirstConflict, ReportsTheFirstCollisionInScanOrder) {
        {walk({{0, 0}, {0, 1}}), walk({{0, 1}, {0, 0}}), walk({{2, 0}, {2, 1}}), walk({{2, 2}, {2, 1}})},
        vertex(2, 3, 1, {2, 1})},
       {"an earlier swap before a later vertex collision",
-       {walk({{2, 0}, {2, 0}, {2, 1}}), walk({{2, 2}, {2, 2}, {2, 1}}), walk({{0, 0}, {0, 1}}),
-        walk({{0, 1}, {0, 0}})},
+       {walk({{2, 0}, {2, 0}, {2, 1}}), walk({{2, 2}, {2, 2}, {2, 1}}), walk({{0, 0}, {0, 1}}), walk({{0, 1}, {0, 0}})},
        edge(2, 3, 1, {{0, 0}, {0, 1}})},
       {"off the map, far apart", {walk({{-1, 0}}), walk({{0, -1}}), walk({{3, 3}})}, std::nullopt},
       {"off the map on one cell", {walk({{-7, 1000}}), walk({{5, 5}, {-7, 1000}})}, vertex(0, 1, 1, {-7, 1000})},
@@ -121,11 +120,17 @@ Path random_path(std::mt19937& random, int32_t length, int32_t low, int32_t high
   std::uniform_int_distribution<int> action(0, 11);
   auto next = [&](Cell cell) {
     switch (action(random)) {
-      case 0: case 1: case 2: return cell;
-      case 3: case 4: return Cell{cell.row - 1, cell.column};
-      case 5: case 6: return Cell{cell.row + 1, cell.column};
-      case 7: case 8: return Cell{cell.row, cell.column - 1};
-      case 9: case 10: return Cell{cell.row, cell.column + 1};
+      case 0:
+      case 1:
+      case 2: return cell;
+      case 3:
+      case 4: return Cell{cell.row - 1, cell.column};
+      case 5:
+      case 6: return Cell{cell.row + 1, cell.column};
+      case 7:
+      case 8: return Cell{cell.row, cell.column - 1};
+      case 9:
+      case 10: return Cell{cell.row, cell.column + 1};
       default: return Cell{coordinate(random), coordinate(random)};
     }
   };

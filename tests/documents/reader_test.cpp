@@ -67,11 +67,11 @@ TEST(Reader, ReadsBothRecordFormsAlike) {
 }
 
 TEST(Reader, KeepsValuesAndOrderOfTasks) {
-  const auto parsed = parse_input(
-      R"({"x":[1,{"y":null}],"grid":[[".","#"],[],["a\"b\\\u00e9\ud83d\ude00\u0000"]],"tasks":[)"
-      R"({"robot":[2147483647,-2147483648],"package":[3,4,5],"goal":[],"x":1,"x":2},)"
-      R"([[],[],[-1]],)"
-      R"({"package":null,"goal":[7],"robot":[8]}]})");
+  const auto parsed =
+      parse_input(R"({"x":[1,{"y":null}],"grid":[[".","#"],[],["a\"b\\\u00e9\ud83d\ude00\u0000"]],"tasks":[)"
+                  R"({"robot":[2147483647,-2147483648],"package":[3,4,5],"goal":[],"x":1,"x":2},)"
+                  R"([[],[],[-1]],)"
+                  R"({"package":null,"goal":[7],"robot":[8]}]})");
   ASSERT_TRUE(std::holds_alternative<Input>(parsed));
   const Input& input = std::get<Input>(parsed);
   EXPECT_EQ(input.grid, (GridRows{{".", "#"}, {}, {std::string("a\"b\\\xc3\xa9\xf0\x9f\x98\x80\0", 11)}}));
@@ -487,7 +487,8 @@ TEST(Reader, RendersErrorsWithQuotedMessages) {
        R"(Error("invalid type: string \"a\\\"b\\\\c\\0\\t\\n\\r\", expected a sequence", line: 1, column: 29))"},
       {R"({"grid":"\u200b\u00a0 \u0301"})",
        R"(Error("invalid type: string \"\\u{200b}\\u{a0} \\u{301}\", expected a sequence", line: 1, column: 29))"},
-      {"{\"grid\":\"\xc3\xa9\"}", "Error(\"invalid type: string \\\"\xc3\xa9\\\", expected a sequence\", line: 1, column: 12)"},
+      {"{\"grid\":\"\xc3\xa9\"}",
+       "Error(\"invalid type: string \\\"\xc3\xa9\\\", expected a sequence\", line: 1, column: 12)"},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_input(c.text);

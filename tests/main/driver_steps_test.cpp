@@ -14,23 +14,23 @@ TEST(Utf8, AcceptsWellFormedAndRejectsEveryMalformedShape) {
   } cases[] = {
       {"", true},
       {"plain ascii text, long enough for the eight-byte stride", true},
-      {"\xC3\xA9", true},                  // U+00E9
-      {"\xE2\x82\xAC", true},              // U+20AC
-      {"\xF0\x9F\x98\x80", true},          // U+1F600
-      {"\xF4\x8F\xBF\xBF", true},          // U+10FFFF
-      {std::string("\0", 1), true},        // NUL is valid UTF-8
-      {"\x80", false},                     // lone continuation byte
-      {"\xC0\xAF", false},                 // overlong
-      {"\xC1\xBF", false},                 // overlong
-      {"\xE0\x80\xAF", false},             // overlong
-      {"\xED\xA0\x80", false},             // surrogate U+D800
-      {"\xF0\x80\x80\xAF", false},         // overlong
-      {"\xF4\x90\x80\x80", false},         // above U+10FFFF
-      {"\xF5\x80\x80\x80", false},         // invalid lead
+      {"\xC3\xA9", true},            // U+00E9
+      {"\xE2\x82\xAC", true},        // U+20AC
+      {"\xF0\x9F\x98\x80", true},    // U+1F600
+      {"\xF4\x8F\xBF\xBF", true},    // U+10FFFF
+      {std::string("\0", 1), true},  // NUL is valid UTF-8
+      {"\x80", false},               // lone continuation byte
+      {"\xC0\xAF", false},           // overlong
+      {"\xC1\xBF", false},           // overlong
+      {"\xE0\x80\xAF", false},       // overlong
+      {"\xED\xA0\x80", false},       // surrogate U+D800
+      {"\xF0\x80\x80\xAF", false},   // overlong
+      {"\xF4\x90\x80\x80", false},   // above U+10FFFF
+      {"\xF5\x80\x80\x80", false},   // invalid lead
       {"\xFF", false},
-      {"abc\xE2\x82", false},              // cut off at the end
-      {"\xE2\x28\xA1", false},             // bad continuation
-      {"12345678\xC3", false},             // cut off after a stride
+      {"abc\xE2\x82", false},   // cut off at the end
+      {"\xE2\x28\xA1", false},  // bad continuation
+      {"12345678\xC3", false},  // cut off after a stride
   };
   for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
 }
@@ -59,10 +59,12 @@ TEST(TaskPreparation, NamesTheTaskAndMemberOfAShortArray) {
     TaskInput input;
     std::string message;
   } cases[] = {
-      {task_input({}, std::nullopt, {0, 0}), "task 1: member `robot` holds 0 numbers, but a cell needs two (row, column)"},
+      {task_input({}, std::nullopt, {0, 0}),
+       "task 1: member `robot` holds 0 numbers, but a cell needs two (row, column)"},
       {task_input({0, 0}, std::vector<int32_t>{3}, {0, 0}),
        "task 1: member `package` holds 1 number, but a cell needs two (row, column)"},
-      {task_input({0, 0}, std::nullopt, {1}), "task 1: member `goal` holds 1 number, but a cell needs two (row, column)"},
+      {task_input({0, 0}, std::nullopt, {1}),
+       "task 1: member `goal` holds 1 number, but a cell needs two (row, column)"},
   };
   for (const auto& c : cases) {
     std::vector<TaskInput> inputs;

@@ -31,8 +31,9 @@ TEST(Properties, EveryPlanIsValidAndRunsRepeatByteForByte) {
     const auto problem = load_problem(problem_text);
     ASSERT_TRUE(std::holds_alternative<Problem>(problem));
     const auto verdict = check_plan(std::get<Problem>(problem), *output.results);
-    EXPECT_TRUE(std::holds_alternative<PlanSummary>(verdict))
-        << problem_text << "\n" << document << "\n" << std::get<std::string>(verdict);
+    EXPECT_TRUE(std::holds_alternative<PlanSummary>(verdict)) << problem_text << "\n"
+                                                              << document << "\n"
+                                                              << std::get<std::string>(verdict);
   }
   // The generator must exercise both outcomes, or the property says little.
   EXPECT_GT(plans, 50);

@@ -197,8 +197,9 @@ int check_growing(Random& random, const Problem& original, Planners& planners, i
     ++grown;
     p.constraints.push_back(constraint_on(random, *expected));
   }
-  if (grown > 1) check(original, planners, random, reference_solve(original.map, original.start, original.package,
-                                                                   original.goal, original.constraints));
+  if (grown > 1)
+    check(original, planners, random,
+          reference_solve(original.map, original.start, original.package, original.goal, original.constraints));
   return grown;
 }
 

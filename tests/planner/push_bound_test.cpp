@@ -46,7 +46,8 @@ std::vector<int32_t> exact_steps(const GridIndex& grid, int32_t goal) {
   for (int32_t r = 0; r < n; ++r)
     for (int32_t p = 0; p < n; ++p)
       if (r != p && is_free_code(grid, r) && is_free_code(grid, p))
-        for (const PairMove& m : moves(grid, r, p)) into[static_cast<size_t>(m.robot * n + m.package)].push_back(r * n + p);
+        for (const PairMove& m : moves(grid, r, p))
+          into[static_cast<size_t>(m.robot * n + m.package)].push_back(r * n + p);
   std::vector<int32_t> steps(static_cast<size_t>(n * n), NONE);
   std::vector<int32_t> queue;
   for (int32_t r = 0; r < n; ++r)

@@ -105,10 +105,8 @@ std::optional<Path> reference_solve(const CellMap& map, Cell start, std::optiona
   Constraints cons;
   int32_t last_time = 0;
   for (const Constraint& c : constraints) {
-    if (c.kind == ConstraintKind::Vertex)
-      cons.vertex.insert({c.time, c.cell.row, c.cell.column});
-    else
-      cons.edge.insert({c.time, c.cell.row, c.cell.column, c.to.row, c.to.column});
+    if (c.kind == ConstraintKind::Vertex) cons.vertex.insert({c.time, c.cell.row, c.cell.column});
+    else cons.edge.insert({c.time, c.cell.row, c.cell.column, c.to.row, c.to.column});
     last_time = std::max(last_time, c.time);
   }
   const bool push_mode = package.has_value();

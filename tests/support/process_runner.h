@@ -12,7 +12,7 @@ struct ProcessOptions {
   std::vector<std::string> arguments;  // after the program name
   StdinMode stdin_mode = StdinMode::Feed;
   std::string input;
-  size_t feed_chunk = 0;         // 0: all at once; otherwise bytes per write, with a pause between writes
+  size_t feed_chunk = 0;  // 0: all at once; otherwise bytes per write, with a pause between writes
   StdoutMode stdout_mode = StdoutMode::Capture;
   std::string stdout_file;       // for StdoutMode::File
   long address_space_limit = 0;  // bytes; 0: no limit

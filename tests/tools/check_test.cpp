@@ -24,13 +24,13 @@ const std::string WEST_PROBLEM = R"({"grid":[[".",".",".","."],[".","#",".","."]
 const std::string CROWD_PROBLEM = R"({"grid":[[".",".",".","."],[".",".",".","."]],
 "tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,3]},{"robot":[1,3],"goal":[1,3]},{"robot":[1,0],"goal":[1,0]}]})";
 const std::string CROWD_0 = R"("0":[[[0,0],[0,1]],[[0,1],[0,2]],[[0,2],[0,3]]])";
-const std::string CROWD_0_WAITING =
-    R"("0":[[[0,0],[0,1]],[[0,1],[0,2]],[[0,1],[0,2]],[[0,1],[0,2]],[[0,2],[0,3]]])";
+const std::string CROWD_0_WAITING = R"("0":[[[0,0],[0,1]],[[0,1],[0,2]],[[0,1],[0,2]],[[0,1],[0,2]],[[0,2],[0,3]]])";
 const std::string STILL_1 = R"("1":[[[1,3],[1,3]]])";
 const std::string STILL_2 = R"("2":[[[1,0],[1,0]]])";
 
 // Two robots without packages side by side in one row.
-const std::string PAIR_PROBLEM = R"({"grid":[[".","."]],"tasks":[{"robot":[0,0],"goal":[0,0]},{"robot":[0,1],"goal":[0,1]}]})";
+const std::string PAIR_PROBLEM =
+    R"({"grid":[[".","."]],"tasks":[{"robot":[0,0],"goal":[0,0]},{"robot":[0,1],"goal":[0,1]}]})";
 
 std::string plan(const std::vector<std::string>& entries) {
   std::string text = "{\"results\":{";
@@ -102,15 +102,17 @@ TEST_F(Check, NamesTheFirstBrokenRule) {
       {"step: package pushed onto a blocked cell", WEST_PROBLEM, plan({R"("0":[[[1,3],[1,2]],[[1,2],[1,1]]])"}), 1,
        "invalid: the package of robot 0 enters the blocked cell (1, 1) at step 1\n"},
       {"step: start cells are not entered", R"({"grid":[["#","."]],"tasks":[{"robot":[0,0],"goal":[0,0]},
-        {"robot":[5,-1],"goal":[0,0]}]})", plan({R"("0":[[[0,0],[0,0]],[[0,0],[0,0]]])", R"("1":[[[5,-1],[5,-1]]])"}),
-       0, "valid: 2 robots, sum of path lengths 3, makespan 1\n"},
+        {"robot":[5,-1],"goal":[0,0]}]})",
+       plan({R"("0":[[[0,0],[0,0]],[[0,0],[0,0]]])", R"("1":[[[5,-1],[5,-1]]])"}), 0,
+       "valid: 2 robots, sum of path lengths 3, makespan 1\n"},
 
       {"push: package goes elsewhere", PUSH_PROBLEM, plan({R"("0":[[[0,0],[0,1]],[[0,1],[1,1]]])", IDLE_1}), 1,
        "invalid: robot 0 pushes its package at (0, 1) at step 1, but the package goes to (1, 1) instead of (0, 2)\n"},
       {"push: package stays", PUSH_PROBLEM, plan({R"("0":[[[0,0],[0,1]],[[0,1],[0,1]]])", IDLE_1}), 1,
        "invalid: robot 0 pushes its package at (0, 1) at step 1, but the package goes to (0, 1) instead of (0, 2)\n"},
-      {"push: package moves while the robot waits", PUSH_PROBLEM, plan({R"("0":[[[0,0],[0,1]],[[0,0],[0,2]]])", IDLE_1}),
-       1, "invalid: the package of robot 0 moves from (0, 1) to (0, 2) at step 1 without being pushed\n"},
+      {"push: package moves while the robot waits", PUSH_PROBLEM,
+       plan({R"("0":[[[0,0],[0,1]],[[0,0],[0,2]]])", IDLE_1}), 1,
+       "invalid: the package of robot 0 moves from (0, 1) to (0, 2) at step 1 without being pushed\n"},
       {"push: package moves while the robot walks away", PUSH_PROBLEM,
        plan({R"("0":[[[0,0],[0,1]],[[1,0],[0,2]]])", IDLE_1}), 1,
        "invalid: the package of robot 0 moves from (0, 1) to (0, 2) at step 1 without being pushed\n"},
@@ -119,7 +121,8 @@ TEST_F(Check, NamesTheFirstBrokenRule) {
        "invalid: the package of robot 0 ends at (0, 2), not on its goal (0, 3)\n"},
 
       {"collision: shared start", R"({"grid":[[".","."]],"tasks":[{"robot":[0,0],"goal":[0,0]},
-        {"robot":[0,0],"goal":[0,0]}]})", plan({R"("0":[[[0,0],[0,0]]])", R"("1":[[[0,0],[0,0]]])"}), 1,
+        {"robot":[0,0],"goal":[0,0]}]})",
+       plan({R"("0":[[[0,0],[0,0]]])", R"("1":[[[0,0],[0,0]]])"}), 1,
        "invalid: robot 0 and robot 1 both start at (0, 0)\n"},
       {"collision: robot enters a package cell", CROWD_PROBLEM,
        plan({CROWD_0_WAITING, STILL_1, R"("2":[[[1,0],[1,0]],[[1,1],[1,1]],[[1,2],[1,2]],[[0,2],[0,2]]])"}), 1,
@@ -135,8 +138,9 @@ TEST_F(Check, NamesTheFirstBrokenRule) {
        plan({CROWD_0, R"("1":[[[1,3],[1,3]],[[0,3],[0,3]]])", STILL_2}), 1,
        "invalid: the package of robot 0 enters the cell of robot 1 at (0, 3) at step 2; robot 1 stays there after its "
        "path ends at step 1\n"},
-      {"collision: swap", PAIR_PROBLEM, plan({R"("0":[[[0,0],[0,0]],[[0,1],[0,1]]])", R"("1":[[[0,1],[0,1]],[[0,0],[0,0]]])"}),
-       1, "invalid: robot 0 and robot 1 swap cells (0, 0) and (0, 1) between steps 0 and 1\n"},
+      {"collision: swap", PAIR_PROBLEM,
+       plan({R"("0":[[[0,0],[0,0]],[[0,1],[0,1]]])", R"("1":[[[0,1],[0,1]],[[0,0],[0,0]]])"}), 1,
+       "invalid: robot 0 and robot 1 swap cells (0, 0) and (0, 1) between steps 0 and 1\n"},
       {"collision: following is no swap", PAIR_PROBLEM,
        plan({R"("0":[[[0,0],[0,0]],[[0,0],[0,0]]])", R"("1":[[[0,1],[0,1]],[[0,1],[0,1]]])"}), 0,
        "valid: 2 robots, sum of path lengths 4, makespan 1\n"},

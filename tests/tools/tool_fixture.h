@@ -12,9 +12,7 @@
 
 #include "support/process_runner.h"
 
-inline std::string tool_path(const std::string& name) {
-  return std::string(PUSHPLAN_TOOLS_DIR) + "/pushplan-" + name;
-}
+inline std::string tool_path(const std::string& name) { return std::string(PUSHPLAN_TOOLS_DIR) + "/pushplan-" + name; }
 
 inline ProcessResult run_tool(const std::string& name, const std::vector<std::string>& arguments,
                               const std::string& input = "") {

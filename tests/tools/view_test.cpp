@@ -115,9 +115,10 @@ TEST_F(View, PageIsSelfContainedAndCarriesTheControls) {
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
   for (const char* outside : {"http:", "https:", "src=", "href=", "url(", "@import", "<link", "<iframe", "<img"})
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
-  for (const char* control : {"<button id=\"play\"", "<input id=\"slider\" type=\"range\" min=\"0\" max=\"5\"",
-                              "<span id=\"step\">0</span>", "<svg id=\"board\"", "<title>pushplan-view: problem.json</title>",
-                              "<p id=\"verdict\">valid: 3 robots, sum of path lengths 11, makespan 5</p>"})
+  for (const char* control :
+       {"<button id=\"play\"", "<input id=\"slider\" type=\"range\" min=\"0\" max=\"5\"", "<span id=\"step\">0</span>",
+        "<svg id=\"board\"", "<title>pushplan-view: problem.json</title>",
+        "<p id=\"verdict\">valid: 3 robots, sum of path lengths 11, makespan 5</p>"})
     EXPECT_NE(page.find(control), std::string::npos) << control;
 }
 
@@ -147,7 +148,8 @@ TEST_F(View, RefusesPlansAndCommandLinesItCannotDraw) {
     std::string err_start;
   };
   const Case cases[] = {
-      {{problem_, short_plan}, 1,
+      {{problem_, short_plan},
+       1,
        "pushplan-view: cannot draw the plan: the plan has no entry for robot 1, but the problem has 3 tasks (robots 0 "
        "to 2)\n"},
       {{problem_}, 2, "pushplan-view: expected two files, the problem and the plan\nusage: "},
@@ -155,9 +157,11 @@ TEST_F(View, RefusesPlansAndCommandLinesItCannotDraw) {
       {{problem_, plan_, "--svg", "-1"}, 2, "pushplan-view: --svg needs a step number (0, 1, 2, ...), not \"-1\"\n"},
       {{problem_, plan_, "--svg", "1", "--svg", "2"}, 2, "pushplan-view: --svg is given twice\n"},
       {{problem_, plan_, "--fast"}, 2, "pushplan-view: unknown option --fast\n"},
-      {{problem_, plan_, "-o", path("no/such/folder/page.html")}, 2,
+      {{problem_, plan_, "-o", path("no/such/folder/page.html")},
+       2,
        "pushplan-view: cannot create " + path("no/such/folder/page.html") + ": No such file or directory\n"},
-      {{problem_, write("bad.json", "{\"results\":")}, 2,
+      {{problem_, write("bad.json", "{\"results\":")},
+       2,
        "pushplan-view: plan " + path("bad.json") +
            ": line 1, column 12: expected `null` or `{` as the value of `results`, found the end of the text\n"},
   };

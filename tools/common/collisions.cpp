@@ -85,8 +85,7 @@ std::optional<std::string> find_first_collision(const TaskList& tasks, const std
     for (const Holder holder : holders) {
       const Cell cell = cell_at(plans, holder, step);
       const auto [it, inserted] = held.try_emplace(cell_key(cell), holder);
-      if (!inserted && it->second.robot != holder.robot)
-        return vertex_sentence(plans, it->second, holder, cell, step);
+      if (!inserted && it->second.robot != holder.robot) return vertex_sentence(plans, it->second, holder, cell, step);
     }
     if (step == 0) continue;
     moves.clear();

@@ -12,9 +12,7 @@ struct Offset {
   int64_t column = 0;
 };
 
-Offset offset(Cell from, Cell to) {
-  return {int64_t{to.row} - from.row, int64_t{to.column} - from.column};
-}
+Offset offset(Cell from, Cell to) { return {int64_t{to.row} - from.row, int64_t{to.column} - from.column}; }
 
 bool is_wait_or_neighbour(Offset d) {
   const int64_t distance = (d.row < 0 ? -d.row : d.row) + (d.column < 0 ? -d.column : d.column);
@@ -67,8 +65,8 @@ std::optional<std::string> check_robot(const CellMap& map, size_t robot, const T
                    offset_cell_text(before.package, d);
           if (auto why = entering(map, package_name(robot), now.package, step)) return why;
         } else if (!(now.package == before.package)) {
-          return package_name(robot) + " moves from " + cell_text(before.package) + " to " +
-                 cell_text(now.package) + " at step " + std::to_string(step) + " without being pushed";
+          return package_name(robot) + " moves from " + cell_text(before.package) + " to " + cell_text(now.package) +
+                 " at step " + std::to_string(step) + " without being pushed";
         }
       }
     }

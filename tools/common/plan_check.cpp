@@ -33,12 +33,10 @@ std::string robots_of(size_t task_count) {
 
 }  // namespace
 
-std::string cell_text(Cell cell) {
-  return cat("(", std::to_string(cell.row), ", ", std::to_string(cell.column), ")");
-}
+std::string cell_text(Cell cell) { return cat("(", std::to_string(cell.row), ", ", std::to_string(cell.column), ")"); }
 
 std::variant<std::vector<RobotPlan>, std::string> plans_by_robot(size_t task_count,
-                                                                   const std::vector<ResultEntry>& entries) {
+                                                                 const std::vector<ResultEntry>& entries) {
   std::vector<const ResultEntry*> by_robot(task_count, nullptr);
   for (const ResultEntry& entry : entries) {
     const auto number = robot_number(entry.key);
@@ -47,15 +45,15 @@ std::variant<std::vector<RobotPlan>, std::string> plans_by_robot(size_t task_cou
         return "the plan has an entry \"" + entry.key + "\", but robot numbers are written without leading zeros";
       return "the plan has an entry \"" + entry.key + "\", which is not a robot number";
     }
-    if (*number >= task_count)
-      return "the plan has an entry for robot " + entry.key + ", but " + robots_of(task_count);
+    if (*number >= task_count) return "the plan has an entry for robot " + entry.key + ", but " + robots_of(task_count);
     if (by_robot[*number] != nullptr) return "the plan has two entries for robot " + entry.key;
     by_robot[*number] = &entry;
   }
   std::vector<RobotPlan> plans(task_count);
   for (size_t robot = 0; robot < task_count; ++robot) {
     const ResultEntry* entry = by_robot[robot];
-    if (entry == nullptr) return "the plan has no entry for robot " + std::to_string(robot) + ", but " + robots_of(task_count);
+    if (entry == nullptr)
+      return "the plan has no entry for robot " + std::to_string(robot) + ", but " + robots_of(task_count);
     if (entry->steps.empty()) return "the path of robot " + std::to_string(robot) + " is empty";
     plans[robot].reserve(entry->steps.size());
     for (const StepPair& step : entry->steps)

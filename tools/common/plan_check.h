@@ -27,7 +27,7 @@ struct PlanSummary {
 
 // One entry per task, keyed "0" to "N-1", none empty; element i is robot i's plan.
 std::variant<std::vector<RobotPlan>, std::string> plans_by_robot(size_t task_count,
-                                                                   const std::vector<ResultEntry>& entries);
+                                                                 const std::vector<ResultEntry>& entries);
 
 std::variant<PlanSummary, std::string> check_plan(const Problem& problem, const std::vector<ResultEntry>& entries);
 

@@ -154,9 +154,7 @@ std::optional<std::string> read_string(Cursor& in, const char* purpose) {
         append_utf8(out, static_cast<char32_t>(*code));
         break;
       }
-      default:
-        fail(in, escape, "invalid escape in a string");
-        return std::nullopt;
+      default: fail(in, escape, "invalid escape in a string"); return std::nullopt;
     }
   }
 }

@@ -23,7 +23,8 @@ std::variant<std::string, FileProblem> read_text_file(const std::string& path) {
   const bool failed = std::ferror(file) != 0;
   if (file != stdin) std::fclose(file);
   if (failed) return FileProblem{system_reason("cannot read", path)};
-  if (!is_utf8_text(text)) return FileProblem{(path == "-" ? std::string("standard input") : path) + " is not UTF-8 text"};
+  if (!is_utf8_text(text))
+    return FileProblem{(path == "-" ? std::string("standard input") : path) + " is not UTF-8 text"};
   return text;
 }
 

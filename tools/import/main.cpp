@@ -22,8 +22,7 @@ constexpr int WRITTEN = 0;
 constexpr int NOT_PLACEABLE = 1;
 constexpr int UNREADABLE = 2;
 
-const char* const USAGE =
-    "usage: pushplan-import MAP.map --robots N [--packages FRACTION] [--seed S] [-o FILE]\n";
+const char* const USAGE = "usage: pushplan-import MAP.map --robots N [--packages FRACTION] [--seed S] [-o FILE]\n";
 
 // A decimal fraction from 0 to 1 ("0", "1", "0.25", ".5", "1.0"), kept as
 // numerator / 10^digits so that the package count is exact.
@@ -86,7 +85,10 @@ std::variant<Arguments, std::string> parse_arguments(const std::vector<std::stri
     }
     if (i + 1 == args.size()) return cat(arg, " needs a value");
     const std::string& value = args[++i];
-    bool& seen = arg == "--robots" ? robots_seen : arg == "--packages" ? packages_seen : arg == "--seed" ? seed_seen : output_seen;
+    bool& seen = arg == "--robots"     ? robots_seen
+                 : arg == "--packages" ? packages_seen
+                 : arg == "--seed"     ? seed_seen
+                                       : output_seen;
     if (seen) return cat(arg, " is given twice");
     seen = true;
     if (arg == "--robots") {

@@ -64,8 +64,13 @@ std::optional<uint64_t> dimension(std::string_view digits) {
 
 std::optional<bool> is_free_character(char c) {
   switch (c) {
-    case '.': case 'G': case 'S': return true;
-    case '@': case 'O': case 'T': case 'W': return false;
+    case '.':
+    case 'G':
+    case 'S': return true;
+    case '@':
+    case 'O':
+    case 'T':
+    case 'W': return false;
     default: return std::nullopt;
   }
 }
@@ -91,8 +96,8 @@ std::variant<CellMap, MapError> read_map(std::string_view text) {
     const auto value = dimension(line.substr(names_height ? 7 : 6));
     if (!value)
       return MapError{lines[index].number, 0,
-                      cat(names_height ? "the height" : "the width", " must be a whole number from 1 to 999999999, found ",
-                          shown(line))};
+                      cat(names_height ? "the height" : "the width",
+                          " must be a whole number from 1 to 999999999, found ", shown(line))};
     (names_height ? height : width) = value;
   }
   if (lines.size() < 4 || trimmed(lines[3].text) != "map") return missing(3, "`map`");
@@ -109,16 +114,15 @@ std::variant<CellMap, MapError> read_map(std::string_view text) {
   for (size_t row = 0; row < *height; ++row) {
     const size_t index = first_row + row;
     if (index >= lines.size())
-      return MapError{lines.size() + 1, 0,
-                      cat("the text ends after ", std::to_string(row), " of the ", std::to_string(*height),
-                          " map rows")};
+      return MapError{
+          lines.size() + 1, 0,
+          cat("the text ends after ", std::to_string(row), " of the ", std::to_string(*height), " map rows")};
     const Line& line = lines[index];
     for (size_t column = 0; column < line.text.size() && column < *width; ++column) {
       const auto free = is_free_character(line.text[column]);
       if (!free)
         return MapError{line.number, column + 1,
-                        cat(byte_shown(line.text[column]),
-                            " is not a map character (free: . G S, blocked: @ O T W)")};
+                        cat(byte_shown(line.text[column]), " is not a map character (free: . G S, blocked: @ O T W)")};
       map.free[row * *width + column] = *free ? 1 : 0;
     }
     if (line.text.size() != *width)
@@ -128,9 +132,9 @@ std::variant<CellMap, MapError> read_map(std::string_view text) {
   }
   for (size_t index = first_row + *height; index < lines.size(); ++index)
     if (!trimmed(lines[index].text).empty())
-      return MapError{lines[index].number, 0,
-                      cat("text after the last of the ", std::to_string(*height), " map rows: ",
-                          shown(lines[index].text))};
+      return MapError{
+          lines[index].number, 0,
+          cat("text after the last of the ", std::to_string(*height), " map rows: ", shown(lines[index].text))};
   return map;
 }
 

@@ -86,8 +86,8 @@ std::variant<TaskList, std::string> place_tasks(const CellMap& map, const Placem
       placed = true;
     }
     if (!placed)
-      return cat("found no start, package and goal for robot ", std::to_string(robot),
-                 " with a push route in ", std::to_string(TRIES_PER_ROBOT), " tries");
+      return cat("found no start, package and goal for robot ", std::to_string(robot), " with a push route in ",
+                 std::to_string(TRIES_PER_ROBOT), " tries");
   }
   return tasks;
 }

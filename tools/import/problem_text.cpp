@@ -4,9 +4,7 @@
 
 namespace {
 
-std::string coordinates(Cell cell) {
-  return cat("[", std::to_string(cell.row), ",", std::to_string(cell.column), "]");
-}
+std::string coordinates(Cell cell) { return cat("[", std::to_string(cell.row), ",", std::to_string(cell.column), "]"); }
 
 }  // namespace
 

@@ -53,7 +53,8 @@ std::string render_page(const Scene& scene, const std::string& title) {
   out += "<header><h1>" + escape_html(title) + "</h1>\n";
   out += "<p id=\"verdict\">" + escape_html(scene.verdict) + "</p></header>\n";
   out += "<div id=\"controls\">\n<button id=\"play\" type=\"button\" aria-pressed=\"false\">Play</button>\n";
-  out += "<input id=\"slider\" type=\"range\" min=\"0\" max=\"" + last + "\" value=\"0\" step=\"1\" aria-label=\"step\">\n";
+  out += "<input id=\"slider\" type=\"range\" min=\"0\" max=\"" + last +
+         "\" value=\"0\" step=\"1\" aria-label=\"step\">\n";
   out += "<span id=\"step-box\">step <span id=\"step\">0</span> of <span id=\"last-step\">" + last + "</span></span>\n";
   out += "<span id=\"keys\">&larr; &rarr; step, space plays or pauses</span>\n</div>\n";
   out += "<div id=\"frame\">\n" + render_svg(scene, 0, SvgForm::Inline) + "</div>\n";

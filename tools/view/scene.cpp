@@ -13,10 +13,8 @@ std::variant<Scene, std::string> build_scene(const Problem& problem, const Outpu
     if (auto* why = std::get_if<std::string>(&matched)) return *why;
     plans = std::move(std::get<std::vector<RobotPlan>>(matched));
     auto verdict = check_plan(problem, *plan.results);
-    if (auto* why = std::get_if<std::string>(&verdict))
-      scene.verdict = "invalid: " + *why;
-    else
-      scene.verdict = "valid: " + render_summary(std::get<PlanSummary>(verdict));
+    if (auto* why = std::get_if<std::string>(&verdict)) scene.verdict = "invalid: " + *why;
+    else scene.verdict = "valid: " + render_summary(std::get<PlanSummary>(verdict));
   } else {
     for (const Task& task : problem.tasks) plans.push_back({PlanStep{task.start, task.package.value_or(task.start)}});
     scene.verdict = "no plan (results is null)";

@@ -176,8 +176,9 @@ std::string render_svg(const Scene& scene, size_t step, SvgForm form) {
     attribute(out, "data-robot", number(static_cast<long long>(robot)));
     attribute(out, "x", hundredths(centre(cell.column)));
     attribute(out, "y", hundredths(centre(cell.row)));
-    out += " font-size=\"0.4\" font-family=\"sans-serif\" text-anchor=\"middle\" dominant-baseline=\"middle\""
-           " fill=\"#fff\">";
+    out +=
+        " font-size=\"0.4\" font-family=\"sans-serif\" text-anchor=\"middle\" dominant-baseline=\"middle\""
+        " fill=\"#fff\">";
     out += number(static_cast<long long>(robot));
     out += "</text>\n";
   }

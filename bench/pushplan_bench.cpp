@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Report {  // what the child sends back through its pipe
-  SearchStats stats;
+  CoordinatorStats stats;
   int outcome = 0;  // 0 plan, 1 null, 2 fatal error
   int64_t cost = 0;
   int64_t makespan = 0;
@@ -79,15 +79,16 @@ void write_all(int fd, const void* data, size_t size) {
 
 [[noreturn]] void run_child(const std::string& problem, int report_fd, int output_fd) {
   Report report;
-  auto outcome = run_document(problem, &report.stats);
+  auto read = read_problem(problem);
   std::string document;
-  if (auto* text = std::get_if<std::string>(&outcome)) {
-    document = *text + "\n";
+  if (auto* planning = std::get_if<PlanningProblem>(&read)) {
+    const std::string text = answer_document(plan_problem(*planning, &report.stats));
+    document = text + "\n";
     report.outcome = document.starts_with("{\"results\":null") ? 1 : 0;
-    if (report.outcome == 0) measure_plan(*text, report);
+    if (report.outcome == 0) measure_plan(text, report);
   } else {
     report.outcome = 2;
-    document = render_failure(std::get<RunFailure>(outcome));
+    document = render_failure(std::get<RunFailure>(read));
   }
   report.output_size = document.size();
   write_all(report_fd, &report, sizeof report);
@@ -197,9 +198,9 @@ int main(int argc, char** argv) {
     std::printf("%-44s %6lld %-7s %9.1f %8.1f %6llu %11llu %9llu %10llu %7lld %8lld %s\n", name.c_str(),
                 static_cast<long long>(robots), outcome.c_str(), wall_ms, peak_mb,
                 static_cast<unsigned long long>(report.stats.nodes_examined),
-                static_cast<unsigned long long>(report.stats.push_expansions),
-                static_cast<unsigned long long>(report.stats.idle_expansions),
-                static_cast<unsigned long long>(report.stats.swept_states), static_cast<long long>(report.cost),
+                static_cast<unsigned long long>(report.stats.planner.push_expansions),
+                static_cast<unsigned long long>(report.stats.planner.idle_expansions),
+                static_cast<unsigned long long>(report.stats.planner.swept_states), static_cast<long long>(report.cost),
                 static_cast<long long>(report.makespan), verdict.c_str());
     std::fflush(stdout);
   }

@@ -3,20 +3,20 @@
 
 #include "coordinator/coordinator.h"
 #include "coordinator/plan_memo.h"
-#include "planner/planner.h"
 
 namespace {
 
 struct Search {
   const TaskList& tasks;
   const CellMap& map;
-  SolveBuffers buffers;
-  PlanMemo memo;
-  ConflictScratch scratch;
-  std::vector<const Path*> views;  // the examined node's paths, for the detector
-  std::vector<CbsNode> open;       // a binary heap in open-list order
+  Planner planner{};
+  PlanMemo memo{};
+  ConflictScratch scratch{};
+  std::vector<const Path*> views{};  // the examined node's paths, for the detector
+  std::vector<CbsNode> open{};       // a binary heap in open-list order
   int32_t last_id = 0;
-  SearchStats counts;
+  CoordinatorStats counts{};
+  SearchTrace* trace = nullptr;  // filled when set
 };
 
 // std::push_heap keeps the greatest element first; "greater" here means earlier in open-list order.
@@ -35,9 +35,8 @@ CbsNode pop_open(Search& search) {
 }
 
 std::optional<Path> plan(Search& search, AgentId robot, std::span<const Constraint> constraints) {
-  const Task& task = search.tasks.at(static_cast<size_t>(robot));
-  ++search.counts.planner_calls;
-  return solve_single(search.map, task.start, task.package, task.goal, constraints, search.buffers);
+  return plan_robot(search.planner, search.map, search.tasks.at(static_cast<size_t>(robot)), constraints,
+                    search.counts.planner);
 }
 
 // The path of `robot` under `set`, planned at most once per search: the
@@ -124,7 +123,7 @@ std::optional<std::vector<Path>> run(Search& search) {
       for (const auto& path : node.paths) search.views.push_back(&*path);
       node.known_conflict = find_first_conflict(search.views, search.map, search.scratch);
     }
-    if (search.counts.trace) search.counts.trace->examined.push_back({node.id, node.cost, node.known_conflict});
+    if (search.trace) search.trace->examined.push_back({node.id, node.cost, node.known_conflict});
     if (!node.known_conflict) {
       // Nothing else holds the answer's blocks once the open list and the
       // remembered answers are gone, so its paths are moved, not copied.
@@ -139,8 +138,8 @@ std::optional<std::vector<Path>> run(Search& search) {
       const Constraint constraint = constraint_for(conflict, first);
       auto child = make_child(search, node, robot, constraint);
       if (child) child->id = ++search.last_id;
-      if (search.counts.trace)
-        search.counts.trace->children.push_back(
+      if (search.trace)
+        search.trace->children.push_back(
             {node.id, robot, constraint, child ? std::optional<int32_t>(child->id) : std::nullopt});
       if (child) push_open(search, std::move(*child));
     }
@@ -150,16 +149,10 @@ std::optional<std::vector<Path>> run(Search& search) {
 
 }  // namespace
 
-std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap& map, SearchStats* stats) {
-  Search search{tasks, map, {}, {}, {}, {}, {}, 0, {}};
-  if (stats) search.counts.trace = stats->trace;
+std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap& map, CoordinatorStats* stats,
+                                            SearchTrace* trace) {
+  Search search{.tasks = tasks, .map = map, .trace = trace};
   auto result = run(search);
-  if (stats) {
-    // The buffers live for this search only, so their counters are its totals.
-    search.counts.push_expansions = search.buffers.push_expansions;
-    search.counts.idle_expansions = search.buffers.idle_expansions;
-    search.counts.swept_states = search.buffers.swept_states;
-    *stats = search.counts;
-  }
+  if (stats) *stats = search.counts;
   return result;
 }

@@ -13,6 +13,7 @@
 #include "coordinator/conflicts.h"
 #include "model/cell.h"
 #include "model/task.h"
+#include "planner/planner.h"
 #include "planner/types.h"
 
 inline constexpr uint32_t EXPANSION_LIMIT = 5000;
@@ -41,14 +42,13 @@ struct SearchTrace {
 };
 
 // What one search did, for benchmarks; the planner's output never shows it.
-// planner_calls counts the calls actually made; a remembered answer is not a call.
-struct SearchStats {
+// The planner's calls count only the calls actually made; a remembered
+// answer is not a call.
+struct CoordinatorStats {
   uint64_t nodes_examined = 0;
-  uint64_t planner_calls = 0;
-  uint64_t push_expansions = 0;
-  uint64_t idle_expansions = 0;
-  uint64_t swept_states = 0;
-  SearchTrace* trace = nullptr;  // filled when set
+  PlannerStats planner;
 };
 
-std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap& map, SearchStats* stats = nullptr);
+// `stats` and `trace`, when given, are filled with this search's figures and course.
+std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap& map,
+                                            CoordinatorStats* stats = nullptr, SearchTrace* trace = nullptr);

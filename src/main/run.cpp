@@ -53,7 +53,7 @@ std::optional<RunFailure> write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::variant<std::string, RunFailure> run_document(std::string_view input_bytes, SearchStats* stats) {
+std::variant<PlanningProblem, RunFailure> read_problem(std::string_view input_bytes) {
   if (!is_valid_utf8(input_bytes)) return RunFailure{"stream did not contain valid UTF-8"};
 
   auto parsed = parse_input(input_bytes);
@@ -62,21 +62,29 @@ std::variant<std::string, RunFailure> run_document(std::string_view input_bytes,
 
   auto prepared = prepare_tasks(std::move(input.tasks));
   if (auto* problem = std::get_if<std::string>(&prepared)) return RunFailure{*problem};
-  TaskList tasks = std::move(std::get<TaskList>(prepared));
-
-  std::optional<std::vector<Path>> solution;
-  if (tasks.empty()) {
-    // With no robots there is nothing to plan, and the grid is never looked at.
-    solution.emplace();
-  } else {
-    if (auto problem = check_grid(input.grid)) return RunFailure{*problem};
-    const CellMap map = build_cell_map(input.grid);
-    solution = cbs_search(tasks, map, stats);
+  PlanningProblem problem{.tasks = std::move(std::get<TaskList>(prepared)), .map = {}};
+  if (!problem.tasks.empty()) {
+    if (auto why = check_grid(input.grid)) return RunFailure{*why};
+    problem.map = build_cell_map(input.grid);
   }
+  return problem;
+}
 
+std::optional<std::vector<Path>> plan_problem(const PlanningProblem& problem, CoordinatorStats* stats) {
+  if (problem.tasks.empty()) return std::vector<Path>{};
+  return cbs_search(problem.tasks, problem.map, stats);
+}
+
+std::string answer_document(std::optional<std::vector<Path>>&& solution) {
   Output output;
   output.results = build_results(std::move(solution));
   return write_output(output);
+}
+
+std::variant<std::string, RunFailure> run_document(std::string_view input_bytes) {
+  auto problem = read_problem(input_bytes);
+  if (auto* failure = std::get_if<RunFailure>(&problem)) return std::move(*failure);
+  return answer_document(plan_problem(std::get<PlanningProblem>(problem)));
 }
 
 std::string render_failure(const RunFailure& failure) { return "pushplan: " + failure.description + "\n"; }

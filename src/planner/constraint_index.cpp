@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 namespace {
 
@@ -29,19 +30,19 @@ void set_bit(ConstraintIndex& index, std::vector<uint64_t>& bits, uint64_t posit
   index.set_bits.push_back(position << 1 | tag);
 }
 
-void mark(ConstraintIndex& index, int32_t cell, uint8_t kind) {
-  uint8_t& bits = index.marks[static_cast<size_t>(cell)];
+void mark(ConstraintIndex& index, CellCode cell, uint8_t kind) {
+  uint8_t& bits = index.marks[slot(cell)];
   if (bits == 0) index.marked.push_back(cell);
   bits = static_cast<uint8_t>(bits | kind);
 }
 
-// The direction of the step from `from` to `to`, or -1 when they are not neighbours.
-int step_direction(Cell from, Cell to) {
+// The direction of the step from `from` to `to`, or none when they are not neighbours.
+std::optional<Direction> step_direction(Cell from, Cell to) {
   const int64_t rows = static_cast<int64_t>(to.row) - from.row;
   const int64_t columns = static_cast<int64_t>(to.column) - from.column;
-  for (int direction = 0; direction < 4; ++direction)
-    if (rows == STEP_ROW[direction] && columns == STEP_COLUMN[direction]) return direction;
-  return -1;
+  for (const Direction direction : DIRECTIONS)
+    if (rows == row_step(direction) && columns == column_step(direction)) return direction;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallC
     index.marks.assign(static_cast<size_t>(codes), 0);
     index.marked.clear();
   }
-  for (int32_t cell : index.marked) index.marks[static_cast<size_t>(cell)] = 0;
+  for (const CellCode cell : index.marked) index.marks[slot(cell)] = 0;
   index.marked.clear();
   for (const uint64_t entry : index.set_bits) {
     std::vector<uint64_t>& bits = (entry & 1) != 0 ? index.edge_bits : index.vertex_bits;
@@ -84,7 +85,7 @@ void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallC
 
   for (const Constraint& constraint : constraints) {
     if (constraint.time <= 0) continue;
-    const int32_t from = cell_code(grid, call, constraint.cell);
+    const CellCode from = cell_code(grid, call, constraint.cell);
     if (from == NO_CELL) continue;
     const uint64_t position =
         static_cast<uint64_t>(constraint.time) * static_cast<uint64_t>(codes) + static_cast<uint64_t>(from);
@@ -92,14 +93,14 @@ void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallC
       if (index.dense) set_bit(index, index.vertex_bits, position, 0);
       else add_key(index, vertex_key(index, constraint.time, from));
       mark(index, from, VERTEX_MARK);
-      index.listed.push_back({constraint.time, from, -1});
+      index.listed.push_back({constraint.time, from, ConstraintKind::Vertex});
     } else {
-      const int direction = step_direction(constraint.cell, constraint.to);
-      if (direction < 0) continue;
-      if (index.dense) set_bit(index, index.edge_bits, position * 4 + static_cast<uint64_t>(direction), 1);
-      else add_key(index, edge_key(index, constraint.time, from, direction));
+      const std::optional<Direction> direction = step_direction(constraint.cell, constraint.to);
+      if (!direction) continue;
+      if (index.dense) set_bit(index, index.edge_bits, position * 4 + direction_index(*direction), 1);
+      else add_key(index, edge_key(index, constraint.time, from, *direction));
       mark(index, from, EDGE_MARK);
-      index.listed.push_back({constraint.time, from, direction});
+      index.listed.push_back({constraint.time, from, ConstraintKind::Edge, *direction});
     }
   }
 }

@@ -14,11 +14,12 @@
 #include "planner/types.h"
 
 // One indexed constraint: its time, the cell number it names (an Edge's `from`)
-// and, for an Edge, the direction of its move; -1 for a Vertex.
+// and, for an Edge, the direction of its move.
 struct IndexedConstraint {
   int32_t time = 0;
-  int32_t cell = 0;
-  int32_t direction = -1;
+  CellCode cell = 0;
+  ConstraintKind kind = ConstraintKind::Vertex;
+  Direction direction = Direction::Up;  // an Edge's only
 };
 
 struct ConstraintIndex {
@@ -35,9 +36,6 @@ struct ConstraintIndex {
   std::vector<IndexedConstraint> listed;  // every indexed constraint, in list order
 };
 
-// Bits of the dense index at most (vertex and edge together).
-inline constexpr uint64_t DENSE_CONSTRAINT_BITS = uint64_t{1} << 22;
-
 inline constexpr uint8_t VERTEX_MARK = 1;
 inline constexpr uint8_t EDGE_MARK = 2;
 inline constexpr uint64_t EMPTY_KEY = ~uint64_t{0};
@@ -49,13 +47,13 @@ void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallC
 
 bool constraint_key_present(const ConstraintIndex& index, uint64_t key);
 
-inline uint64_t vertex_key(const ConstraintIndex& index, int32_t time, int32_t cell) {
+inline uint64_t vertex_key(const ConstraintIndex& index, int32_t time, CellCode cell) {
   return ((static_cast<uint64_t>(time) * static_cast<uint64_t>(index.codes) + static_cast<uint64_t>(cell)) << 3) | 4;
 }
 
-inline uint64_t edge_key(const ConstraintIndex& index, int32_t time, int32_t from, int direction) {
+inline uint64_t edge_key(const ConstraintIndex& index, int32_t time, CellCode from, Direction direction) {
   return ((static_cast<uint64_t>(time) * static_cast<uint64_t>(index.codes) + static_cast<uint64_t>(from)) << 3) |
-         static_cast<uint64_t>(direction);
+         direction_index(direction);
 }
 
 inline bool bit_set(const std::vector<uint64_t>& bits, uint64_t position) {
@@ -63,21 +61,21 @@ inline bool bit_set(const std::vector<uint64_t>& bits, uint64_t position) {
 }
 
 // True when a Vertex constraint forbids cell number `cell` at `time`.
-inline bool vertex_forbidden(const ConstraintIndex& index, int32_t time, int32_t cell) {
+inline bool vertex_forbidden(const ConstraintIndex& index, int32_t time, CellCode cell) {
   if (time > index.last_time) return false;
   const uint64_t position =
       static_cast<uint64_t>(time) * static_cast<uint64_t>(index.codes) + static_cast<uint64_t>(cell);
   if (index.dense) return bit_set(index.vertex_bits, position);
-  if ((index.marks[static_cast<size_t>(cell)] & VERTEX_MARK) == 0) return false;
+  if ((index.marks[slot(cell)] & VERTEX_MARK) == 0) return false;
   return constraint_key_present(index, position << 3 | 4);
 }
 
 // True when an Edge constraint forbids the move from `from` in `direction` arriving at `time`.
-inline bool edge_forbidden(const ConstraintIndex& index, int32_t time, int32_t from, int direction) {
+inline bool edge_forbidden(const ConstraintIndex& index, int32_t time, CellCode from, Direction direction) {
   if (time > index.last_time) return false;
   const uint64_t position =
       static_cast<uint64_t>(time) * static_cast<uint64_t>(index.codes) + static_cast<uint64_t>(from);
-  if (index.dense) return bit_set(index.edge_bits, position * 4 + static_cast<uint64_t>(direction));
-  if ((index.marks[static_cast<size_t>(from)] & EDGE_MARK) == 0) return false;
-  return constraint_key_present(index, position << 3 | static_cast<uint64_t>(direction));
+  if (index.dense) return bit_set(index.edge_bits, position * 4 + direction_index(direction));
+  if ((index.marks[slot(from)] & EDGE_MARK) == 0) return false;
+  return constraint_key_present(index, position << 3 | direction_index(direction));
 }

@@ -5,12 +5,13 @@
 
 #include "planner/push_moves.h"
 
-Arrival earliest_arrival(SolveBuffers& buffers, const CallCells& call, const PushBounds& bounds, int64_t limit,
-                         uint64_t cap) {
-  const GridIndex& grid = buffers.grid;
-  std::vector<std::vector<ArrivalState>>& open = buffers.push.arrival_open;
+Arrival earliest_arrival(Workspace& work, const PlannerOptions& options, PlannerStats& stats, const CallCells& call,
+                         PushBounds& bounds, int64_t limit) {
+  const GridIndex& grid = work.grid;
+  const uint64_t cap = options.arrival_cap;
+  std::vector<std::vector<ArrivalState>>& open = work.push.arrival_open;
   const GeneratedStates generated =
-      open_generated(buffers.push.generated, buffers.push.generated_bits, grid.cells, limit, buffers.dense_state_bits);
+      open_generated(work.push.generated, work.push.generated_bits, grid.cells, limit, options.dense_state_bits);
 
   const Bound start = start_bound(grid, bounds, call);
   if (start.steps == UNREACHABLE || start.steps > limit) return {};
@@ -42,12 +43,12 @@ Arrival earliest_arrival(SolveBuffers& buffers, const CallCells& call, const Pus
       break;
     }
     ++expansions;
-    ++buffers.push_expansions;
+    ++stats.push_expansions;
     const int32_t time = state.time + 1;
     reach_time(generated, time);
     const bool first_move = before_first_move(grid, call, state.robot, state.package);
     PushMove moves[5];
-    const int count = collect_moves(grid, buffers.constraints, time, state.robot, state.package, moves);
+    const int count = collect_moves(grid, work.constraints, time, state.robot, state.package, moves);
     for (int i = 0; i < count; ++i) {
       const PushMove& move = moves[i];
       const Bound bound = moved_bound(grid, bounds, call, {state.bound, state.group}, first_move, move);

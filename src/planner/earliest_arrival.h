@@ -2,14 +2,15 @@
 // constraints, by an A* search over (time, robot cell, package cell) whose
 // estimate is the bound of push_bound.h (consistent, so the first goal state
 // taken is the earliest); ties are taken depth-first. It finds the time only,
-// never a path, and gives up after `cap` expansions.
+// never a path, and gives up after `options.arrival_cap` expansions.
 #pragma once
 
 #include <cstdint>
 
 #include "planner/grid_index.h"
+#include "planner/planner.h"
 #include "planner/push_bound.h"
-#include "planner/solve_buffers.h"
+#include "planner/workspace.h"
 
 enum class ArrivalEnd { Found, None, Capped };
 
@@ -18,6 +19,7 @@ struct Arrival {
   int32_t time = 0;
 };
 
-// States that cannot arrive by `limit` are never generated.
-Arrival earliest_arrival(SolveBuffers& buffers, const CallCells& call, const PushBounds& bounds, int64_t limit,
-                         uint64_t cap);
+// `work.grid` and `work.constraints` must already describe the call. States
+// that cannot arrive by `limit` are never generated.
+Arrival earliest_arrival(Workspace& work, const PlannerOptions& options, PlannerStats& stats, const CallCells& call,
+                         PushBounds& bounds, int64_t limit);

@@ -13,9 +13,6 @@
 
 #include "planner/state_set.h"
 
-// Maps whose states need more bits than this use the hashed set.
-inline constexpr uint64_t DENSE_STATE_BITS = uint64_t{1} << 27;
-
 struct StateBits {
   std::vector<uint64_t> words;
   std::vector<uint32_t> touched;  // words that are not zero

@@ -11,14 +11,8 @@
 #include <vector>
 
 #include "model/cell.h"
+#include "planner/cell_code.h"
 #include "planner/side_groups.h"
-
-// Action order of the steps; the wait comes before them.
-inline constexpr int32_t STEP_ROW[4] = {-1, 1, 0, 0};
-inline constexpr int32_t STEP_COLUMN[4] = {0, 0, -1, 1};
-
-// Side d of a cell is the neighbour one step in direction d; d ^ 1 is the opposite direction.
-inline constexpr int opposite(int direction) { return direction ^ 1; }
 
 struct GridIndex {
   int32_t height = -1;
@@ -42,9 +36,9 @@ struct GridIndex {
 struct CallCells {
   Cell start_cell;
   Cell package_cell;  // the start cell when the task has no package
-  int32_t start = NO_CELL;
-  int32_t package = NO_CELL;
-  int32_t goal = NO_CELL;  // NO_CELL when the goal is off the map and neither start nor package
+  CellCode start = NO_CELL;
+  CellCode package = NO_CELL;
+  CellCode goal = NO_CELL;  // NO_CELL when the goal is off the map and neither start nor package
 };
 
 // Makes `index` describe `map`; true when the tables were rebuilt.
@@ -54,12 +48,27 @@ bool refresh_grid_index(GridIndex& index, const CellMap& map);
 CallCells prepare_call(GridIndex& index, Cell start, std::optional<Cell> package, Cell goal);
 
 // The number of `cell` in this call, NO_CELL for an off-map cell that no search of the call can meet.
-int32_t cell_code(const GridIndex& index, const CallCells& call, Cell cell);
+CellCode cell_code(const GridIndex& index, const CallCells& call, Cell cell);
 
-inline Cell cell_of_code(const GridIndex& index, int32_t code) {
-  return {index.rows[static_cast<size_t>(code)], index.columns[static_cast<size_t>(code)]};
+// Side d of a cell is its neighbour one step in direction d: the free cell
+// there, or NO_CELL. Side slot side_slot(cell, d) of the per-side tables
+// belongs to it.
+inline CellCode neighbour(const GridIndex& index, CellCode cell, Direction direction) {
+  return neighbour_in(index.neighbours, cell, direction);
 }
 
-inline bool is_free_code(const GridIndex& index, int32_t code) {
-  return code >= 0 && code < index.cells && index.free[static_cast<size_t>(code)] != 0;
+inline Cell cell_of_code(const GridIndex& index, CellCode code) {
+  return {index.rows[slot(code)], index.columns[slot(code)]};
+}
+
+inline bool is_free_code(const GridIndex& index, CellCode code) {
+  return code >= 0 && code < index.cells && index.free[slot(code)] != 0;
+}
+
+// Manhattan distance between two cells of a call, in 64 bits: the start cells
+// may lie anywhere in the 32-bit range.
+inline int64_t manhattan(const GridIndex& index, CellCode a, CellCode b) {
+  const int64_t rows = static_cast<int64_t>(index.rows[slot(a)]) - index.rows[slot(b)];
+  const int64_t columns = static_cast<int64_t>(index.columns[slot(a)]) - index.columns[slot(b)];
+  return (rows < 0 ? -rows : rows) + (columns < 0 ? -columns : columns);
 }

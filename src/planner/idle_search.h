@@ -10,8 +10,9 @@
 #include <optional>
 
 #include "planner/grid_index.h"
-#include "planner/solve_buffers.h"
+#include "planner/planner.h"
 #include "planner/types.h"
+#include "planner/workspace.h"
 
-// `buffers.grid` and `buffers.constraints` must already describe the call.
-std::optional<Path> idle_search(SolveBuffers& buffers, const CallCells& call, int32_t last_time);
+// `work.grid` and `work.constraints` must already describe the call.
+std::optional<Path> idle_search(Workspace& work, PlannerStats& stats, const CallCells& call, int32_t last_time);

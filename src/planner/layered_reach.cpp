@@ -8,13 +8,11 @@
 
 namespace {
 
-size_t at(int32_t value) { return static_cast<size_t>(value); }
+bool has_bit(const uint64_t* bits, CellCode cell) { return ((bits[slot(cell) >> 6] >> (cell & 63)) & 1) != 0; }
 
-bool has_bit(const uint64_t* bits, int32_t cell) { return ((bits[at(cell) >> 6] >> (cell & 63)) & 1) != 0; }
+void put_bit(uint64_t* bits, CellCode cell) { bits[slot(cell) >> 6] |= uint64_t{1} << (cell & 63); }
 
-void put_bit(uint64_t* bits, int32_t cell) { bits[at(cell) >> 6] |= uint64_t{1} << (cell & 63); }
-
-void clear_bit(uint64_t* bits, int32_t cell) { bits[at(cell) >> 6] &= ~(uint64_t{1} << (cell & 63)); }
+void clear_bit(uint64_t* bits, CellCode cell) { bits[slot(cell) >> 6] &= ~(uint64_t{1} << (cell & 63)); }
 
 // target |= source with every bit moved `shift` cell numbers up.
 void or_moved_up(uint64_t* target, const uint64_t* source, size_t words, size_t shift) {
@@ -49,17 +47,17 @@ struct Sweep {
   uint64_t swept = 0;        // states kept
 };
 
-uint64_t* row_of(std::vector<uint64_t>& rows, const Sweep& sweep, int32_t package) {
-  return rows.data() + at(package) * sweep.words;
+uint64_t* row_of(std::vector<uint64_t>& rows, const Sweep& sweep, CellCode package) {
+  return rows.data() + slot(package) * sweep.words;
 }
 
-void list_next(Sweep& sweep, int32_t package) {
-  if (sweep.scratch.in_next[at(package)] != 0) return;
-  sweep.scratch.in_next[at(package)] = 1;
+void list_next(Sweep& sweep, CellCode package) {
+  if (sweep.scratch.in_next[slot(package)] != 0) return;
+  sweep.scratch.in_next[slot(package)] = 1;
   sweep.scratch.next_active.push_back(package);
 }
 
-void reach_state(Sweep& sweep, int32_t robot, int32_t package) {
+void reach_state(Sweep& sweep, CellCode robot, CellCode package) {
   list_next(sweep, package);
   put_bit(row_of(sweep.scratch.next_rows, sweep, package), robot);
   if (package == sweep.call.goal) sweep.found = true;
@@ -73,8 +71,9 @@ size_t mark_time(Sweep& sweep, size_t first, int32_t time, bool on) {
   for (; end < scratch.timed.size() && scratch.timed[end].time == time; ++end) {
     const IndexedConstraint& constraint = scratch.timed[end];
     if (constraint.cell >= sweep.grid.cells) continue;  // only the start state can meet an off-map cell
-    uint64_t* mask =
-        constraint.direction < 0 ? scratch.vertex_mask.data() : scratch.edge_mask[at(constraint.direction)].data();
+    uint64_t* mask = constraint.kind == ConstraintKind::Vertex
+                         ? scratch.vertex_mask.data()
+                         : scratch.edge_mask[direction_index(constraint.direction)].data();
     if (on) put_bit(mask, constraint.cell);
     else clear_bit(mask, constraint.cell);
   }
@@ -95,7 +94,7 @@ void sweep_start(Sweep& sweep, int32_t time) {
 
 // The moves from every robot cell of one package cell's row to the next time
 // step, under the constraints marked for it.
-void sweep_row(Sweep& sweep, int32_t package) {
+void sweep_row(Sweep& sweep, CellCode package) {
   ReachScratch& scratch = sweep.scratch;
   const GridIndex& grid = sweep.grid;
   const size_t words = sweep.words;
@@ -108,17 +107,18 @@ void sweep_row(Sweep& sweep, int32_t package) {
     uint64_t* source = moved + words;
     std::copy(row, row + words, moved);
     const size_t width = static_cast<size_t>(grid.width);
-    for (int direction = 0; direction < 4; ++direction) {
-      const uint64_t* edge = scratch.edge_mask[static_cast<size_t>(direction)].data();
-      const uint64_t* column = direction == 2   ? grid.not_first_column.data()
-                               : direction == 3 ? grid.not_last_column.data()
-                                                : nullptr;
+    for (const Direction direction : DIRECTIONS) {
+      // A step moves the robot's cell number by -width, +width, -1 or +1; a
+      // step left or right must not leave the row, which the column masks keep out.
+      const uint64_t* edge = scratch.edge_mask[direction_index(direction)].data();
+      const uint64_t* column = direction == Direction::Left    ? grid.not_first_column.data()
+                               : direction == Direction::Right ? grid.not_last_column.data()
+                                                               : nullptr;
       for (size_t word = 0; word < words; ++word)
         source[word] = row[word] & ~edge[word] & (column != nullptr ? column[word] : ~uint64_t{0});
-      if (direction == 0) or_moved_down(moved, source, words, width);
-      if (direction == 1) or_moved_up(moved, source, words, width);
-      if (direction == 2) or_moved_down(moved, source, words, 1);
-      if (direction == 3) or_moved_up(moved, source, words, 1);
+      const size_t shift = row_step(direction) != 0 ? width : 1;
+      if (row_step(direction) + column_step(direction) < 0) or_moved_down(moved, source, words, shift);
+      else or_moved_up(moved, source, words, shift);
     }
     // Stepping onto the package's cell is a push, swept below.
     clear_bit(moved, package);
@@ -132,12 +132,12 @@ void sweep_row(Sweep& sweep, int32_t package) {
     if (any != 0) list_next(sweep, package);
   }
 
-  for (int direction = 0; direction < 4; ++direction) {
-    const int32_t robot = grid.neighbours[at(package) * 4 + static_cast<size_t>(opposite(direction))];
+  for (const Direction direction : DIRECTIONS) {
+    const CellCode robot = neighbour(grid, package, opposite(direction));
     if (robot == NO_CELL || !has_bit(row, robot)) continue;
-    const int32_t pushed = grid.neighbours[at(package) * 4 + static_cast<size_t>(direction)];
+    const CellCode pushed = neighbour(grid, package, direction);
     if (pushed == NO_CELL) continue;
-    const uint64_t* edge = scratch.edge_mask[static_cast<size_t>(direction)].data();
+    const uint64_t* edge = scratch.edge_mask[direction_index(direction)].data();
     if (has_bit(vertex, package) || has_bit(vertex, pushed) || has_bit(edge, robot) || has_bit(edge, package)) continue;
     reach_state(sweep, package, pushed);
   }
@@ -147,9 +147,9 @@ void sweep_row(Sweep& sweep, int32_t package) {
 // their least pair distance. A distance stored at the cap only bounds the true
 // one from below, but every exact one is smaller, so only a sweep left with
 // capped distances alone cannot tell.
-Reach finish(Sweep& sweep, const PushBounds& bounds, int32_t time, int64_t horizon) {
+Reach finish(Sweep& sweep, PushBounds& bounds, int32_t time, int64_t horizon) {
   const std::vector<uint8_t>& pairs = *bounds.pairs;
-  const size_t cells = at(sweep.grid.cells);
+  const size_t cells = slot(sweep.grid.cells);
   int64_t best = -1;
   bool capped = false;
   if (sweep.start_alive) {
@@ -157,9 +157,9 @@ Reach finish(Sweep& sweep, const PushBounds& bounds, int32_t time, int64_t horiz
     if (steps != UNREACHABLE && steps > PAIRS_CAP) capped = true;
     if (steps != UNREACHABLE && steps <= PAIRS_CAP) best = time + static_cast<int64_t>(steps);
   }
-  for (const int32_t package : sweep.scratch.active) {
-    for_each_cell(row_of(sweep.scratch.rows, sweep, package), sweep.words, [&](int32_t robot) {
-      const uint8_t steps = pairs[at(package) * cells + at(robot)];
+  for (const CellCode package : sweep.scratch.active) {
+    for_each_cell(row_of(sweep.scratch.rows, sweep, package), sweep.words, [&](CellCode robot) {
+      const uint8_t steps = pairs[slot(package) * cells + slot(robot)];
       if (steps == PAIRS_CAP) capped = true;
       if (steps == PAIRS_UNREACHABLE || steps == PAIRS_CAP) return;
       if (best < 0 || time + static_cast<int64_t>(steps) < best) best = time + static_cast<int64_t>(steps);
@@ -174,7 +174,7 @@ void keep_layer(Sweep& sweep) {
   ReachScratch& scratch = sweep.scratch;
   std::sort(scratch.active.begin(), scratch.active.end());
   if (scratch.layer_begin.empty()) scratch.layer_begin.push_back(0);
-  for (const int32_t package : scratch.active) {
+  for (const CellCode package : scratch.active) {
     const uint64_t* row = row_of(scratch.rows, sweep, package);
     scratch.kept_packages.push_back(package);
     scratch.kept_rows.insert(scratch.kept_rows.end(), row, row + sweep.words);
@@ -187,13 +187,13 @@ void keep_layer(Sweep& sweep) {
 
 // Once the arrival is known, a state of the next time step whose pair distance
 // exceeds the steps left cannot lie on an arriving path.
-void drop_late(Sweep& sweep, const PushBounds& bounds, int64_t steps_left) {
+void drop_late(Sweep& sweep, PushBounds& bounds, int64_t steps_left) {
   const std::vector<uint8_t>& pairs = *bounds.pairs;
-  const size_t cells = at(sweep.grid.cells);
-  for (const int32_t package : sweep.scratch.next_active) {
+  const size_t cells = slot(sweep.grid.cells);
+  for (const CellCode package : sweep.scratch.next_active) {
     uint64_t* row = row_of(sweep.scratch.next_rows, sweep, package);
-    for_each_cell(row, sweep.words, [&](int32_t robot) {
-      const uint8_t steps = pairs[at(package) * cells + at(robot)];
+    for_each_cell(row, sweep.words, [&](CellCode robot) {
+      const uint8_t steps = pairs[slot(package) * cells + slot(robot)];
       if (steps == PAIRS_UNREACHABLE || steps > steps_left) clear_bit(row, robot);
     });
   }
@@ -205,7 +205,7 @@ void drop_late(Sweep& sweep, const PushBounds& bounds, int64_t steps_left) {
 
 void prepare(ReachScratch& scratch, const GridIndex& grid, const ConstraintIndex& constraints) {
   const size_t words = grid.bit_words;
-  const size_t cells = at(grid.cells);
+  const size_t cells = slot(grid.cells);
   if (scratch.in_next.size() != cells || scratch.vertex_mask.size() != words) {
     scratch.rows.assign(cells * words, 0);
     scratch.next_rows.assign(cells * words, 0);
@@ -227,14 +227,14 @@ void prepare(ReachScratch& scratch, const GridIndex& grid, const ConstraintIndex
 
 }  // namespace
 
-Reach layered_reach(SolveBuffers& buffers, const CallCells& call, const PushBounds& bounds, int64_t horizon,
-                    uint64_t cap) {
-  const GridIndex& grid = buffers.grid;
+Reach layered_reach(Workspace& work, const PlannerOptions& options, PlannerStats& stats, const CallCells& call,
+                    PushBounds& bounds, int64_t horizon) {
+  const GridIndex& grid = work.grid;
   // A package that does not stand on a free cell can never be pushed, so it never reaches the goal.
   if (!is_free_code(grid, call.package)) return {};
-  ReachScratch& scratch = buffers.push.reach;
-  prepare(scratch, grid, buffers.constraints);
-  Sweep sweep{grid, buffers.constraints, scratch, call, grid.bit_words};
+  ReachScratch& scratch = work.push.reach;
+  prepare(scratch, grid, work.constraints);
+  Sweep sweep{grid, work.constraints, scratch, call, grid.bit_words};
 
   if (before_first_move(grid, call, call.start, call.package)) {
     sweep.start_alive = true;
@@ -243,9 +243,9 @@ Reach layered_reach(SolveBuffers& buffers, const CallCells& call, const PushBoun
     put_bit(row_of(scratch.rows, sweep, call.package), call.start);
   }
 
-  const int32_t last = buffers.constraints.last_time;
+  const int32_t last = work.constraints.last_time;
   size_t next_constraint = 0;
-  uint64_t work = 0;
+  uint64_t cost = 0;  // row words swept
   int32_t time = 0;
   int64_t arrival = -1;  // known once no constraint lies ahead; the sweep then goes on to it
   Reach result;
@@ -266,7 +266,7 @@ Reach layered_reach(SolveBuffers& buffers, const CallCells& call, const PushBoun
       break;
     }
     if (time >= horizon || (scratch.active.empty() && !sweep.start_alive)) break;
-    if (work > cap) {
+    if (cost > options.sweep_cap) {
       result.end = ReachEnd::GaveUp;
       break;
     }
@@ -274,27 +274,27 @@ Reach layered_reach(SolveBuffers& buffers, const CallCells& call, const PushBoun
     while (next_constraint < scratch.timed.size() && scratch.timed[next_constraint].time < next_time) ++next_constraint;
     const size_t end = mark_time(sweep, next_constraint, next_time, true);
     if (sweep.start_alive) sweep_start(sweep, next_time);
-    for (const int32_t package : scratch.active) sweep_row(sweep, package);
+    for (const CellCode package : scratch.active) sweep_row(sweep, package);
     mark_time(sweep, next_constraint, next_time, false);
     next_constraint = end;
-    work += scratch.active.size() * sweep.words;
+    cost += scratch.active.size() * sweep.words;
     if (arrival >= 0) drop_late(sweep, bounds, arrival - next_time);
 
-    for (const int32_t package : scratch.active) {
+    for (const CellCode package : scratch.active) {
       uint64_t* row = row_of(scratch.rows, sweep, package);
       std::fill(row, row + sweep.words, 0);
     }
     std::swap(scratch.rows, scratch.next_rows);
     std::swap(scratch.active, scratch.next_active);
     scratch.next_active.clear();
-    for (const int32_t package : scratch.active) scratch.in_next[at(package)] = 0;
+    for (const CellCode package : scratch.active) scratch.in_next[slot(package)] = 0;
     time = next_time;
   }
-  for (const int32_t package : scratch.active) {
+  for (const CellCode package : scratch.active) {
     uint64_t* row = row_of(scratch.rows, sweep, package);
     std::fill(row, row + sweep.words, 0);
   }
-  buffers.swept_states += sweep.swept;
+  stats.swept_states += sweep.swept;
   return result;
 }
 
@@ -302,10 +302,10 @@ bool kept_state(const ReachScratch& scratch, const GridIndex& grid, const CallCe
                 PairState state) {
   if (state.robot == call.start && state.package == call.package &&
       before_first_move(grid, call, call.start, call.package))
-    return scratch.start_alive_at[at(time)] != 0;
+    return scratch.start_alive_at[slot(time)] != 0;
   if (!is_free_code(grid, state.robot) || !is_free_code(grid, state.package)) return false;
-  const auto first = scratch.kept_packages.begin() + static_cast<std::ptrdiff_t>(scratch.layer_begin[at(time)]);
-  const auto last = scratch.kept_packages.begin() + static_cast<std::ptrdiff_t>(scratch.layer_begin[at(time) + 1]);
+  const auto first = scratch.kept_packages.begin() + static_cast<std::ptrdiff_t>(scratch.layer_begin[slot(time)]);
+  const auto last = scratch.kept_packages.begin() + static_cast<std::ptrdiff_t>(scratch.layer_begin[slot(time) + 1]);
   const auto found = std::lower_bound(first, last, state.package);
   if (found == last || *found != state.package) return false;
   const size_t row = static_cast<size_t>(found - scratch.kept_packages.begin()) * grid.bit_words;

@@ -1,18 +1,86 @@
-// The single-robot planner: solve_single plans one robot alone under a list of
-// space-time constraints, with a push search (A* over time, robot cell and
-// package cell) for a robot with a package and an idle search (breadth-first,
-// waiting first) for one without. It returns no path when none exists; a
-// returned path is never empty and its step t is the robot's state at time t.
+// The single-robot planner: plan_robot plans one robot alone under a list of
+// space-time constraints. A robot with a package gets the path of the push
+// search (A* over time, robot cell and package cell, Manhattan estimate, ties
+// in insertion order, successors wait, up, down, left, right, horizon
+// 6 * height * width); one without gets the idle search's (breadth-first over
+// time and cell, waiting first). No path when none exists; a returned path is
+// never empty and its step t is the robot's state at time t. The options only
+// decide how fast the answer comes, never which answer it is.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "model/cell.h"
-#include "planner/solve_buffers.h"
+#include "model/task.h"
 #include "planner/types.h"
 
-std::optional<Path> solve_single(const CellMap& map, Cell start, std::optional<Cell> package, Cell goal,
-                                 std::span<const Constraint> constraints, SolveBuffers& buffers);
+// When a push call on a small map builds its goal's exact pair table: once the
+// goal's searches have cost about as much as building it (WhenCostly), at the
+// goal's first call (Always, which also never skips the earliest-arrival
+// search), or never.
+enum class PairTables { WhenCostly, Always, Never };
+
+// Every tuning knob of the planner, with the reason for its default.
+struct PlannerOptions {
+  PairTables pair_tables = PairTables::WhenCostly;
+  // A pair table has cells * cells bytes (2 MiB here); its builder packs a
+  // cell number into 16 bits, so more than 65535 cells are never tabled.
+  int32_t pair_table_cells = 1448;
+  // Building a pair table costs some ten times an expansion per pair, spread
+  // over about eight pairs per expansion: a goal's table is built once its
+  // searches have cost cells * cells / divisor expansions, and never earlier
+  // than after the minimum.
+  uint64_t pair_table_work_divisor = 8;
+  uint64_t pair_table_min_work = 256;
+  // Row words a layered sweep may cost before the search takes over: a few
+  // times the cost of the searches a sweep replaces. 0 never sweeps.
+  uint64_t sweep_cap = uint64_t{1} << 16;
+  // The earliest-arrival search is given up after this many expansions (0:
+  // never): when constraints, not the map, make a path long, it costs as much
+  // as the search it would shorten.
+  uint64_t arrival_cap = 4096;
+  // After this many give-ups in a row for one goal, that goal's next
+  // `arrival_pause` calls skip the earliest-arrival search; then it is tried again.
+  uint32_t arrival_give_ups = 3;
+  uint32_t arrival_pause = 16;
+  // The largest bit tables, for generated states and for constraints (2^27
+  // bits = 16 MiB, 2^22 = 512 KiB); larger needs use the hashed sets. 0 always
+  // hashes.
+  uint64_t dense_state_bits = uint64_t{1} << 27;
+  uint64_t dense_constraint_bits = uint64_t{1} << 22;
+  // Per-goal tables kept at most (and always a few), so that robots planned
+  // again and again reuse their goal's tables without memory growing with the fleet.
+  uint64_t goal_table_bytes = uint64_t{64} << 20;
+};
+
+// What the calls cost, added up over every call that was given this record.
+struct PlannerStats {
+  uint64_t calls = 0;
+  uint64_t push_expansions = 0;  // states taken from an open list and expanded
+  uint64_t idle_expansions = 0;
+  uint64_t swept_states = 0;  // states the layered sweeps reached
+};
+
+struct Workspace;
+
+// The planner's memory between calls. It cannot be copied; a move hands the
+// whole workspace over, so nothing can point into a moved-from planner, which
+// plans again with a fresh workspace.
+struct Planner {
+  PlannerOptions options;
+  std::unique_ptr<Workspace> workspace;
+
+  Planner();
+  explicit Planner(PlannerOptions chosen);
+  ~Planner();
+  Planner(Planner&& other) noexcept;
+  Planner& operator=(Planner&& other) noexcept;
+  Planner(const Planner&) = delete;
+  Planner& operator=(const Planner&) = delete;
+};
+
+std::optional<Path> plan_robot(Planner& planner, const CellMap& map, const Task& task,
+                               std::span<const Constraint> constraints, PlannerStats& stats);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-Bound state_bound(const GridIndex& grid, const PushBounds& bounds, int32_t goal, int32_t robot, int32_t package) {
+Bound state_bound(const GridIndex& grid, PushBounds& bounds, CellCode goal, CellCode robot, CellCode package) {
   if (package == goal) return {0, NO_SIDE};
   if (!is_free_code(grid, package)) return {};
   const uint8_t group = side_group_of(grid.groups, grid.neighbours, package, robot);
@@ -11,18 +11,18 @@ Bound state_bound(const GridIndex& grid, const PushBounds& bounds, int32_t goal,
   return {group_bound(grid, bounds, robot, package, group), group};
 }
 
-Bound start_bound(const GridIndex& grid, const PushBounds& bounds, const CallCells& call) {
+Bound start_bound(const GridIndex& grid, PushBounds& bounds, const CallCells& call) {
   if (call.package == call.goal) return {0, NO_SIDE};
   if (is_free_code(grid, call.start) && call.start != call.package)
     return state_bound(grid, bounds, call.goal, call.start, call.package);
   int32_t best = UNREACHABLE;
-  for (int direction = 0; direction < 4; ++direction) {
-    const int32_t next = grid.neighbours[static_cast<size_t>(call.start) * 4 + static_cast<size_t>(direction)];
+  for (const Direction direction : DIRECTIONS) {
+    const CellCode next = neighbour(grid, call.start, direction);
     if (next == NO_CELL) continue;
     PushMove move{MoveKind::Step, direction, next, call.package};
     if (next == call.package) {
       move.kind = MoveKind::Push;
-      move.package = grid.neighbours[static_cast<size_t>(call.package) * 4 + static_cast<size_t>(direction)];
+      move.package = neighbour(grid, call.package, direction);
       if (move.package == NO_CELL) continue;
     }
     const int32_t bound = moved_bound(grid, bounds, call, Bound{}, true, move).steps;

@@ -21,6 +21,8 @@
 
 inline constexpr int32_t UNREACHABLE = std::numeric_limits<int32_t>::max();
 
+// Reading a bound can settle more of the goal's push table, so every function
+// that reads one takes the bounds as a non-const reference.
 struct PushBounds {
   PushTable* pushes = nullptr;                  // always present; settled as it is read
   const std::vector<uint8_t>* pairs = nullptr;  // exact; only on small maps
@@ -34,55 +36,49 @@ struct Bound {
 };
 
 // Robot on free cell `robot` in side group `group` of the package's free cell.
-inline int32_t group_bound(const GridIndex& grid, const PushBounds& bounds, int32_t robot, int32_t package,
-                           uint8_t group) {
+inline int32_t group_bound(const GridIndex& grid, PushBounds& bounds, CellCode robot, CellCode package, uint8_t group) {
   int64_t best = UNREACHABLE;
-  for (size_t side = 0; side < 4; ++side) {
-    const size_t slot = static_cast<size_t>(package) * 4 + side;
-    if (grid.groups.side_group[slot] != group) continue;
-    const uint16_t pushes = settled_push(*bounds.pushes, slot);
+  for (const Direction side : DIRECTIONS) {
+    const size_t entry = side_slot(package, side);
+    if (grid.groups.side_group[entry] != group) continue;
+    const uint16_t pushes = settled_push(*bounds.pushes, grid, entry);
     if (pushes == PUSHES_UNREACHABLE) continue;
-    const size_t cell = static_cast<size_t>(grid.neighbours[slot]);
-    const int64_t walk =
-        std::llabs(static_cast<int64_t>(grid.rows[static_cast<size_t>(robot)]) - grid.rows[cell]) +
-        std::llabs(static_cast<int64_t>(grid.columns[static_cast<size_t>(robot)]) - grid.columns[cell]);
+    const int64_t walk = manhattan(grid, robot, neighbour(grid, package, side));
     if (walk + pushes < best) best = walk + pushes;
   }
   return static_cast<int32_t>(best);
 }
 
 // Robot and package on distinct free cells; needs the pair table.
-inline int32_t pair_bound(const PushBounds& bounds, int32_t robot, int32_t package) {
-  const uint8_t value =
-      (*bounds.pairs)[static_cast<size_t>(package) * static_cast<size_t>(bounds.cells) + static_cast<size_t>(robot)];
+inline int32_t pair_bound(const PushBounds& bounds, CellCode robot, CellCode package) {
+  const uint8_t value = (*bounds.pairs)[slot(package) * slot(bounds.cells) + slot(robot)];
   return value == PAIRS_UNREACHABLE ? UNREACHABLE : value;
 }
 
 // Robot on free cell `robot`, package on cell `package` (robot != package);
 // the package may stand anywhere, also off the map.
-Bound state_bound(const GridIndex& grid, const PushBounds& bounds, int32_t goal, int32_t robot, int32_t package);
+Bound state_bound(const GridIndex& grid, PushBounds& bounds, CellCode goal, CellCode robot, CellCode package);
 
 // The start state, whose robot may stand off the map, on a blocked cell or on
 // the package: the bound of its cheapest successor plus one, or the ordinary
 // bound when the robot stands on another free cell.
-Bound start_bound(const GridIndex& grid, const PushBounds& bounds, const CallCells& call);
+Bound start_bound(const GridIndex& grid, PushBounds& bounds, const CallCells& call);
 
 // Until the robot first moves it may stand off the map, on a blocked cell or
 // on the package, where it has no side group.
-inline bool before_first_move(const GridIndex& grid, const CallCells& call, int32_t robot, int32_t package) {
+inline bool before_first_move(const GridIndex& grid, const CallCells& call, CellCode robot, CellCode package) {
   return robot == call.start && package == call.package && (!is_free_code(grid, robot) || robot == package);
 }
 
 // The bound of the state a move leads to, from the bound of the state it
 // leaves: a wait keeps it, a plain step keeps the robot's side group (except
 // before the first move), a push puts the robot on the pushing side.
-inline Bound moved_bound(const GridIndex& grid, const PushBounds& bounds, const CallCells& call, Bound from,
-                         bool first_move, const PushMove& move) {
+inline Bound moved_bound(const GridIndex& grid, PushBounds& bounds, const CallCells& call, Bound from, bool first_move,
+                         const PushMove& move) {
   if (move.kind == MoveKind::Wait) return from;
   if (move.kind == MoveKind::Push) {
     if (move.package == call.goal) return {0, NO_SIDE};
-    const uint8_t group =
-        grid.groups.side_group[static_cast<size_t>(move.package) * 4 + static_cast<size_t>(opposite(move.direction))];
+    const uint8_t group = grid.groups.side_group[side_slot(move.package, opposite(move.direction))];
     if (bounds.pairs != nullptr) return {pair_bound(bounds, move.robot, move.package), group};
     return {group_bound(grid, bounds, move.robot, move.package, group), group};
   }

@@ -5,10 +5,10 @@
 
 namespace {
 
-size_t at(int32_t value) { return static_cast<size_t>(value); }
-
-// Keeps at most about 64 MiB of tables of `bytes` each, and always a few.
-size_t table_limit(size_t bytes) { return std::max<size_t>(4, (size_t{64} << 20) / std::max<size_t>(1, bytes)); }
+// How many tables of `bytes` each fit in `cache_bytes`, and always a few.
+size_t table_limit(uint64_t cache_bytes, size_t bytes) {
+  return std::max<size_t>(4, static_cast<size_t>(cache_bytes / std::max<size_t>(1, bytes)));
+}
 
 // Dial's algorithm over (package cell, robot side) with the values E(p, s) =
 // the bound with the robot on side s, not yet committed to a side: 0 on the
@@ -17,34 +17,32 @@ size_t table_limit(size_t bytes) { return std::max<size_t>(4, (size_t{64} << 20)
 // pushes(p, t) = 1 + E(beyond, t), and edges weigh 1 or 3: four buckets of
 // the queue suffice. Entries reach a bucket other than the one being settled,
 // so a bucket does not grow while it is worked through.
-void start_pushes(PushTable& table, const GridIndex& index, int32_t goal) {
+void start_pushes(PushTable& table, const GridIndex& index, CellCode goal) {
   PushFill& fill = table.extra;
-  fill.index = &index;
-  table.values.assign(at(index.cells) * 4, PUSHES_PENDING);
-  fill.values.assign(at(index.cells) * 4, -1);
+  table.values.assign(slot(index.cells) * 4, PUSHES_PENDING);
+  fill.values.assign(slot(index.cells) * 4, -1);
   for (std::vector<int32_t>& bucket : fill.buckets) bucket.clear();
   fill.next = 0;
   fill.value = 0;
   fill.empty = 0;
   fill.done = false;
-  for (int32_t side = 0; side < 4; ++side) {
-    if (index.neighbours[at(goal) * 4 + at(side)] == NO_CELL) continue;
-    fill.values[at(goal) * 4 + at(side)] = 0;
-    fill.buckets[0].push_back(goal * 4 + side);
+  for (const Direction side : DIRECTIONS) {
+    if (neighbour(index, goal, side) == NO_CELL) continue;
+    fill.values[side_slot(goal, side)] = 0;
+    fill.buckets[0].push_back(static_cast<int32_t>(side_slot(goal, side)));
   }
 }
 
 // Settles the next queued state; false when the search has ended.
-bool advance_pushes(PushTable& table) {
+bool advance_pushes(PushTable& table, const GridIndex& index) {
   PushFill& fill = table.extra;
-  const std::vector<int32_t>& neighbours = fill.index->neighbours;
-  const std::vector<uint8_t>& side_group = fill.index->groups.side_group;
+  const std::vector<uint8_t>& side_group = index.groups.side_group;
   for (;;) {
     if (fill.empty >= 4) {
       fill.done = true;
       return false;
     }
-    std::vector<int32_t>& bucket = fill.buckets[at(fill.value % 4)];
+    std::vector<int32_t>& bucket = fill.buckets[static_cast<size_t>(fill.value % 4)];
     if (fill.next == 0 && bucket.empty()) {
       ++fill.empty;
       ++fill.value;
@@ -59,91 +57,90 @@ bool advance_pushes(PushTable& table) {
     }
     const int32_t state = bucket[fill.next++];
     const int32_t value = fill.value;
-    if (fill.values[at(state)] != value) continue;  // reached again later with a smaller value
-    const int32_t package = state / 4;
-    const int32_t side = state % 4;
+    if (fill.values[static_cast<size_t>(state)] != value) continue;  // reached again later with a smaller value
+    const CellCode package = state / 4;
+    const Direction side = DIRECTIONS[static_cast<size_t>(state % 4)];
     // The push that ended here came from the package on the robot's present
     // cell, with the robot one further cell in the same direction.
-    const int32_t before = neighbours[at(package) * 4 + at(side)];
-    const int32_t pusher = neighbours[at(before) * 4 + at(side)];
+    const CellCode before = neighbour(index, package, side);
+    const CellCode pusher = neighbour(index, before, side);
     if (pusher == NO_CELL) continue;
-    uint16_t& push = table.values[at(before) * 4 + at(side)];
+    uint16_t& push = table.values[side_slot(before, side)];
     if (push != PUSHES_PENDING) continue;
     push = value + 1 >= PUSHES_CAP ? PUSHES_CAP : static_cast<uint16_t>(value + 1);
-    const uint8_t group = side_group[at(before) * 4 + at(side)];
-    for (int32_t other = 0; other < 4; ++other) {
-      if (side_group[at(before) * 4 + at(other)] != group) continue;
+    const uint8_t group = side_group[side_slot(before, side)];
+    for (const Direction other : DIRECTIONS) {
+      if (side_group[side_slot(before, other)] != group) continue;
       const int32_t reached = value + (other == side ? 1 : 3);
-      int32_t& known = fill.values[at(before) * 4 + at(other)];
+      int32_t& known = fill.values[side_slot(before, other)];
       if (known != -1 && known <= reached) continue;
       known = reached;
-      fill.buckets[at(reached % 4)].push_back(before * 4 + other);
+      fill.buckets[static_cast<size_t>(reached % 4)].push_back(static_cast<int32_t>(side_slot(before, other)));
     }
     return true;
   }
 }
 
 // Queue entries pack (package, robot) as package << 16 | robot: pair tables
-// exist only for maps of at most PAIR_TABLE_CELLS (< 2^16) cells.
-void fill_pairs(std::vector<uint8_t>& steps, std::vector<int32_t>& queue, const GridIndex& index, int32_t goal) {
-  const std::vector<int32_t>& neighbours = index.neighbours;
-  const size_t cells = at(index.cells);
+// exist only for maps of at most PAIR_TABLE_MOST_CELLS cells.
+void fill_pairs(std::vector<uint8_t>& steps, std::vector<int32_t>& queue, const GridIndex& index, CellCode goal) {
+  const size_t cells = slot(index.cells);
   steps.assign(cells * cells, PAIRS_UNREACHABLE);
   queue.clear();
-  for (int32_t robot = 0; robot < index.cells; ++robot) {
+  for (CellCode robot = 0; robot < index.cells; ++robot) {
     if (robot == goal || !is_free_code(index, robot)) continue;
-    steps[at(goal) * cells + at(robot)] = 0;
+    steps[slot(goal) * cells + slot(robot)] = 0;
     queue.push_back(goal << 16 | robot);
   }
-  auto reach = [&](int32_t package, int32_t robot, uint8_t value) {
-    uint8_t& slot = steps[at(package) * cells + at(robot)];
-    if (slot != PAIRS_UNREACHABLE) return;
-    slot = value;
+  auto reach = [&](CellCode package, CellCode robot, uint8_t value) {
+    uint8_t& entry = steps[slot(package) * cells + slot(robot)];
+    if (entry != PAIRS_UNREACHABLE) return;
+    entry = value;
     queue.push_back(package << 16 | robot);
   };
   for (size_t head = 0; head < queue.size(); ++head) {
-    const int32_t package = queue[head] >> 16;
-    const int32_t robot = queue[head] & 0xFFFF;
-    const uint8_t known = steps[at(package) * cells + at(robot)];
+    const CellCode package = queue[head] >> 16;
+    const CellCode robot = queue[head] & 0xFFFF;
+    const uint8_t known = steps[slot(package) * cells + slot(robot)];
     const uint8_t next = known >= PAIRS_CAP ? PAIRS_CAP : static_cast<uint8_t>(known + 1);
-    const int32_t* around = &neighbours[at(robot) * 4];
-    for (int32_t direction = 0; direction < 4; ++direction) {
-      const int32_t came_from = around[direction];
+    for (const Direction direction : DIRECTIONS) {
+      const CellCode came_from = neighbour(index, robot, direction);
       if (came_from == NO_CELL) continue;
       // A plain step from a neighbour that is not the package's cell.
       if (came_from != package) reach(package, came_from, next);
       // A push: the package stood on the robot's cell and went on in this direction.
-      if (around[opposite(direction)] == package) reach(robot, came_from, next);
+      if (neighbour(index, robot, opposite(direction)) == package) reach(robot, came_from, next);
     }
   }
 }
 
 }  // namespace
 
-PushTable& push_distances(PushTables& cache, const GridIndex& index, int32_t goal) {
+PushTable& push_distances(PushTables& cache, const GridIndex& index, CellCode goal, uint64_t cache_bytes) {
   if (PushTable* known = find_goal_table(cache, goal)) return *known;
   // A table holds its values and its search's values: 2 + 4 bytes per entry.
-  PushTable& table = claim_goal_table(cache, goal, table_limit(at(index.cells) * 4 * 6));
+  PushTable& table = claim_goal_table(cache, goal, table_limit(cache_bytes, slot(index.cells) * 4 * 6));
   start_pushes(table, index, goal);
   return table;
 }
 
-uint16_t settle_push(PushTable& table, size_t slot) {
-  while (table.values[slot] == PUSHES_PENDING && !table.extra.done && advance_pushes(table)) {
+uint16_t settle_push(PushTable& table, const GridIndex& index, size_t entry) {
+  while (table.values[entry] == PUSHES_PENDING && !table.extra.done && advance_pushes(table, index)) {
   }
   // Once the search has ended, nothing it never reached can reach the goal.
-  if (table.values[slot] == PUSHES_PENDING) table.values[slot] = PUSHES_UNREACHABLE;
-  return table.values[slot];
+  if (table.values[entry] == PUSHES_PENDING) table.values[entry] = PUSHES_UNREACHABLE;
+  return table.values[entry];
 }
 
 GoalTable<uint8_t>& pair_distances(GoalTables<uint8_t>& cache, TableScratch& scratch, const GridIndex& index,
-                                   int32_t goal) {
+                                   CellCode goal, uint64_t cache_bytes) {
   if (GoalTable<uint8_t>* known = find_goal_table(cache, goal)) return *known;
-  GoalTable<uint8_t>& table = claim_goal_table(cache, goal, table_limit(at(index.cells) * at(index.cells)));
+  GoalTable<uint8_t>& table =
+      claim_goal_table(cache, goal, table_limit(cache_bytes, slot(index.cells) * slot(index.cells)));
   fill_pairs(table.values, scratch.queue, index, goal);
   return table;
 }
 
-GoalTable<uint8_t>* known_pair_distances(GoalTables<uint8_t>& cache, int32_t goal) {
+GoalTable<uint8_t>* known_pair_distances(GoalTables<uint8_t>& cache, CellCode goal) {
   return find_goal_table(cache, goal);
 }

@@ -32,7 +32,6 @@ inline constexpr uint16_t PUSHES_CAP = 0xFFFD;
 // modulo 4 (edges weigh 1 or 3), the value being settled and the position in
 // its bucket.
 struct PushFill {
-  const GridIndex* index = nullptr;
   std::vector<int32_t> values;  // per (package cell, side): the best value found so far, -1 none
   std::array<std::vector<int32_t>, 4> buckets;
   size_t next = 0;
@@ -52,25 +51,27 @@ struct TableScratch {
 inline constexpr uint8_t PAIRS_UNREACHABLE = 0xFF;
 inline constexpr uint8_t PAIRS_CAP = 0xFE;
 
-// Maps with more cells get no pair distances (a table has cells * cells entries).
-inline constexpr int32_t PAIR_TABLE_CELLS = 1448;
+// Pair tables pack a cell number into 16 bits while they are built.
+inline constexpr int32_t PAIR_TABLE_MOST_CELLS = 0xFFFF;
 
-// 4 entries per cell: package cell * 4 + pushing side, PUSHES_PENDING until
-// asked for through settled_push. `goal` is a free cell.
-PushTable& push_distances(PushTables& cache, const GridIndex& index, int32_t goal);
+// 4 entries per cell: side_slot(package cell, pushing side), PUSHES_PENDING
+// until asked for through settled_push. `goal` is a free cell of `index`'s
+// map. The cache keeps about `cache_bytes` of tables, and always a few.
+PushTable& push_distances(PushTables& cache, const GridIndex& index, CellCode goal, uint64_t cache_bytes);
 
-// Runs the goal's search until the entry is settled; returns its value.
-uint16_t settle_push(PushTable& table, size_t slot);
+// Runs the goal's search on `index`, the map the table was made for, until the
+// entry is settled; returns its value.
+uint16_t settle_push(PushTable& table, const GridIndex& index, size_t slot);
 
-inline uint16_t settled_push(PushTable& table, size_t slot) {
+inline uint16_t settled_push(PushTable& table, const GridIndex& index, size_t slot) {
   const uint16_t value = table.values[slot];
-  return value == PUSHES_PENDING ? settle_push(table, slot) : value;
+  return value == PUSHES_PENDING ? settle_push(table, index, slot) : value;
 }
 
 // cells * cells entries: package cell * cells + robot cell. `goal` is a free cell
-// and the map has at most PAIR_TABLE_CELLS cells. Builds the table when missing.
+// and the map has at most PAIR_TABLE_MOST_CELLS cells. Builds the table when missing.
 GoalTable<uint8_t>& pair_distances(GoalTables<uint8_t>& cache, TableScratch& scratch, const GridIndex& index,
-                                   int32_t goal);
+                                   CellCode goal, uint64_t cache_bytes);
 
 // The pair table of `goal` when one was built before, else nullptr.
-GoalTable<uint8_t>* known_pair_distances(GoalTables<uint8_t>& cache, int32_t goal);
+GoalTable<uint8_t>* known_pair_distances(GoalTables<uint8_t>& cache, CellCode goal);

@@ -1,4 +1,4 @@
-// The containers of the searches, kept in SolveBuffers and emptied, not freed,
+// The containers of the searches, kept in the Workspace and emptied, not freed,
 // by every call. A push search stores each generated state once, in
 // generation order, so a node's position is its insertion sequence number and
 // its parent is a position; its open list is a ring of three first-in
@@ -22,8 +22,8 @@ inline constexpr uint32_t NO_PARENT = ~uint32_t{0};
 
 struct PushNode {
   int32_t time = 0;
-  int32_t robot = 0;    // cell number
-  int32_t package = 0;  // cell number
+  CellCode robot = 0;
+  CellCode package = 0;
   uint32_t parent = NO_PARENT;
   int32_t bound = 0;  // lower bound on the steps still needed
   uint8_t group = 0;  // the robot's side group around the package
@@ -31,16 +31,16 @@ struct PushNode {
 
 struct ArrivalState {
   int32_t time = 0;
-  int32_t robot = 0;
-  int32_t package = 0;
+  CellCode robot = 0;
+  CellCode package = 0;
   int32_t bound = 0;
   uint8_t group = 0;
 };
 
 // A push state without its time.
 struct PairState {
-  int32_t robot = 0;
-  int32_t package = 0;
+  CellCode robot = 0;
+  CellCode package = 0;
   friend auto operator<=>(const PairState&, const PairState&) = default;
 };
 
@@ -50,8 +50,8 @@ struct PairState {
 struct ReachScratch {
   std::vector<uint64_t> rows;
   std::vector<uint64_t> next_rows;
-  std::vector<int32_t> active;
-  std::vector<int32_t> next_active;
+  std::vector<CellCode> active;
+  std::vector<CellCode> next_active;
   std::vector<uint8_t> in_next;  // per package cell: listed in next_active
   std::vector<uint64_t> vertex_mask;
   std::array<std::vector<uint64_t>, 4> edge_mask;  // by direction, the cells the forbidden moves leave
@@ -61,7 +61,7 @@ struct ReachScratch {
   // ascending order, from layer_begin[time], each with its row of words, and
   // whether the start state was still held.
   std::vector<size_t> layer_begin;
-  std::vector<int32_t> kept_packages;
+  std::vector<CellCode> kept_packages;
   std::vector<uint64_t> kept_rows;
   std::vector<uint8_t> start_alive_at;
   // The choice of the path: the states kept per time step, from chosen_begin[time].
@@ -81,10 +81,20 @@ struct PushScratch {
   StateBits generated_bits;
 };
 
+// The idle search's actions in the order it tries them; Done follows the last.
+enum class IdleAction : uint8_t { Wait, Up, Down, Left, Right, Done };
+
+// The direction of a step action (not Wait or Done).
+constexpr Direction step_of(IdleAction action) { return DIRECTIONS[static_cast<size_t>(action) - 1]; }
+
+constexpr IdleAction next_action(IdleAction action) {
+  return static_cast<IdleAction>(static_cast<uint8_t>(action) + 1);
+}
+
 struct IdleFrame {
   int32_t time = 0;
-  int32_t cell = 0;
-  int32_t next_action = 0;  // 0 = wait, 1 + direction = step
+  CellCode cell = 0;
+  IdleAction next = IdleAction::Wait;  // the next action to try from here
 };
 
 struct IdleScratch {

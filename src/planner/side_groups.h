@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int32_t NO_CELL = -1;
+#include "planner/cell_code.h"
+
 inline constexpr uint8_t NO_SIDE = 0xFF;
 
 struct SideGroups {
@@ -22,9 +23,10 @@ struct SideGroups {
 
 // `neighbours` holds 4 entries per cell (action order up, down, left, right):
 // the neighbouring cell when it is free, NO_CELL otherwise.
-void build_side_groups(SideGroups& groups, const std::vector<uint8_t>& free, const std::vector<int32_t>& neighbours,
+void build_side_groups(SideGroups& groups, const std::vector<uint8_t>& free, const std::vector<CellCode>& neighbours,
                        int32_t cells);
 
 // The side of free cell `around` whose group holds free cell `cell` (cell != around),
 // or NO_SIDE when the two lie in different connected parts of the map.
-uint8_t side_group_of(const SideGroups& groups, const std::vector<int32_t>& neighbours, int32_t around, int32_t cell);
+uint8_t side_group_of(const SideGroups& groups, const std::vector<CellCode>& neighbours, CellCode around,
+                      CellCode cell);

@@ -49,22 +49,22 @@ std::vector<int32_t> examined_ids(const SearchTrace& trace) {
 }
 
 TEST(CbsSearch, NoTasksGiveAnEmptyPlan) {
-  SearchStats stats;
+  CoordinatorStats stats;
   const auto result = cbs_search({}, map_of({"..."}), &stats);
   ASSERT_TRUE(result.has_value());
   EXPECT_TRUE(result->empty());
-  EXPECT_EQ(stats.planner_calls, 0u);
+  EXPECT_EQ(stats.planner.calls, 0u);
   EXPECT_EQ(stats.nodes_examined, 1u);
 }
 
 TEST(CbsSearch, OneTaskGetsItsUnconstrainedPath) {
-  SearchStats stats;
+  CoordinatorStats stats;
   const auto result = cbs_search({push({0, 0}, {0, 1}, {0, 3})}, map_of({"...."}), &stats);
   ASSERT_TRUE(result.has_value());
   const Path expected{{{0, 0}, {0, 1}}, {{0, 1}, {0, 2}}, {{0, 2}, {0, 3}}};
   EXPECT_EQ(*result, std::vector<Path>{expected});
   EXPECT_EQ(stats.nodes_examined, 1u);
-  EXPECT_EQ(stats.planner_calls, 1u);
+  EXPECT_EQ(stats.planner.calls, 1u);
 }
 
 TEST(CbsSearch, RobotWithoutPathAtTheRootEndsTheSearch) {
@@ -81,9 +81,9 @@ TEST(CbsSearch, RobotWithoutPathAtTheRootEndsTheSearch) {
       {"last robot", {idle({0, 0}), idle({0, 2}), stuck}, 3},
   };
   for (const auto& c : cases) {
-    SearchStats stats;
+    CoordinatorStats stats;
     EXPECT_EQ(cbs_search(c.tasks, map_of({"...", "..."}), &stats), std::nullopt) << c.name;
-    EXPECT_EQ(stats.planner_calls, c.planner_calls) << c.name;
+    EXPECT_EQ(stats.planner.calls, c.planner_calls) << c.name;
     EXPECT_EQ(stats.nodes_examined, 0u) << c.name;
   }
 }
@@ -94,9 +94,8 @@ TEST(CbsSearch, EqualChildrenAreExaminedAgent1First) {
   // (robot 0 delayed) meets robot 1 again, the second is the answer.
   const TaskList tasks{push({0, 0}, {0, 1}, {0, 2}), idle({0, 2})};
   SearchTrace trace;
-  SearchStats stats;
-  stats.trace = &trace;
-  const auto result = cbs_search(tasks, map_of({".....", "....."}), &stats);
+  CoordinatorStats stats;
+  const auto result = cbs_search(tasks, map_of({".....", "....."}), &stats, &trace);
   ASSERT_TRUE(result.has_value());
   expect_joint_plan(tasks, *result);
 
@@ -124,9 +123,8 @@ TEST(CbsSearch, CheaperChildIsExaminedFirst) {
   // which wins the tie by its lower id.
   const TaskList tasks{idle({0, 4}), push({0, 0}, {0, 1}, {0, 4})};
   SearchTrace trace;
-  SearchStats stats;
-  stats.trace = &trace;
-  const auto result = cbs_search(tasks, map_of({".....", "....."}), &stats);
+  CoordinatorStats stats;
+  const auto result = cbs_search(tasks, map_of({".....", "....."}), &stats, &trace);
   ASSERT_TRUE(result.has_value());
   expect_joint_plan(tasks, *result);
 
@@ -136,7 +134,7 @@ TEST(CbsSearch, CheaperChildIsExaminedFirst) {
   EXPECT_EQ(examined_ids(trace), (std::vector<int32_t>{0, 2, 4, 1}));
   EXPECT_EQ((*result)[0], walk({{0, 4}, {0, 4}, {0, 4}, {1, 4}}));
   EXPECT_EQ((*result)[1], (Path{{{0, 0}, {0, 1}}, {{0, 1}, {0, 2}}, {{0, 2}, {0, 3}}, {{0, 3}, {0, 4}}}));
-  EXPECT_EQ(stats.planner_calls, 8u);
+  EXPECT_EQ(stats.planner.calls, 8u);
 }
 
 TEST(CbsSearch, SwapForbidsEachRobotItsOwnMove) {
@@ -144,9 +142,8 @@ TEST(CbsSearch, SwapForbidsEachRobotItsOwnMove) {
   // cross between steps 1 and 2.
   const TaskList tasks{push({0, 0}, {1, 2}, {2, 2}), push({0, 3}, {1, 1}, {2, 1})};
   SearchTrace trace;
-  SearchStats stats;
-  stats.trace = &trace;
-  const auto result = cbs_search(tasks, map_of({"....", "....", "...."}), &stats);
+  CoordinatorStats stats;
+  const auto result = cbs_search(tasks, map_of({"....", "....", "...."}), &stats, &trace);
   ASSERT_TRUE(result.has_value());
   expect_joint_plan(tasks, *result);
 
@@ -167,9 +164,8 @@ TEST(CbsSearch, NodeWhoseChildrenBothFailEndsOnlyItsBranch) {
   // being forbidden at step 1 already: neither robot can be re-planned.
   const TaskList tasks{idle({1, 0}), idle({0, 0}), push({0, 1}, {0, 1}, {0, 2})};
   SearchTrace trace;
-  SearchStats stats;
-  stats.trace = &trace;
-  const auto result = cbs_search(tasks, map_of({"...", "..."}), &stats);
+  CoordinatorStats stats;
+  const auto result = cbs_search(tasks, map_of({"...", "..."}), &stats, &trace);
   ASSERT_TRUE(result.has_value());
   expect_joint_plan(tasks, *result);
 
@@ -210,12 +206,12 @@ TEST(CbsSearch, SpendsTheBudgetOnChildrenThatChangeNothing) {
        map_of({".....", ".....", ".....", "....."})},
   };
   for (const auto& c : cases) {
-    SearchStats stats;
+    CoordinatorStats stats;
     EXPECT_EQ(cbs_search(c.tasks, c.map, &stats), std::nullopt) << c.name;
     EXPECT_EQ(stats.nodes_examined, EXPANSION_LIMIT) << c.name;
     // Two calls at the root and two for the root's children; every later
     // child repeats a constraint set its robot was planned under before.
-    EXPECT_EQ(stats.planner_calls, 4u) << c.name;
+    EXPECT_EQ(stats.planner.calls, 4u) << c.name;
   }
 }
 

@@ -154,32 +154,32 @@ Constraint constraint_on(Random& random, const Path& path) {
   }
 }
 
-// One SolveBuffers per way the planner can run: switching to the pair table
+// One Planner per way the planner can run: switching to the pair table
 // when a call is costly, using it from the start (so the layered sweep plans
 // every push), using it but searching instead of sweeping, and never using it
 // nor any bit table (so the hashed state set and constraint index run). Each
 // is shared by every problem, so stale contents would show.
 struct Planners {
-  SolveBuffers costly;
-  SolveBuffers always;
-  SolveBuffers searching;
-  SolveBuffers never;
+  Planner costly;
+  Planner always;
+  Planner searching;
+  Planner never;
   Planners() {
-    always.pair_tables_when = PairTables::Always;
-    searching.pair_tables_when = PairTables::Always;
-    searching.sweep_cap = 0;
-    never.pair_tables_when = PairTables::Never;
-    never.dense_state_bits = 0;
-    never.dense_constraint_bits = 0;
+    always.options.pair_tables = PairTables::Always;
+    searching.options.pair_tables = PairTables::Always;
+    searching.options.sweep_cap = 0;
+    never.options.pair_tables = PairTables::Never;
+    never.options.dense_state_bits = 0;
+    never.options.dense_constraint_bits = 0;
   }
 };
 
 void check(const Problem& p, Planners& planners, Random& random, const std::optional<Path>& expected) {
-  for (SolveBuffers* buffers : {&planners.costly, &planners.always, &planners.searching, &planners.never})
-    EXPECT_EQ(solve_single(p.map, p.start, p.package, p.goal, p.constraints, *buffers), expected) << describe(p);
+  for (Planner* buffers : {&planners.costly, &planners.always, &planners.searching, &planners.never})
+    EXPECT_EQ(plan_alone(p.map, p.start, p.package, p.goal, p.constraints, *buffers), expected) << describe(p);
   if (random.chance(5)) {
-    SolveBuffers fresh;
-    EXPECT_EQ(solve_single(p.map, p.start, p.package, p.goal, p.constraints, fresh), expected) << describe(p);
+    Planner fresh;
+    EXPECT_EQ(plan_alone(p.map, p.start, p.package, p.goal, p.constraints, fresh), expected) << describe(p);
   }
 }
 
@@ -222,8 +222,8 @@ TEST(PlannerDifferential, LargerRandomProblemsMatchThePlainPlanner) {
   int grown = 0;
   for (int round = 0; round < 600 && !testing::Test::HasFailure(); ++round) {
     const Problem p = random_problem(random, {5, 7});
-    SolveBuffers probe;
-    if (p.package && !solve_single(p.map, p.start, p.package, p.goal, {}, probe)) continue;
+    Planner probe;
+    if (p.package && !plan_alone(p.map, p.start, p.package, p.goal, {}, probe)) continue;
     grown += check_growing(random, p, planners);
   }
   EXPECT_GT(grown, 600);
@@ -242,8 +242,8 @@ TEST(PlannerDifferential, MapsOfTwelveMatchThePlainPlanner) {
     p.start = random_free_cell(random, p.map);
     p.package = random_free_cell(random, p.map);
     p.goal = random_free_cell(random, p.map);
-    SolveBuffers probe;
-    if (!solve_single(p.map, p.start, p.package, p.goal, {}, probe)) continue;
+    Planner probe;
+    if (!plan_alone(p.map, p.start, p.package, p.goal, {}, probe)) continue;
     grown += check_growing(random, p, planners, 4);
   }
   EXPECT_GT(grown, 250);
@@ -284,8 +284,8 @@ TEST(PlannerDifferential, LongWaitsMatchThePlainPlanner) {
     p.package = random_free_cell(random, p.map);
     p.goal = random_free_cell(random, p.map);
     if (random.chance(80)) p.start = random_free_cell(random, p.map);
-    SolveBuffers probe;
-    const std::optional<Path> free_path = solve_single(p.map, p.start, p.package, p.goal, {}, probe);
+    Planner probe;
+    const std::optional<Path> free_path = plan_alone(p.map, p.start, p.package, p.goal, {}, probe);
     if (!free_path || free_path->size() < 3) continue;
     const size_t step = static_cast<size_t>(random.between(1, static_cast<int32_t>(free_path->size()) - 1));
     const Cell cell = random.chance(50) ? (*free_path)[step].robot_cell : (*free_path)[step].package_cell;

@@ -2,11 +2,14 @@
 // anything else free) and paths written as lists of cells.
 #pragma once
 
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "model/cell.h"
+#include "planner/planner.h"
 #include "planner/types.h"
 
 inline CellMap map_of(const std::vector<std::string>& text) {
@@ -17,6 +20,13 @@ inline CellMap map_of(const std::vector<std::string>& text) {
     rows.push_back(row);
   }
   return build_cell_map(rows);
+}
+
+// One robot planned by `planner`, its statistics dropped.
+inline std::optional<Path> plan_alone(const CellMap& map, Cell start, std::optional<Cell> package, Cell goal,
+                                      std::span<const Constraint> constraints, Planner& planner) {
+  PlannerStats stats;
+  return plan_robot(planner, map, Task{start, package, goal}, constraints, stats);
 }
 
 // A path of a robot without a package.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "planner/grid_index.h"
+#include "planner/planner.h"
 #include "planner/push_bound.h"
 #include "planner/push_distances.h"
 #include "planner_fixtures.h"
@@ -26,14 +27,14 @@ struct PairMove {
 // Every move of the robot from (robot, package), both on free cells and distinct.
 std::vector<PairMove> moves(const GridIndex& grid, int32_t robot, int32_t package) {
   std::vector<PairMove> out;
-  for (int d = 0; d < 4; ++d) {
-    const int32_t next = grid.neighbours[static_cast<size_t>(robot) * 4 + static_cast<size_t>(d)];
+  for (const Direction d : DIRECTIONS) {
+    const int32_t next = neighbour(grid, robot, d);
     if (next == NO_CELL) continue;
     if (next != package) {
       out.push_back({next, package});
       continue;
     }
-    const int32_t pushed = grid.neighbours[static_cast<size_t>(package) * 4 + static_cast<size_t>(d)];
+    const int32_t pushed = neighbour(grid, package, d);
     if (pushed != NO_CELL) out.push_back({next, pushed});
   }
   return out;
@@ -75,9 +76,9 @@ void check_map(const std::vector<std::string>& rows) {
   const int32_t n = grid.cells;
   for (int32_t goal = 0; goal < n; ++goal) {
     if (!is_free_code(grid, goal)) continue;
-    PushBounds pushes_only{&push_distances(push_tables, grid, goal), nullptr, n};
+    PushBounds pushes_only{&push_distances(push_tables, grid, goal, PlannerOptions{}.goal_table_bytes), nullptr, n};
     PushBounds exact = pushes_only;
-    exact.pairs = &pair_distances(pair_tables, scratch, grid, goal).values;
+    exact.pairs = &pair_distances(pair_tables, scratch, grid, goal, PlannerOptions{}.goal_table_bytes).values;
     const std::vector<int32_t> steps = exact_steps(grid, goal);
     for (int32_t r = 0; r < n; ++r)
       for (int32_t p = 0; p < n; ++p) {

@@ -250,17 +250,17 @@ std::vector<Case> cases() {
 }
 
 TEST(SolveSingle, EdgeCasesGiveTheDescribedPaths) {
-  SolveBuffers shared;
+  Planner shared;
   for (const PairTables when : {PairTables::WhenCostly, PairTables::Always, PairTables::Never}) {
-    shared.pair_tables_when = when;
+    shared.options.pair_tables = when;
     for (const Case& c : cases()) {
       SCOPED_TRACE(c.name);
       const CellMap map = map_of(c.rows);
-      SolveBuffers fresh;
-      fresh.pair_tables_when = when;
-      if (when == PairTables::Never) fresh.dense_state_bits = fresh.dense_constraint_bits = 0;
-      EXPECT_EQ(solve_single(map, c.start, c.package, c.goal, c.constraints, fresh), c.expected);
-      EXPECT_EQ(solve_single(map, c.start, c.package, c.goal, c.constraints, shared), c.expected);
+      Planner fresh;
+      fresh.options.pair_tables = when;
+      if (when == PairTables::Never) fresh.options.dense_state_bits = fresh.options.dense_constraint_bits = 0;
+      EXPECT_EQ(plan_alone(map, c.start, c.package, c.goal, c.constraints, fresh), c.expected);
+      EXPECT_EQ(plan_alone(map, c.start, c.package, c.goal, c.constraints, shared), c.expected);
     }
   }
   for (const Case& c : cases()) {
@@ -274,14 +274,14 @@ TEST(SolveSingle, ReusedBuffersGiveTheSamePathAgain) {
   const CellMap other = map_of({"...", "#..", "..."});
   const std::vector<Constraint> on_a = {vertex_constraint(2, {0, 2}), edge_constraint(3, {1, 2}, {1, 3})};
   const std::vector<Constraint> on_b = {vertex_constraint(4, {1, 1}), vertex_constraint(1, {1, 2})};
-  SolveBuffers buffers;
-  const auto first = solve_single(map, {3, 0}, Cell{2, 1}, {0, 4}, on_a, buffers);
+  Planner buffers;
+  const auto first = plan_alone(map, {3, 0}, Cell{2, 1}, {0, 4}, on_a, buffers);
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(reference_solve(map, {3, 0}, Cell{2, 1}, {0, 4}, on_a), first);
   for (const std::optional<Cell> b_package : {std::optional<Cell>{}, std::optional<Cell>{Cell{1, 1}}}) {
-    EXPECT_EQ(solve_single(other, {0, 0}, b_package, {2, 2}, on_b, buffers),
+    EXPECT_EQ(plan_alone(other, {0, 0}, b_package, {2, 2}, on_b, buffers),
               reference_solve(other, {0, 0}, b_package, {2, 2}, on_b));
-    EXPECT_EQ(solve_single(map, {3, 0}, Cell{2, 1}, {0, 4}, on_a, buffers), first);
+    EXPECT_EQ(plan_alone(map, {3, 0}, Cell{2, 1}, {0, 4}, on_a, buffers), first);
   }
 }
 
@@ -292,13 +292,13 @@ TEST(SolveSingle, RepeatedPlanningOfOneRobotUnderChangingLists) {
   const CellMap map = map_of({"...."});
   const int32_t holds[] = {21, 22, 0, 22, 23, 10, 21, 22, 5, 23, 0};
   for (const PairTables when : {PairTables::WhenCostly, PairTables::Always, PairTables::Never}) {
-    SolveBuffers buffers;
-    buffers.pair_tables_when = when;
-    if (when == PairTables::Never) buffers.dense_state_bits = buffers.dense_constraint_bits = 0;
+    Planner buffers;
+    buffers.options.pair_tables = when;
+    if (when == PairTables::Never) buffers.options.dense_state_bits = buffers.options.dense_constraint_bits = 0;
     for (const int32_t hold : holds) {
       SCOPED_TRACE(hold);
       const std::vector<Constraint> constraints = held_until(hold, {0, 2});
-      EXPECT_EQ(solve_single(map, {0, 0}, Cell{0, 1}, {0, 3}, constraints, buffers),
+      EXPECT_EQ(plan_alone(map, {0, 0}, Cell{0, 1}, {0, 3}, constraints, buffers),
                 reference_solve(map, {0, 0}, Cell{0, 1}, {0, 3}, constraints));
     }
   }
@@ -314,10 +314,10 @@ TEST(SolveSingle, StartsAtTheEdgesOfTheIntegerRange) {
                                                                     {{1, 1}, Cell{big, small}},
                                                                     {{big, small}, std::nullopt},
                                                                     {{0, 0}, Cell{small, big}}};
-  SolveBuffers buffers;
+  Planner buffers;
   for (const auto& [start, package] : starts) {
     for (const Cell goal : {Cell{0, 1}, Cell{big, small}}) {
-      EXPECT_EQ(solve_single(map, start, package, goal, constraints, buffers),
+      EXPECT_EQ(plan_alone(map, start, package, goal, constraints, buffers),
                 reference_solve(map, start, package, goal, constraints));
     }
   }

@@ -1,0 +1,22 @@
+// What a Planner keeps between calls: the index of the last map, the per-goal
+// tables that depend only on that map and a goal, the index of one call's
+// constraints and the containers of the searches. Every container is emptied
+// and reused, never shrunk, so a run allocates only while its largest search
+// grows them; the goal tables are forgotten when a call brings another map.
+#pragma once
+
+#include "planner/constraint_index.h"
+#include "planner/goal_tables.h"
+#include "planner/grid_index.h"
+#include "planner/push_distances.h"
+#include "planner/search_scratch.h"
+
+struct Workspace {
+  GridIndex grid;
+  PushTables push_tables;
+  GoalTables<uint8_t> pair_tables;
+  TableScratch table_scratch;
+  ConstraintIndex constraints;
+  PushScratch push;
+  IdleScratch idle;
+};

@@ -5,7 +5,6 @@
 // conversion of these to an index goes through the helpers here.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,9 +13,26 @@ using CellCode = int32_t;
 inline constexpr CellCode NO_CELL = -1;
 
 // Action order of the steps; a wait comes before them all.
-enum class Direction : uint8_t { Up = 0, Down = 1, Left = 2, Right = 3 };
-inline constexpr std::array<Direction, 4> DIRECTIONS = {Direction::Up, Direction::Down, Direction::Left,
-                                                        Direction::Right};
+enum class Direction : int32_t { Up = 0, Down = 1, Left = 2, Right = 3 };
+
+// The four directions in action order, as a range whose iterator is the
+// direction's number, so a loop over them costs what a counted loop does.
+struct DirectionRange {
+  struct Iterator {
+    int32_t number;
+    constexpr Direction operator*() const { return static_cast<Direction>(number); }
+    constexpr Iterator& operator++() {
+      ++number;
+      return *this;
+    }
+    constexpr bool operator!=(const Iterator& other) const { return number != other.number; }
+  };
+  constexpr Iterator begin() const { return {0}; }
+  constexpr Iterator end() const { return {4}; }
+  // The direction numbered `number` (0 to 3).
+  constexpr Direction operator[](size_t number) const { return static_cast<Direction>(number); }
+};
+inline constexpr DirectionRange DIRECTIONS{};
 
 // Up and Down, Left and Right are numbered as pairs, so the opposite flips the last bit.
 constexpr Direction opposite(Direction direction) {

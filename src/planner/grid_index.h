@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -70,5 +71,5 @@ inline bool is_free_code(const GridIndex& index, CellCode code) {
 inline int64_t manhattan(const GridIndex& index, CellCode a, CellCode b) {
   const int64_t rows = static_cast<int64_t>(index.rows[slot(a)]) - index.rows[slot(b)];
   const int64_t columns = static_cast<int64_t>(index.columns[slot(a)]) - index.columns[slot(b)];
-  return (rows < 0 ? -rows : rows) + (columns < 0 ? -columns : columns);
+  return std::llabs(rows) + std::llabs(columns);
 }

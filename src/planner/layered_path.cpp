@@ -14,7 +14,7 @@ int64_t estimate(const GridIndex& grid, PairState state, Cell goal) {
   return push_estimate(grid, state.robot, state.package, goal);
 }
 
-bool chosen_slot(const ReachScratch& scratch, int32_t time, PairState state) {
+bool chosen_at(const ReachScratch& scratch, int32_t time, PairState state) {
   const auto first = scratch.chosen.begin() + static_cast<std::ptrdiff_t>(scratch.chosen_begin[slot(time)]);
   const auto last = scratch.chosen.begin() + static_cast<std::ptrdiff_t>(scratch.chosen_end[slot(time)]);
   return std::binary_search(first, last, state);
@@ -42,7 +42,7 @@ bool leads_to_chosen(const ReachScratch& scratch, const GridIndex& grid, const C
   PushMove moves[5];
   const int count = collect_moves(grid, constraints, time, state.robot, state.package, moves);
   for (int i = 0; i < count; ++i)
-    if (chosen_slot(scratch, time, {moves[i].robot, moves[i].package})) return true;
+    if (chosen_at(scratch, time, {moves[i].robot, moves[i].package})) return true;
   return false;
 }
 
@@ -98,7 +98,7 @@ Path layered_path(const GridIndex& grid, const ConstraintIndex& constraints, con
     PushMove moves[5];
     const int count = collect_moves(grid, constraints, time, state.robot, state.package, moves);
     for (int i = 0; i < count; ++i) {
-      if (chosen_slot(scratch, time, {moves[i].robot, moves[i].package})) {
+      if (chosen_at(scratch, time, {moves[i].robot, moves[i].package})) {
         state = {moves[i].robot, moves[i].package};
         break;
       }

@@ -116,9 +116,12 @@ void sweep_row(Sweep& sweep, CellCode package) {
                                                                : nullptr;
       for (size_t word = 0; word < words; ++word)
         source[word] = row[word] & ~edge[word] & (column != nullptr ? column[word] : ~uint64_t{0});
-      const size_t shift = row_step(direction) != 0 ? width : 1;
-      if (row_step(direction) + column_step(direction) < 0) or_moved_down(moved, source, words, shift);
-      else or_moved_up(moved, source, words, shift);
+      switch (direction) {
+        case Direction::Up: or_moved_down(moved, source, words, width); break;
+        case Direction::Down: or_moved_up(moved, source, words, width); break;
+        case Direction::Left: or_moved_down(moved, source, words, 1); break;
+        case Direction::Right: or_moved_up(moved, source, words, 1); break;
+      }
     }
     // Stepping onto the package's cell is a push, swept below.
     clear_bit(moved, package);

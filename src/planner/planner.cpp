@@ -24,7 +24,8 @@ namespace {
 // Whether a goal's searches have cost enough to pay for its pair table.
 bool pair_table_worth(const PlannerOptions& options, const GridIndex& grid, const PushTable& pushes) {
   const uint64_t cells = static_cast<uint64_t>(grid.cells);
-  return pushes.work >= std::max(options.pair_table_min_work, cells * cells / std::max<uint64_t>(1, options.pair_table_work_divisor));
+  return pushes.work >=
+         std::max(options.pair_table_min_work, cells * cells / std::max<uint64_t>(1, options.pair_table_work_divisor));
 }
 
 // The goal's exact pair distances when the map is small enough and they are

@@ -1,6 +1,7 @@
 #include "planner/push_distances.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 namespace {
@@ -103,13 +104,16 @@ void fill_pairs(std::vector<uint8_t>& steps, std::vector<int32_t>& queue, const 
     const CellCode robot = queue[head] & 0xFFFF;
     const uint8_t known = steps[slot(package) * cells + slot(robot)];
     const uint8_t next = known >= PAIRS_CAP ? PAIRS_CAP : static_cast<uint8_t>(known + 1);
+    std::array<CellCode, 4> around{};
+    for (const Direction direction : DIRECTIONS)
+      around[direction_index(direction)] = neighbour(index, robot, direction);
     for (const Direction direction : DIRECTIONS) {
-      const CellCode came_from = neighbour(index, robot, direction);
+      const CellCode came_from = around[direction_index(direction)];
       if (came_from == NO_CELL) continue;
       // A plain step from a neighbour that is not the package's cell.
       if (came_from != package) reach(package, came_from, next);
       // A push: the package stood on the robot's cell and went on in this direction.
-      if (neighbour(index, robot, opposite(direction)) == package) reach(robot, came_from, next);
+      if (around[direction_index(opposite(direction))] == package) reach(robot, came_from, next);
     }
   }
 }

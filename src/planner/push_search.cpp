@@ -115,13 +115,20 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
   scratch.nodes.push_back({0, call.start, call.package, NO_PARENT, bound.steps, bound.group});
   scratch.open[0].push_back(0);
 
+  // Counted locally: the statistics record may alias the search's own words.
+  uint64_t expansions = 0;
   uint32_t position = 0;
+  std::optional<Path> path;
   while (take(search, position)) {
     const PushNode node = scratch.nodes[position];
-    if (node.package == call.goal) return rebuild(grid, scratch.nodes, position);
-    ++stats.push_expansions;
+    if (node.package == call.goal) {
+      path = rebuild(grid, scratch.nodes, position);
+      break;
+    }
+    ++expansions;
     reach_time(generated, node.time + 1);
     expand(search, node, position);
   }
-  return std::nullopt;
+  stats.push_expansions += expansions;
+  return path;
 }

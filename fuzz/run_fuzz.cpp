@@ -47,7 +47,7 @@ bool small_enough(std::string_view text) {
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned int seed) {
   SplitMix64 random{seed};
-  if (random.chance(30)) {
+  if (chance(random, 30)) {
     const std::string problem = random_problem(random.next());
     if (problem.size() <= max_size) {
       std::memcpy(data, problem.data(), problem.size());

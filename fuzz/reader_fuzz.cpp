@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "documents/input.h"
-#include "main/utf8.h"
+#include "documents/utf8_check.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 // The whole run, from input bytes to output bytes, through the executable's
 // own run_document. Every run must end in the fatal-error path with a
-// diagnostic, or in an output document that reads back; every plan it prints
-// must pass the independent checker. A custom mutator mixes freshly made
-// valid problems into the byte-level mutations, so that most executions
+// diagnostic that the tools' problem loading gives too, or in an output
+// document that reads back and whose problem the tools load; every plan it
+// prints must pass the independent checker. A custom mutator mixes freshly
+// made valid problems into the byte-level mutations, so that most executions
 // reach the planner.
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "common/plan_reader.h"
 #include "common/problem.h"
 #include "documents/input.h"
+#include "documents/utf8_check.h"
 #include "main/run.h"
 #include "support/random_problems.h"
 
@@ -45,7 +47,7 @@ bool small_enough(std::string_view text) {
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned int seed) {
   SplitMix64 random{seed};
-  if (random.chance(30)) {
+  if (chance(random, 30)) {
     const std::string problem = random_problem(random.next());
     if (problem.size() <= max_size) {
       std::memcpy(data, problem.data(), problem.size());
@@ -62,23 +64,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto outcome = run_document(input);
   if (auto* failure = std::get_if<RunFailure>(&outcome)) {
     if (failure->description.empty()) fail("a failure without a description", input, "");
+    // The tools read only UTF-8 text; past that check they refuse what the planner refuses, in its words.
+    if (!is_valid_utf8(input)) return 0;
+    auto refused = load_problem(input);
+    if (std::holds_alternative<Problem>(refused))
+      fail("the tools load a problem the planner refuses", input, failure->description);
+    if (std::get<std::string>(refused) != failure->description)
+      fail("the tools refuse in other words", input, std::get<std::string>(refused));
     return 0;
   }
   const std::string& document = std::get<std::string>(outcome);
   auto plan = read_plan(document);
   if (auto* error = std::get_if<PlanReadError>(&plan)) fail("the output does not read back", input, document);
-  const Output& output = std::get<Output>(plan);
-  if (!output.results) return 0;
-  // Without tasks the grid is never looked at, so it need not be one the checker can map.
-  if (output.results->empty()) {
-    auto parsed = parse_input(input);
-    if (!std::holds_alternative<Input>(parsed) || !std::get<Input>(parsed).tasks.empty())
-      fail("an empty plan for a problem with tasks", input, document);
-    return 0;
-  }
-
   auto problem = load_problem(input);
   if (auto* message = std::get_if<std::string>(&problem)) fail("a planned problem does not load", input, *message);
+  const Output& output = std::get<Output>(plan);
+  if (!output.results) return 0;
   auto verdict = check_plan(std::get<Problem>(problem), *output.results);
   if (auto* violation = std::get_if<std::string>(&verdict))
     fail("an invalid plan", input, document + "\n" + *violation);

@@ -9,9 +9,9 @@
 
 #include "documents/input.h"
 #include "documents/output.h"
+#include "documents/task_preparation.h"
+#include "documents/utf8_check.h"
 #include "main/results.h"
-#include "main/task_preparation.h"
-#include "main/utf8.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // parsed grid rows, a cell lies on the map when 0 <= row < H and
 // 0 <= column < W (W = length of the first row), and a cell on the map is
 // blocked exactly when its string is "#". CellMap is the planner's dense,
-// read-only view of those rules, built once per run from the rows.
+// read-only view of that model, built once per run from the rows.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // A plain conflict detector for checking the fast one: it extends every path
-// to the full horizon, keeps the claims of one step in hash maps and scans
-// robots in ascending number, exactly as the rules are stated.
+// to the full horizon and walks the steps in order, keeping the claims of one
+// step in hash maps. At each step, robots in ascending number, it looks first
+// for a cell that two robots claim (each by its own cell or its package's),
+// then for two moves that swap cells, and returns the first it finds.
 #pragma once
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 // The planner's bytes against the independently computed expected outputs
 // of the medium, large and stress suites (the small suite has its own test).
-// The instances are those whose rules-level work is modest: at most
-// MAX_PUSH_EXPANSIONS push expansions by the plain design, as listed in the
-// expected folder's index, so that the test stays quick in every build.
+// Only the instances that are cheap to plan run: those whose push-expansion
+// count in the expected folder's index, counted by the slow program that
+// computed the expected files, is at most MAX_PUSH_EXPANSIONS, so that the
+// test stays quick in every build.
 #include <gtest/gtest.h>
 
 #include <filesystem>

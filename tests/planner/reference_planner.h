@@ -1,8 +1,9 @@
-// A plain planner for one robot, written straight from the rules and kept
-// slow on purpose: hash maps for best costs and parents, a binary heap of
-// (priority, sequence, state) entries, ordered sets for the constraints, and
-// a breadth-first search (priority = time) for a robot without a package. The
-// differential tests hold the fast planner to its answers.
+// A plain planner for one robot, slow and without shortcuts on purpose: a
+// best-first search over (time, robot cell, package cell) states by time plus
+// the Manhattan distances to the package and on to the goal, ties in insertion
+// order, on hash maps, a binary heap and ordered sets of constraints; a robot
+// without a package gets a breadth-first search. The differential tests hold
+// the fast planner to its answers.
 #pragma once
 
 #include <optional>

@@ -6,6 +6,7 @@
 
 #include "common/plan_reader.h"
 #include "documents/output.h"
+#include "model/random.h"
 #include "tools/tool_fixture.h"
 
 namespace fs = std::filesystem;
@@ -67,18 +68,9 @@ TEST_F(CheckSuite, AgreesWithTheValidatorOnTheExpectedOutputs) {
   }
 }
 
-// A small deterministic generator, so that the broken plans are the same on every run.
-struct Lcg {
-  uint64_t state;
-  uint64_t below(uint64_t bound) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return (state >> 33) % bound;
-  }
-};
-
 // Breaks a plan in one of several ways: a moved robot or package cell, a
 // dropped tail, a repeated step, a copied path, an extra step at the end.
-void break_plan(std::vector<ResultEntry>& entries, Lcg& random) {
+void break_plan(std::vector<ResultEntry>& entries, SplitMix64& random) {
   ResultEntry& entry = entries[random.below(entries.size())];
   auto& steps = entry.steps;
   const size_t at = random.below(steps.size());
@@ -109,7 +101,8 @@ TEST_F(CheckSuite, AgreesWithTheValidatorOnBrokenPlans) {
     }
   }
   ASSERT_FALSE(plans.empty());
-  Lcg random{2024};
+  // Seeded, so that the broken plans are the same on every run.
+  SplitMix64 random{2024};
   int invalid = 0;
   for (int round = 0; round < 120; ++round) {
     auto [problem, entries] = plans[random.below(plans.size())];

@@ -1,7 +1,8 @@
 // A problem document as the tools use it: the grid rows, the task list (robot i
 // is the i-th task) and the cell map of the rows. Loading goes through the
-// planner's own reader, so the tools accept exactly the documents the planner
-// accepts; a document the cell model cannot map is refused with a message.
+// planner's own reader, task preparation and grid check, so the tools accept
+// exactly the documents the planner accepts and refuse the others with the
+// planner's own description.
 #pragma once
 
 #include <string>
@@ -14,8 +15,8 @@
 struct Problem {
   GridRows grid;
   TaskList tasks;
-  CellMap map;
+  CellMap map;  // without tasks, empty unless the grid passes the planner's grid check
 };
 
-// The message is the reader's diagnostic, or names the task or row that cannot be mapped.
+// The message is the reader's diagnostic or the planner's description of what it refuses.
 std::variant<Problem, std::string> load_problem(std::string_view text);

@@ -1,6 +1,7 @@
 // File access of the companion tools: a path names a file, "-" names the
-// standard stream. Reading returns the whole text, checked as UTF-8, or a
-// one-line reason; writing replaces the file or fills standard output.
+// standard stream. Reading returns the whole text, checked as UTF-8 with the
+// planner's own check, or a one-line reason; writing replaces the file or
+// fills standard output.
 #pragma once
 
 #include <optional>
@@ -15,5 +16,3 @@ struct FileProblem {
 std::variant<std::string, FileProblem> read_text_file(const std::string& path);
 
 std::optional<FileProblem> write_text_file(const std::string& path, std::string_view text);
-
-bool is_utf8_text(std::string_view bytes);

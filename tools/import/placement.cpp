@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "import/push_route.h"
+#include "model/random.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ Cell cell_of(const CellMap& map, int32_t index) { return {index / map.width, ind
 
 // Moves a uniformly chosen cell of pool[0, size) to position size - 1.
 void draw_to_end(SplitMix64& rng, std::vector<int32_t>& pool, size_t size) {
-  const size_t chosen = static_cast<size_t>(random_below(rng, size));
+  const size_t chosen = static_cast<size_t>(rng.below(size));
   std::swap(pool[chosen], pool[size - 1]);
 }
 
@@ -25,21 +26,6 @@ std::string counted(uint64_t count, const char* thing) {
 }
 
 }  // namespace
-
-uint64_t next_random(SplitMix64& rng) {
-  uint64_t z = (rng.state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
-uint64_t random_below(SplitMix64& rng, uint64_t bound) {
-  const uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
-  for (;;) {
-    const uint64_t value = next_random(rng);
-    if (value < limit) return value % bound;
-  }
-}
 
 std::variant<TaskList, std::string> place_tasks(const CellMap& map, const PlacementRequest& request) {
   std::vector<int32_t> pool;
@@ -56,7 +42,7 @@ std::variant<TaskList, std::string> place_tasks(const CellMap& map, const Placem
   for (uint32_t robot = 0; robot < request.robots; ++robot) order[robot] = robot;
   std::vector<uint8_t> has_package(request.robots, 0);
   for (uint32_t k = 0; k < request.packages; ++k) {
-    const size_t chosen = k + static_cast<size_t>(random_below(rng, request.robots - k));
+    const size_t chosen = k + static_cast<size_t>(rng.below(request.robots - k));
     std::swap(order[k], order[chosen]);
     has_package[order[k]] = 1;
   }

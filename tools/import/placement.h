@@ -20,12 +20,3 @@ struct PlacementRequest {
 
 // Fails with a sentence when there are too few free cells or no push route is found.
 std::variant<TaskList, std::string> place_tasks(const CellMap& map, const PlacementRequest& request);
-
-struct SplitMix64 {
-  uint64_t state = 0;
-};
-
-uint64_t next_random(SplitMix64& rng);
-
-// A number in [0, bound), bound > 0; rejection keeps every value equally likely.
-uint64_t random_below(SplitMix64& rng, uint64_t bound);

@@ -1,4 +1,4 @@
-#include "main/utf8.h"
+#include "documents/utf8_check.h"
 
 #include <cstdint>
 #include <cstring>

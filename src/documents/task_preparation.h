@@ -1,8 +1,10 @@
-// Task preparation: turns the parsed tasks into the task list (robot i is the
-// i-th task) and checks that the input lies inside the planning model: every
-// coordinate array holds two numbers and, when there are tasks, the grid has
-// rows, no row is shorter than the first and the push horizon 6*H*W fits in
-// 32 bits. A violation comes back as a message naming what and where.
+// Task preparation and the grid check, shared by the planner's driver and the
+// tools so that both refuse the same problems with the same words: the parsed
+// tasks become the task list (robot i is the i-th task) once every coordinate
+// array holds two numbers; a grid to plan on has rows, no row shorter than the
+// first and a push horizon 6*H*W that fits in 32 bits (callers check it only
+// when there are tasks: a run without robots never reads the grid). A violation
+// comes back as a message naming what and where.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "main/task_preparation.h"
+#include "documents/task_preparation.h"
 
 #include <cstdint>
 #include <limits>

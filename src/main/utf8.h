@@ -1,7 +1,0 @@
-// Strict UTF-8 validation of a whole buffer: rejects overlong forms,
-// surrogates, code points above U+10FFFF and cut-off sequences.
-#pragma once
-
-#include <string_view>
-
-bool is_valid_utf8(std::string_view bytes);

@@ -87,6 +87,17 @@ std::optional<Path> plan_push(Workspace& work, const PlannerOptions& options, Pl
   return path;
 }
 
+// The planner's tables for `map`, rebuilt when it differs from the last map.
+Workspace& workspace_for(Planner& planner, const CellMap& map) {
+  if (!planner.workspace) planner.workspace = std::make_unique<Workspace>();
+  Workspace& work = *planner.workspace;
+  if (refresh_grid_index(work.grid, map)) {
+    forget_goal_tables(work.push_tables);
+    forget_goal_tables(work.pair_tables);
+  }
+  return work;
+}
+
 }  // namespace
 
 std::optional<Path> plan_robot(Planner& planner, const CellMap& map, const Task& task,
@@ -100,16 +111,22 @@ std::optional<Path> plan_robot(Planner& planner, const CellMap& map, const Task&
   for (const Constraint& constraint : constraints) last_time = std::max(last_time, constraint.time);
   if (!task.package && last_time <= 0) return Path{{task.start, task.start}};
 
-  if (!planner.workspace) planner.workspace = std::make_unique<Workspace>();
-  Workspace& work = *planner.workspace;
-  if (refresh_grid_index(work.grid, map)) {
-    forget_goal_tables(work.push_tables);
-    forget_goal_tables(work.pair_tables);
-  }
+  Workspace& work = workspace_for(planner, map);
   const CallCells call = prepare_call(work.grid, task.start, task.package, task.goal);
   load_constraints(work.constraints, work.grid, call, constraints, planner.options.dense_constraint_bits);
   if (!task.package) return idle_search(work, stats, call, last_time);
   // The start's package cell is its own code, and the goal's may be too.
   if (call.package == call.goal) return Path{{call.start_cell, call.package_cell}};
   return plan_push(work, planner.options, stats, call, task.goal);
+}
+
+bool can_push_alone(Planner& planner, const CellMap& map, const Task& task) {
+  if (!task.package || *task.package == task.goal) return true;
+  Workspace& work = workspace_for(planner, map);
+  const CallCells call = prepare_call(work.grid, task.start, task.package, task.goal);
+  if (call.package == call.goal) return true;
+  if (!is_free_code(work.grid, call.goal)) return false;
+  PushTable& pushes = push_distances(work.push_tables, work.grid, call.goal, planner.options.goal_table_bytes);
+  PushBounds bounds{.pushes = &pushes, .pairs = nullptr, .cells = work.grid.cells};
+  return start_bound(work.grid, bounds, call).steps != UNREACHABLE;
 }

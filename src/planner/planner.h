@@ -84,3 +84,8 @@ struct Planner {
 
 std::optional<Path> plan_robot(Planner& planner, const CellMap& map, const Task& task,
                                std::span<const Constraint> constraints, PlannerStats& stats);
+
+// Whether the robot, alone on the map with no constraints, can bring its
+// package onto its goal, by the push distances the search bounds itself with
+// (exact for the static map); always true for a robot without a package.
+bool can_push_alone(Planner& planner, const CellMap& map, const Task& task);

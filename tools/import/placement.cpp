@@ -47,7 +47,7 @@ std::variant<TaskList, std::string> place_tasks(const CellMap& map, const Placem
     has_package[order[k]] = 1;
   }
 
-  const PushRoutes routes = request.packages > 0 ? prepare_push_routes(map) : PushRoutes{};
+  PushRoutes routes = prepare_push_routes(request.packages > 0 ? map : CellMap{});
   TaskList tasks;
   for (uint32_t robot = 0; robot < request.robots; ++robot) {
     size_t size = pool.size();

@@ -1,23 +1,17 @@
-// Whether a robot alone on the map can push its package onto the goal. The
-// test is exact for the static map (no other robots): a search over (package
-// cell, side of the package the robot stands on), where the robot may walk
-// from one side to another exactly when the two sides are joined without
-// passing the package's cell, which the map's biconnected blocks tell at once.
+// Whether a robot alone on the map can push its package onto the goal: the
+// planner's own answer for the static map (no other robots, no constraints),
+// so the import tool places only packages the planner can move.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "model/cell.h"
+#include "planner/planner.h"
 
 struct PushRoutes {
   CellMap map;
-  // For each free cell and direction (row - 1, row + 1, column - 1, column + 1)
-  // the block of the edge to that neighbour, or -1 when the neighbour is not free.
-  std::vector<int32_t> edge_block;
+  Planner planner;  // keeps the map's index and the goals' tables between questions
 };
 
 PushRoutes prepare_push_routes(const CellMap& map);
 
 // start, package and goal are free cells; start differs from package.
-bool has_push_route(const PushRoutes& routes, Cell start, Cell package, Cell goal);
+bool has_push_route(PushRoutes& routes, Cell start, Cell package, Cell goal);

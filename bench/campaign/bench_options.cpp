@@ -70,7 +70,8 @@ std::variant<BenchOptions, HelpWanted, std::string> parse_bench_arguments(const 
       options.csv = value;
     } else if (arg == "--jobs") {
       const auto jobs = job_count(value);
-      if (!jobs) return cat("--jobs needs a whole number from 1 to ", std::to_string(MOST_JOBS), ", not \"", value, "\"");
+      if (!jobs)
+        return cat("--jobs needs a whole number from 1 to ", std::to_string(MOST_JOBS), ", not \"", value, "\"");
       options.jobs = *jobs;
     } else {
       const auto solver = solver_named(value);

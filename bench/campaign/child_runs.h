@@ -34,8 +34,7 @@ struct ChildRunSettings {
   uint32_t jobs = 1;
 };
 
-using ChildDone =
-    std::function<void(size_t index, const std::string& problem_text, ChildOutcome&& outcome)>;
+using ChildDone = std::function<void(size_t index, const std::string& problem_text, ChildOutcome&& outcome)>;
 
 void run_children(const std::vector<std::filesystem::path>& problems, const ChildRunSettings& settings,
                   const ChildDone& done);

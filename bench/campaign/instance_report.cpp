@@ -115,14 +115,13 @@ std::string table_row(const InstanceRow& row) {
     return row.counters ? std::optional<uint64_t>((*row.counters).*field) : std::nullopt;
   };
   char line[512];
-  std::snprintf(line, sizeof line, "%-44s %6s %-7s %9.1f %8.1f %6s %11s %9s %10s %7s %8s %7s %-9s", row.instance.c_str(),
-                number(row.robots).c_str(), row.outcome.c_str(), row.wall_ms, row.peak_mb,
-                number(counter(&SolverCounters::nodes)).c_str(),
-                number(counter(&SolverCounters::push_expansions)).c_str(),
-                number(counter(&SolverCounters::idle_expansions)).c_str(),
-                number(counter(&SolverCounters::swept_states)).c_str(), number(row.sum_of_costs).c_str(),
-                number(row.makespan).c_str(), number(row.lower_bound).c_str(),
-                row.expected == "none" ? "-" : row.expected.c_str());
+  std::snprintf(
+      line, sizeof line, "%-44s %6s %-7s %9.1f %8.1f %6s %11s %9s %10s %7s %8s %7s %-9s", row.instance.c_str(),
+      number(row.robots).c_str(), row.outcome.c_str(), row.wall_ms, row.peak_mb,
+      number(counter(&SolverCounters::nodes)).c_str(), number(counter(&SolverCounters::push_expansions)).c_str(),
+      number(counter(&SolverCounters::idle_expansions)).c_str(), number(counter(&SolverCounters::swept_states)).c_str(),
+      number(row.sum_of_costs).c_str(), number(row.makespan).c_str(), number(row.lower_bound).c_str(),
+      row.expected == "none" ? "-" : row.expected.c_str());
   std::string text = line;
   if (!row.reason.empty()) text += cat(" ", row.reason);
   while (!text.empty() && text.back() == ' ') text.pop_back();

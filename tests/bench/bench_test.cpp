@@ -58,7 +58,21 @@ std::vector<std::string> fields_of(const std::string& line) {
   return fields;
 }
 
-enum Column { INSTANCE, ROBOTS, SOLVER, OUTCOME, REASON, WALL, PEAK, NODES, EXPANSIONS, SOC, MAKESPAN, BOUND, EXPECTED };
+enum Column {
+  INSTANCE,
+  ROBOTS,
+  SOLVER,
+  OUTCOME,
+  REASON,
+  WALL,
+  PEAK,
+  NODES,
+  EXPANSIONS,
+  SOC,
+  MAKESPAN,
+  BOUND,
+  EXPECTED
+};
 
 // The csv rows after the header, each split into its 13 fields.
 std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
@@ -117,8 +131,8 @@ TEST_F(Bench, RefusesWhatItCannotUseInOneLine) {
       {{folder, "--jobs", "two"}, "pushplan_bench: --jobs needs a whole number from 1 to 256, not \"two\"" + see},
       {{folder, "--jobs", "2", "--jobs", "2"}, "pushplan_bench: --jobs is given twice" + see},
       {{folder, "--solver", "greedy"}, "pushplan_bench: unknown solver \"greedy\" (known: exact)" + see},
-      {{path("missing")}, "pushplan_bench: cannot open the suite folder " + path("missing") +
-                              ": No such file or directory\n"},
+      {{path("missing")},
+       "pushplan_bench: cannot open the suite folder " + path("missing") + ": No such file or directory\n"},
       {{file}, "pushplan_bench: the suite folder " + file + " is not a folder\n"},
       {{folder, "--expected", path("none")},
        "pushplan_bench: cannot open the expected folder " + path("none") + ": No such file or directory\n"},
@@ -181,8 +195,7 @@ TEST_F(Bench, StopsAChildAtASubSecondLimitAndKeepsTheInstanceOrder) {
   const std::string folder = suite({{"a-den520d", imported.out}, {"b-corridor", example("corridor-push.json")}});
   write("expected/s/b-corridor.out", example("corridor-push.out"));
 
-  const ProcessResult result =
-      run_bench({folder, "--timeout", "0.25", "--jobs", "2", "--csv", path("rows.csv")});
+  const ProcessResult result = run_bench({folder, "--timeout", "0.25", "--jobs", "2", "--csv", path("rows.csv")});
   EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
   const auto rows = csv_rows(read_file(path("rows.csv")));
   ASSERT_EQ(rows.size(), 2u);
@@ -249,8 +262,9 @@ TEST_F(Bench, WritesOneCsvRowPerInstance) {
     const std::string plan_file = write(e.instance + ".plan", plan.out);
     const ProcessResult checked = run_tool("check", {problem, plan_file});
     ASSERT_EQ(checked.exit_status, 0) << checked.out;
-    EXPECT_TRUE(checked.out.starts_with(cat("valid: ", e.robots, e.robots == "1" ? " robot" : " robots",
-                                            ", sum of costs ", row[SOC], " (steps moved and waited, step 0 not counted)")))
+    EXPECT_TRUE(
+        checked.out.starts_with(cat("valid: ", e.robots, e.robots == "1" ? " robot" : " robots", ", sum of costs ",
+                                    row[SOC], " (steps moved and waited, step 0 not counted)")))
         << checked.out;
     EXPECT_TRUE(checked.out.ends_with(", makespan " + row[MAKESPAN] + "\n")) << checked.out;
     EXPECT_LE(std::stoull(row[BOUND]), std::stoull(row[SOC])) << e.instance;

@@ -90,10 +90,14 @@ PushRoutes prepare_push_routes(const CellMap& map) {
 }
 
 bool has_push_route(const PushRoutes& routes, Cell start, Cell package, Cell goal) {
+  return push_distance(routes, start, package, goal).has_value();
+}
+
+std::optional<uint32_t> push_distance(const PushRoutes& routes, Cell start, Cell package, Cell goal, uint32_t most) {
   const CellMap& map = routes.map;
   const int32_t package_cell = cell_index(map, package);
   const int32_t goal_cell = cell_index(map, goal);
-  if (package_cell == goal_cell) return true;
+  if (package_cell == goal_cell) return 0;
 
   // Where the robot can walk before its first push: everything joined to its
   // start without crossing the package.
@@ -113,32 +117,38 @@ bool has_push_route(const PushRoutes& routes, Cell start, Cell package, Cell goa
     }
   }
 
-  // A state is the package's cell and the side the robot stands on.
-  std::vector<uint8_t> seen(map.free.size() * 4, 0);
+  // A state is the package's cell and the side the robot stands on. Walking
+  // to another side costs no push and a push costs one, so the states leave
+  // the deque (changes of side to its front, pushes to its back) in order of
+  // their fewest pushes.
+  constexpr uint32_t UNSEEN = UINT32_MAX;
+  std::vector<uint32_t> pushes(map.free.size() * 4, UNSEEN);
   std::deque<int32_t> open;
-  auto reach = [&](int32_t cell, int side) {
+  auto reach = [&](int32_t cell, int side, uint32_t count, bool is_push) {
     const size_t state = static_cast<size_t>(cell) * 4 + static_cast<size_t>(side);
-    if (seen[state] != 0) return;
-    seen[state] = 1;
-    open.push_back(static_cast<int32_t>(state));
+    if (pushes[state] <= count) return;
+    pushes[state] = count;
+    if (is_push) open.push_back(static_cast<int32_t>(state));
+    else open.push_front(static_cast<int32_t>(state));
   };
   for (int side = 0; side < 4; ++side) {
     const int32_t beside = neighbour(map, package_cell, side);
-    if (beside >= 0 && walked[static_cast<size_t>(beside)] != 0) reach(package_cell, side);
+    if (beside >= 0 && walked[static_cast<size_t>(beside)] != 0) reach(package_cell, side, 0, false);
   }
   while (!open.empty()) {
     const int32_t state = open.front();
     open.pop_front();
     const int32_t cell = state / 4;
     const int side = state % 4;
-    if (cell == goal_cell) return true;
+    const uint32_t count = pushes[static_cast<size_t>(state)];
+    if (cell == goal_cell) return count;
     const int32_t block = routes.edge_block[static_cast<size_t>(state)];
     for (int other = 0; other < 4; ++other)
       if (other != side && routes.edge_block[static_cast<size_t>(cell) * 4 + static_cast<size_t>(other)] == block)
-        reach(cell, other);
+        reach(cell, other, count, false);
     // The robot on `side` pushes away from that side; it then stands on the same side of the new cell.
     const int32_t pushed_to = neighbour(map, cell, opposite(side));
-    if (pushed_to >= 0) reach(pushed_to, side);
+    if (pushed_to >= 0 && count < most) reach(pushed_to, side, count + 1, true);
   }
-  return false;
+  return std::nullopt;
 }

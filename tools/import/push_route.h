@@ -1,11 +1,13 @@
-// Whether a robot alone on the map can push its package onto the goal. The
-// test is exact for the static map (no other robots): a search over (package
-// cell, side of the package the robot stands on), where the robot may walk
-// from one side to another exactly when the two sides are joined without
-// passing the package's cell, which the map's biconnected blocks tell at once.
+// Whether a robot alone on the map can push its package onto the goal, and
+// with how few pushes. The answer is exact for the static map (no other
+// robots): a search over (package cell, side of the package the robot stands
+// on), where the robot may walk from one side to another exactly when the two
+// sides are joined without passing the package's cell, which the map's
+// biconnected blocks tell at once.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "model/cell.h"
@@ -21,3 +23,9 @@ PushRoutes prepare_push_routes(const CellMap& map);
 
 // start, package and goal are free cells; start differs from package.
 bool has_push_route(const PushRoutes& routes, Cell start, Cell package, Cell goal);
+
+// The fewest pushes (moves of the package; the robot's walking is not
+// counted) that bring the package onto the goal, or none when that takes more
+// than `most` pushes or cannot be done. Same cells as has_push_route.
+std::optional<uint32_t> push_distance(const PushRoutes& routes, Cell start, Cell package, Cell goal,
+                                      uint32_t most = UINT32_MAX);

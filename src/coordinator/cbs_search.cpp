@@ -108,6 +108,9 @@ std::optional<std::vector<Path>> run(Search& search) {
     root.paths.emplace_back(std::move(*path));
   }
   root.cost = total_cost(root.paths);
+  uint64_t lengths = 0;
+  for (const Shared<Path>& path : root.paths) lengths += path->size();
+  search.counts.lone_path_lengths = lengths;
   root.id = 0;
   push_open(search, std::move(root));
 

@@ -46,6 +46,10 @@ struct SearchTrace {
 // answer is not a call.
 struct CoordinatorStats {
   uint64_t nodes_examined = 0;
+  // The sum of path lengths with every robot planned alone (the root's paths,
+  // in 64 bits): a lower bound on that of every joint plan. None when a robot
+  // has no path even alone.
+  std::optional<uint64_t> lone_path_lengths;
   PlannerStats planner;
 };
 

@@ -55,11 +55,15 @@ class Check : public ToolTest {
 
 TEST_F(Check, NamesTheFirstBrokenRule) {
   const CheckCase cases[] = {
-      {"valid", PUSH_PROBLEM, plan({PUSH_0, IDLE_1}), 0, "valid: 2 robots, sum of path lengths 6, makespan 2\n"},
+      {"valid", PUSH_PROBLEM, plan({PUSH_0, IDLE_1}), 0,
+       "valid: 2 robots, sum of costs 4 (steps moved and waited, step 0 not counted), sum of path lengths 6, makespan "
+       "2\n"},
       {"valid, entries in any order", PUSH_PROBLEM, plan({IDLE_1, PUSH_0}), 0,
-       "valid: 2 robots, sum of path lengths 6, makespan 2\n"},
+       "valid: 2 robots, sum of costs 4 (steps moved and waited, step 0 not counted), sum of path lengths 6, makespan "
+       "2\n"},
       {"valid, no robots", R"({"grid":[],"tasks":[]})", plan({}), 0,
-       "valid: 0 robots, sum of path lengths 0, makespan 0\n"},
+       "valid: 0 robots, sum of costs 0 (steps moved and waited, step 0 not counted), sum of path lengths 0, makespan "
+       "0\n"},
       {"null plan", PUSH_PROBLEM, R"({"results":null})", 3, "no plan (results is null)\n"},
 
       {"one entry per task: missing", PUSH_PROBLEM, plan({PUSH_0}), 1,
@@ -104,7 +108,8 @@ TEST_F(Check, NamesTheFirstBrokenRule) {
       {"step: start cells are not entered", R"({"grid":[["#","."]],"tasks":[{"robot":[0,0],"goal":[0,0]},
         {"robot":[5,-1],"goal":[0,0]}]})",
        plan({R"("0":[[[0,0],[0,0]],[[0,0],[0,0]]])", R"("1":[[[5,-1],[5,-1]]])"}), 0,
-       "valid: 2 robots, sum of path lengths 3, makespan 1\n"},
+       "valid: 2 robots, sum of costs 1 (steps moved and waited, step 0 not counted), sum of path lengths 3, makespan "
+       "1\n"},
 
       {"push: package goes elsewhere", PUSH_PROBLEM, plan({R"("0":[[[0,0],[0,1]],[[0,1],[1,1]]])", IDLE_1}), 1,
        "invalid: robot 0 pushes its package at (0, 1) at step 1, but the package goes to (1, 1) instead of (0, 2)\n"},
@@ -143,7 +148,8 @@ TEST_F(Check, NamesTheFirstBrokenRule) {
        "invalid: robot 0 and robot 1 swap cells (0, 0) and (0, 1) between steps 0 and 1\n"},
       {"collision: following is no swap", PAIR_PROBLEM,
        plan({R"("0":[[[0,0],[0,0]],[[0,0],[0,0]]])", R"("1":[[[0,1],[0,1]],[[0,1],[0,1]]])"}), 0,
-       "valid: 2 robots, sum of path lengths 4, makespan 1\n"},
+       "valid: 2 robots, sum of costs 2 (steps moved and waited, step 0 not counted), sum of path lengths 4, makespan "
+       "1\n"},
   };
   for (const auto& c : cases) {
     const ProcessResult result = check(c.problem, c.plan);
@@ -167,7 +173,9 @@ TEST_F(Check, ReportsTheEarlierRobotFirst) {
 TEST_F(Check, ReadsEitherDocumentFromStandardInput) {
   const std::string problem = write("problem.json", PUSH_PROBLEM);
   const std::string plan_file = write("plan.json", plan({PUSH_0, IDLE_1}));
-  const std::string valid = "valid: 2 robots, sum of path lengths 6, makespan 2\n";
+  const std::string valid =
+      "valid: 2 robots, sum of costs 4 (steps moved and waited, step 0 not counted), sum of path lengths 6, makespan "
+      "2\n";
   EXPECT_EQ(run_tool("check", {"-", plan_file}, PUSH_PROBLEM).out, valid);
   EXPECT_EQ(run_tool("check", {problem, "-"}, plan({PUSH_0, IDLE_1})).out, valid);
 }

@@ -1,17 +1,13 @@
 // pushplan-import: bad maps are refused naming their line, good maps become
 // problem documents that the planner's reader accepts, placed the same way for
 // the same seed, with every package where its robot can push it to its goal.
-#include <deque>
 #include <set>
 
 #include "documents/input.h"
+#include "tools/import_oracle.h"
 #include "tools/tool_fixture.h"
 
 namespace {
-
-std::string map_text(int height, int width, const std::string& rows) {
-  return "type octile\nheight " + std::to_string(height) + "\nwidth " + std::to_string(width) + "\nmap\n" + rows;
-}
 
 class Import : public ToolTest {};
 
@@ -62,7 +58,7 @@ TEST_F(Import, RefusesBadCommandLinesAndMapsWithoutRoom) {
     std::string err_start;
   };
   const Case cases[] = {
-      {{map}, 2, "pushplan-import: --robots N is required\nusage: "},
+      {{map}, 2, "pushplan-import: --robots N (or --scen FILE --agents K) is required\nusage: "},
       {{"--robots", "1"}, 2, "pushplan-import: expected a map file\nusage: "},
       {{map, "--robots", "0"}, 2, "pushplan-import: --robots needs a whole number from 1 to 1000000, not \"0\""},
       {{map, "--robots", "two"}, 2, "pushplan-import: --robots needs a whole number from 1 to 1000000, not \"two\""},
@@ -74,6 +70,15 @@ TEST_F(Import, RefusesBadCommandLinesAndMapsWithoutRoom) {
        "pushplan-import: --seed needs a whole number from 0 to 18446744073709551615, not \"-3\""},
       {{map, "--robots", "1", "--robots", "1"}, 2, "pushplan-import: --robots is given twice"},
       {{map, "--robots", "1", "--colour"}, 2, "pushplan-import: unknown option --colour"},
+      {{map, "--robots", "1", "--max-dist", "0"},
+       2,
+       "pushplan-import: --max-dist needs a whole number from 1 to 1000000000, not \"0\""},
+      {{map, "--robots", "1", "--robot-radius", "near"},
+       2,
+       "pushplan-import: --robot-radius needs a whole number from 1 to 1000000000, not \"near\""},
+      {{corner, "--robots", "1", "--max-dist", "5"},
+       1,
+       "pushplan-import: found no start, package and goal for robot 0 within the distance limits in 1000 tries\n"},
       {{path("missing.map"), "--robots", "1"},
        2,
        "pushplan-import: cannot open " + path("missing.map") + ": No such file or directory\n"},
@@ -192,36 +197,6 @@ TEST_F(Import, ImportedProblemsReadBackThroughThePlannersReader) {
   }
 }
 
-// Whether a robot alone can push its package onto the goal: breadth-first over
-// every (robot cell, package cell) pair, small maps only.
-bool pushable(const GridRows& grid, std::vector<int32_t> robot, std::vector<int32_t> package,
-              const std::vector<int32_t>& goal) {
-  const int32_t height = static_cast<int32_t>(grid.size()), width = static_cast<int32_t>(grid[0].size());
-  auto free = [&](int32_t r, int32_t c) {
-    return r >= 0 && r < height && c >= 0 && c < width && grid[static_cast<size_t>(r)][static_cast<size_t>(c)] != "#";
-  };
-  using State = std::array<int32_t, 4>;
-  std::set<State> seen{{robot[0], robot[1], package[0], package[1]}};
-  std::deque<State> open{{robot[0], robot[1], package[0], package[1]}};
-  const int32_t steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-  while (!open.empty()) {
-    const State s = open.front();
-    open.pop_front();
-    if (s[2] == goal[0] && s[3] == goal[1]) return true;
-    for (const auto& d : steps) {
-      State next{s[0] + d[0], s[1] + d[1], s[2], s[3]};
-      if (!free(next[0], next[1])) continue;
-      if (next[0] == s[2] && next[1] == s[3]) {
-        next[2] += d[0];
-        next[3] += d[1];
-        if (!free(next[2], next[3])) continue;
-      }
-      if (seen.insert(next).second) open.push_back(next);
-    }
-  }
-  return false;
-}
-
 TEST_F(Import, PlacesPackagesOnlyWhereAPushRouteExists) {
   // Dead ends, one-wide corridors, a loop around a pillar and doors between rooms:
   // many triples have no route, and some need the robot to walk around the package.
@@ -242,11 +217,52 @@ TEST_F(Import, PlacesPackagesOnlyWhereAPushRouteExists) {
       for (const TaskInput& task : input.tasks) {
         ASSERT_TRUE(task.package.has_value());
         ++packages;
-        EXPECT_TRUE(pushable(input.grid, task.robot, *task.package, task.goal)) << "map " << m << " seed " << seed;
+        EXPECT_TRUE(fewest_pushes(input.grid, task.robot, *task.package, task.goal)) << "map " << m << " seed " << seed;
       }
     }
   }
   EXPECT_EQ(packages, 125);
+}
+
+TEST_F(Import, KeepsEveryTaskWithinTheDistanceLimits) {
+  const std::filesystem::path maps = std::filesystem::path(PUSHPLAN_SHARED_DIR) / "bench/maps";
+  const std::string doors =
+      write("doors.map", map_text(5, 9, "...@.....\n...@.@@@.\n.......@.\n...@.@@@.\n...@.....\n"));
+  struct Case {
+    std::string map;
+    std::string robots;
+    std::vector<std::string> limits;
+    std::optional<uint32_t> max_dist, robot_radius;
+  };
+  const Case cases[] = {
+      {(maps / "maze-32-32-2.map").string(), "6", {"--max-dist", "5", "--robot-radius", "3"}, 5, 3},
+      {(maps / "room-32-32-4.map").string(), "8", {"--max-dist", "4"}, 4, std::nullopt},
+      {(maps / "empty-8-8.map").string(), "10", {"--robot-radius", "1", "--max-dist", "1"}, 1, 1},
+      {(maps / "random-32-32-20.map").string(), "5", {"--robot-radius", "2", "--packages", "0.6"}, std::nullopt, 2},
+      {doors, "2", {"--max-dist", "3", "--robot-radius", "2"}, 3, 2},
+  };
+  for (const auto& c : cases) {
+    for (const std::string seed : {"0", "1", "2"}) {
+      std::vector<std::string> arguments{c.map, "--robots", c.robots, "--seed", seed};
+      arguments.insert(arguments.end(), c.limits.begin(), c.limits.end());
+      const std::string name = c.map + " seed " + seed;
+      const ProcessResult result = run_tool("import", arguments);
+      ASSERT_EQ(result.exit_status, 0) << name << ": " << result.err;
+      EXPECT_EQ(run_tool("import", arguments).out, result.out) << name << ": the same seed gives the same bytes";
+      const Input input = std::get<Input>(parse_input(result.out));
+      ASSERT_EQ(input.tasks.size(), std::stoul(c.robots)) << name;
+      expect_well_placed(input, rows_of(read_file(c.map)), name);
+      for (const TaskInput& task : input.tasks) {
+        if (!task.package) continue;
+        const auto pushes = fewest_pushes(input.grid, task.robot, *task.package, task.goal);
+        ASSERT_TRUE(pushes.has_value()) << name;
+        EXPECT_LE(*pushes, c.max_dist.value_or(UINT32_MAX)) << name;
+        EXPECT_LE(walk_steps(input.grid, task.robot, *task.package).value_or(UINT32_MAX),
+                  c.robot_radius.value_or(UINT32_MAX))
+            << name;
+      }
+    }
+  }
 }
 
 }  // namespace

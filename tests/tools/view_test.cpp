@@ -118,7 +118,8 @@ TEST_F(View, PageIsSelfContainedAndCarriesTheControls) {
   for (const char* control :
        {"<button id=\"play\"", "<input id=\"slider\" type=\"range\" min=\"0\" max=\"5\"", "<span id=\"step\">0</span>",
         "<svg id=\"board\"", "<title>pushplan-view: problem.json</title>",
-        "<p id=\"verdict\">valid: 3 robots, sum of path lengths 11, makespan 5</p>"})
+        "<p id=\"verdict\">valid: 3 robots, sum of costs 8 (steps moved and waited, step 0 not counted), sum of path "
+        "lengths 11, makespan 5</p>"})
     EXPECT_NE(page.find(control), std::string::npos) << control;
 }
 

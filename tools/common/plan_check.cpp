@@ -74,13 +74,15 @@ std::variant<PlanSummary, std::string> check_plan(const Problem& problem, const 
   PlanSummary summary;
   summary.robots = plans.size();
   for (const RobotPlan& plan : plans) {
-    summary.path_length_sum += plan.size();
+    summary.sum_of_costs += plan.size() - 1;
     summary.makespan = std::max<uint64_t>(summary.makespan, plan.size() - 1);
   }
   return summary;
 }
 
 std::string render_summary(const PlanSummary& summary) {
-  return std::to_string(summary.robots) + (summary.robots == 1 ? " robot" : " robots") + ", sum of path lengths " +
-         std::to_string(summary.path_length_sum) + ", makespan " + std::to_string(summary.makespan);
+  return cat(std::to_string(summary.robots), summary.robots == 1 ? " robot" : " robots", ", sum of costs ",
+             std::to_string(summary.sum_of_costs),
+             " (steps moved and waited, step 0 not counted), sum of path lengths ",
+             std::to_string(summary.sum_of_costs + summary.robots), ", makespan ", std::to_string(summary.makespan));
 }

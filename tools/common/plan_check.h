@@ -21,8 +21,8 @@ using RobotPlan = std::vector<PlanStep>;  // element t is time step t
 
 struct PlanSummary {
   uint64_t robots = 0;
-  uint64_t path_length_sum = 0;  // a path's length is its number of steps, step 0 included
-  uint64_t makespan = 0;         // the last time step of the longest path
+  uint64_t sum_of_costs = 0;  // the steps moved and waited: a path's length - 1, summed
+  uint64_t makespan = 0;      // the last time step of the longest path
 };
 
 // One entry per task, keyed "0" to "N-1", none empty; element i is robot i's plan.
@@ -31,7 +31,7 @@ std::variant<std::vector<RobotPlan>, std::string> plans_by_robot(size_t task_cou
 
 std::variant<PlanSummary, std::string> check_plan(const Problem& problem, const std::vector<ResultEntry>& entries);
 
-// "3 robots, sum of path lengths 14, makespan 6"
+// "3 robots, sum of costs 11 (steps moved and waited, step 0 not counted), sum of path lengths 14, makespan 6"
 std::string render_summary(const PlanSummary& summary);
 
 // "(4, 7)"

@@ -1,12 +1,19 @@
-// pushplan-import MAP.map --robots N [--packages FRACTION] [--seed S] [-o FILE]:
-// turns a map of the grid benchmark format into a problem document with N
-// robots, round(FRACTION * N) of them with a package (all by default), placed
-// from the seed (0 by default). Exit status: 0 written, 1 the robots cannot be
-// placed, 2 an unreadable map, bad arguments or a failed write.
+// pushplan-import MAP.map --robots N [--packages FRACTION] [--seed S]
+// [--max-dist D] [--robot-radius R] [-o FILE]: turns a map of the grid
+// benchmark format into a problem document with N robots, round(FRACTION * N)
+// of them with a package (all by default), placed from the seed (0 by
+// default), each package at most D pushes from its goal and each robot at most
+// R steps from its package. With --scen FILE --agents K instead, the first K
+// rows of a scenario file give the packages and their goals. Exit status: 0
+// written, 1 the robots cannot be placed, 2 an unreadable map or scenario, bad
+// arguments or a failed write.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
@@ -15,6 +22,8 @@
 #include "import/map_file.h"
 #include "import/placement.h"
 #include "import/problem_text.h"
+#include "import/scenario_file.h"
+#include "import/scenario_tasks.h"
 
 namespace {
 
@@ -22,7 +31,10 @@ constexpr int WRITTEN = 0;
 constexpr int NOT_PLACEABLE = 1;
 constexpr int UNREADABLE = 2;
 
-const char* const USAGE = "usage: pushplan-import MAP.map --robots N [--packages FRACTION] [--seed S] [-o FILE]\n";
+const char* const USAGE =
+    "usage: pushplan-import MAP.map --robots N [--packages FRACTION] [--seed S] [--max-dist D] [--robot-radius R] "
+    "[-o FILE]\n"
+    "       pushplan-import MAP.map --scen FILE.scen --agents K [-o FILE]\n";
 
 // A decimal fraction from 0 to 1 ("0", "1", "0.25", ".5", "1.0"), kept as
 // numerator / 10^digits so that the package count is exact.
@@ -36,6 +48,10 @@ struct Arguments {
   uint32_t robots = 0;
   Fraction package_share;
   uint64_t seed = 0;
+  std::optional<uint32_t> max_dist;
+  std::optional<uint32_t> robot_radius;
+  std::string scenario_path;  // empty: robots placed from the seed
+  uint32_t agents = 0;
   std::string output = "-";
 };
 
@@ -71,12 +87,47 @@ uint32_t package_count(const Fraction& share, uint32_t robots) {
   return static_cast<uint32_t>((2 * share.numerator * robots + share.denominator) / (2 * share.denominator));
 }
 
+// The options that take a value, each at most once.
+const char* const VALUED[] = {"--robots",       "--packages", "--seed",   "--max-dist",
+                              "--robot-radius", "--scen",     "--agents", "-o"};
+
+std::optional<std::string> set_option(Arguments& parsed, const std::string& option, const std::string& value) {
+  auto count = [&](uint64_t largest, uint32_t& into) -> std::optional<std::string> {
+    const auto number = whole_number(value, largest);
+    if (!number || *number == 0)
+      return cat(option, " needs a whole number from 1 to ", std::to_string(largest), ", not \"", value, "\"");
+    into = static_cast<uint32_t>(*number);
+    return std::nullopt;
+  };
+  uint32_t limit = 0;
+  if (option == "--robots") return count(1000000, parsed.robots);
+  if (option == "--agents") return count(1000000, parsed.agents);
+  if (option == "--max-dist" || option == "--robot-radius") {
+    if (auto why = count(1000000000, limit)) return why;
+    (option == "--max-dist" ? parsed.max_dist : parsed.robot_radius) = limit;
+  } else if (option == "--packages") {
+    const auto share = fraction(value);
+    if (!share) return cat("--packages needs a fraction from 0 to 1 (like 0.5), not \"", value, "\"");
+    parsed.package_share = *share;
+  } else if (option == "--seed") {
+    const auto seed = whole_number(value, UINT64_MAX);
+    if (!seed) return cat("--seed needs a whole number from 0 to 18446744073709551615, not \"", value, "\"");
+    parsed.seed = *seed;
+  } else if (option == "--scen") {
+    if (value.empty()) return std::string("--scen needs a file name");
+    parsed.scenario_path = value;
+  } else {
+    parsed.output = value;
+  }
+  return std::nullopt;
+}
+
 std::variant<Arguments, std::string> parse_arguments(const std::vector<std::string>& args) {
   Arguments parsed;
-  bool robots_seen = false, packages_seen = false, seed_seen = false, output_seen = false;
+  std::vector<std::string> seen;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const bool takes_value = arg == "--robots" || arg == "--packages" || arg == "--seed" || arg == "-o";
+    const bool takes_value = std::find(std::begin(VALUED), std::end(VALUED), arg) != std::end(VALUED);
     if (!takes_value) {
       if (arg.size() > 1 && arg[0] == '-') return cat("unknown option ", arg);
       if (!parsed.map_path.empty()) return std::string("expected one map file");
@@ -84,31 +135,19 @@ std::variant<Arguments, std::string> parse_arguments(const std::vector<std::stri
       continue;
     }
     if (i + 1 == args.size()) return cat(arg, " needs a value");
-    const std::string& value = args[++i];
-    bool& seen = arg == "--robots"     ? robots_seen
-                 : arg == "--packages" ? packages_seen
-                 : arg == "--seed"     ? seed_seen
-                                       : output_seen;
-    if (seen) return cat(arg, " is given twice");
-    seen = true;
-    if (arg == "--robots") {
-      const auto robots = whole_number(value, 1000000);
-      if (!robots || *robots == 0) return cat("--robots needs a whole number from 1 to 1000000, not \"", value, "\"");
-      parsed.robots = static_cast<uint32_t>(*robots);
-    } else if (arg == "--packages") {
-      const auto share = fraction(value);
-      if (!share) return cat("--packages needs a fraction from 0 to 1 (like 0.5), not \"", value, "\"");
-      parsed.package_share = *share;
-    } else if (arg == "--seed") {
-      const auto seed = whole_number(value, UINT64_MAX);
-      if (!seed) return cat("--seed needs a whole number from 0 to 18446744073709551615, not \"", value, "\"");
-      parsed.seed = *seed;
-    } else {
-      parsed.output = value;
-    }
+    if (std::find(seen.begin(), seen.end(), arg) != seen.end()) return cat(arg, " is given twice");
+    seen.push_back(arg);
+    if (auto why = set_option(parsed, arg, args[++i])) return *why;
   }
+  auto given = [&](const char* option) { return std::find(seen.begin(), seen.end(), option) != seen.end(); };
   if (parsed.map_path.empty()) return std::string("expected a map file");
-  if (!robots_seen) return std::string("--robots N is required");
+  if (given("--scen") != given("--agents")) return std::string("--scen FILE and --agents K go together");
+  if (given("--scen")) {
+    for (const char* placing : {"--robots", "--packages", "--seed", "--max-dist", "--robot-radius"})
+      if (given(placing)) return cat(placing, " cannot be combined with --scen, which places the packages itself");
+  } else if (!given("--robots")) {
+    return std::string("--robots N (or --scen FILE --agents K) is required");
+  }
   return parsed;
 }
 
@@ -117,19 +156,55 @@ int fail(int status, const std::string& message) {
   return status;
 }
 
+std::string counted(uint64_t count, const char* what) { return cat(std::to_string(count), " ", what); }
+
+// The tasks of the scenario's first rows, or the status and message of a failure.
+std::variant<TaskList, std::pair<int, std::string>> scenario_problem(const Arguments& args, const CellMap& map) {
+  auto text = read_text_file(args.scenario_path);
+  if (auto* why = std::get_if<FileProblem>(&text)) return std::pair{UNREADABLE, why->reason};
+  auto rows = read_scenario(std::get<std::string>(text), map, args.agents);
+  if (auto* why = std::get_if<MapError>(&rows))
+    return std::pair{UNREADABLE, render_map_error(args.scenario_path, *why)};
+  ScenarioTasks made = scenario_tasks(map, std::get<std::vector<ScenarioRow>>(rows));
+  const uint64_t skipped = made.unreachable + made.cell_taken + made.no_side;
+  if (skipped == 0) return std::move(made.tasks);
+  std::string parts;
+  auto part = [&](uint64_t count, const char* what) {
+    if (count != 0) parts += cat(parts.empty() ? "" : ", ", counted(count, what));
+  };
+  part(made.unreachable, "whose package can never reach its goal on the empty map");
+  part(made.cell_taken, "whose package or goal cell is an earlier row's");
+  part(made.no_side, "without a free cell beside the package to push from");
+  const std::string summary = cat("skipped ", std::to_string(skipped), " of the first ", std::to_string(args.agents),
+                                  " rows of ", args.scenario_path, ": ", parts);
+  if (made.tasks.empty()) return std::pair{NOT_PLACEABLE, summary};
+  std::fprintf(stderr, "pushplan-import: %s\n", summary.c_str());
+  return std::move(made.tasks);
+}
+
 int import_map(const Arguments& args) {
   auto text = read_text_file(args.map_path);
   if (auto* why = std::get_if<FileProblem>(&text)) return fail(UNREADABLE, why->reason);
   auto map = read_map(std::get<std::string>(text));
   if (auto* why = std::get_if<MapError>(&map)) return fail(UNREADABLE, render_map_error(args.map_path, *why));
 
-  PlacementRequest request;
-  request.robots = args.robots;
-  request.packages = package_count(args.package_share, args.robots);
-  request.seed = args.seed;
-  auto tasks = place_tasks(std::get<CellMap>(map), request);
-  if (auto* why = std::get_if<std::string>(&tasks)) return fail(NOT_PLACEABLE, *why);
-  const std::string problem = write_problem(std::get<CellMap>(map), std::get<TaskList>(tasks));
+  TaskList tasks;
+  if (!args.scenario_path.empty()) {
+    auto made = scenario_problem(args, std::get<CellMap>(map));
+    if (auto* why = std::get_if<std::pair<int, std::string>>(&made)) return fail(why->first, why->second);
+    tasks = std::move(std::get<TaskList>(made));
+  } else {
+    PlacementRequest request;
+    request.robots = args.robots;
+    request.packages = package_count(args.package_share, args.robots);
+    request.seed = args.seed;
+    request.max_pushes = args.max_dist;
+    request.robot_radius = args.robot_radius;
+    auto placed = place_tasks(std::get<CellMap>(map), request);
+    if (auto* why = std::get_if<std::string>(&placed)) return fail(NOT_PLACEABLE, *why);
+    tasks = std::move(std::get<TaskList>(placed));
+  }
+  const std::string problem = write_problem(std::get<CellMap>(map), tasks);
   if (auto why = write_text_file(args.output, problem)) return fail(UNREADABLE, why->reason);
   return WRITTEN;
 }

@@ -1,0 +1,36 @@
+// The bench's one door into the solvers: solve_problem runs a problem document
+// through the chosen solver and returns what the planner would print together
+// with the counters the bench reports. Everything the bench knows about a
+// solver's statistics is in solver_call.cpp.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class Solver { Exact };
+
+struct SolverCounters {
+  uint64_t nodes = 0;  // high-level nodes examined
+  uint64_t push_expansions = 0;
+  uint64_t idle_expansions = 0;
+  uint64_t swept_states = 0;  // states reached by the layered sweeps
+};
+
+struct SolverAnswer {
+  bool failed = false;  // a fatal error: `printed` is its diagnostic line
+  std::string printed;  // the bytes the planner prints: the document and its line feed, or the diagnostic
+  SolverCounters counters;
+  // A lower bound of the sum of path lengths (step 0 counted), when the solver knows one.
+  std::optional<uint64_t> path_length_bound;
+  std::string null_reason;  // why there is no plan, for a {"results":null} answer
+};
+
+SolverAnswer solve_problem(Solver solver, std::string_view problem);
+
+std::optional<Solver> solver_named(std::string_view name);
+const char* solver_name(Solver solver);
+
+// "exact", the names solver_named accepts, for messages.
+inline constexpr const char* KNOWN_SOLVERS = "exact";

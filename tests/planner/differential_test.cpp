@@ -154,32 +154,40 @@ Constraint constraint_on(Random& random, const Path& path) {
   }
 }
 
-// One Planner per way the planner can run: switching to the pair table
-// when a call is costly, using it from the start (so the layered sweep plans
-// every push), using it but searching instead of sweeping, and never using it
-// nor any bit table (so the hashed state set and constraint index run). Each
-// is shared by every problem, so stale contents would show.
+// One Planner per way the planner can run, each with the name a failure
+// reports: switching to the pair table when a call is costly, using it from
+// the start (so the layered sweep plans every push), using it but searching
+// instead of sweeping, and never using it nor any bit table (so the hashed
+// state set and constraint index run). Each is shared by every problem, so
+// stale contents would show.
+struct Setting {
+  const char* name;
+  Planner planner;
+};
+
 struct Planners {
-  Planner costly;
-  Planner always;
-  Planner searching;
-  Planner never;
+  Setting settings[4] = {{"pair tables when costly", Planner{}},
+                         {"pair tables always, sweeping", Planner{}},
+                         {"pair tables always, searching", Planner{}},
+                         {"no pair tables, hashed sets", Planner{}}};
   Planners() {
-    always.options.pair_tables = PairTables::Always;
-    searching.options.pair_tables = PairTables::Always;
-    searching.options.sweep_cap = 0;
-    never.options.pair_tables = PairTables::Never;
-    never.options.dense_state_bits = 0;
-    never.options.dense_constraint_bits = 0;
+    settings[1].planner.options.pair_tables = PairTables::Always;
+    settings[2].planner.options.pair_tables = PairTables::Always;
+    settings[2].planner.options.sweep_cap = 0;
+    settings[3].planner.options.pair_tables = PairTables::Never;
+    settings[3].planner.options.dense_state_bits = 0;
+    settings[3].planner.options.dense_constraint_bits = 0;
   }
 };
 
 void check(const Problem& p, Planners& planners, Random& random, const std::optional<Path>& expected) {
-  for (Planner* buffers : {&planners.costly, &planners.always, &planners.searching, &planners.never})
-    EXPECT_EQ(plan_alone(p.map, p.start, p.package, p.goal, p.constraints, *buffers), expected) << describe(p);
+  for (Setting& setting : planners.settings)
+    EXPECT_EQ(plan_alone(p.map, p.start, p.package, p.goal, p.constraints, setting.planner), expected)
+        << "setting: " << setting.name << "; " << describe(p);
   if (random.chance(5)) {
     Planner fresh;
-    EXPECT_EQ(plan_alone(p.map, p.start, p.package, p.goal, p.constraints, fresh), expected) << describe(p);
+    EXPECT_EQ(plan_alone(p.map, p.start, p.package, p.goal, p.constraints, fresh), expected)
+        << "setting: a fresh planner; " << describe(p);
   }
 }
 

@@ -1,0 +1,349 @@
+// What each of the planner's engines promises, checked engine against engine
+// on random calls: the layered sweep finds the arrival time that the
+// earliest-arrival search finds and that the push search's path takes; the
+// path choice returns the push search's path; the push search returns the
+// same path with the arrival as its limit as with the horizon, and with push
+// distances alone as with pair distances; and the same answers hold for the
+// reference planner. Then the containers the searches rely on: the
+// constraint index, the generated-state sets and the side groups.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "model/random.h"
+#include "planner/constraint_index.h"
+#include "planner/earliest_arrival.h"
+#include "planner/generated_states.h"
+#include "planner/grid_index.h"
+#include "planner/layered_path.h"
+#include "planner/layered_reach.h"
+#include "planner/planner.h"
+#include "planner/push_bound.h"
+#include "planner/push_distances.h"
+#include "planner/push_search.h"
+#include "planner/side_groups.h"
+#include "planner/state_set.h"
+#include "planner/workspace.h"
+#include "planner_fixtures.h"
+#include "reference_planner.h"
+
+namespace {
+
+int32_t draw(SplitMix64& random, int32_t low, int32_t high) {
+  return low + static_cast<int32_t>(random.below(static_cast<uint64_t>(high - low + 1)));
+}
+
+CellMap random_map(SplitMix64& random, int32_t height, int32_t width, int blocked_percent) {
+  std::vector<std::string> rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
+  for (std::string& row : rows)
+    for (char& cell : row)
+      if (draw(random, 0, 99) < blocked_percent) cell = '#';
+  return map_of(rows);
+}
+
+Cell random_free_cell(SplitMix64& random, const CellMap& map) {
+  for (;;) {
+    const Cell cell{draw(random, 0, map.height - 1), draw(random, 0, map.width - 1)};
+    if (is_free(map, cell)) return cell;
+  }
+}
+
+// One push call: a map with at least three free cells, distinct start,
+// package and goal, and constraints drawn near the free path so that they bite.
+struct Call {
+  CellMap map;
+  Task task;
+  std::vector<Constraint> constraints;
+};
+
+std::optional<Call> random_call(SplitMix64& random) {
+  Call call{random_map(random, draw(random, 2, 7), draw(random, 2, 7), draw(random, 0, 3) * 10), {}, {}};
+  int free_cells = 0;
+  for (const uint8_t cell : call.map.free) free_cells += cell;
+  if (free_cells < 3) return std::nullopt;
+  call.task.start = random_free_cell(random, call.map);
+  do call.task.package = random_free_cell(random, call.map);
+  while (*call.task.package == call.task.start);
+  do call.task.goal = random_free_cell(random, call.map);
+  while (call.task.goal == call.task.start || call.task.goal == *call.task.package);
+  const std::optional<Path> free_path = reference_solve(call.map, call.task.start, call.task.package, call.task.goal, {});
+  const int count = draw(random, 0, 8);
+  for (int i = 0; i < count; ++i) {
+    const int32_t time = draw(random, 1, free_path ? static_cast<int32_t>(free_path->size()) + 2 : 12);
+    const Cell cell = free_path && time < static_cast<int32_t>(free_path->size()) && draw(random, 0, 1) == 0
+                          ? (*free_path)[static_cast<size_t>(time)].robot_cell
+                          : random_free_cell(random, call.map);
+    if (draw(random, 0, 2) > 0) {
+      call.constraints.push_back(vertex_constraint(time, cell));
+    } else {
+      const int32_t rows[] = {-1, 1, 0, 0};
+      const int32_t columns[] = {0, 0, -1, 1};
+      const int d = draw(random, 0, 3);
+      call.constraints.push_back(edge_constraint(time, cell, {cell.row + rows[d], cell.column + columns[d]}));
+    }
+  }
+  return call;
+}
+
+void append_cell(std::string& text, Cell c) {
+  text += '(';
+  text += std::to_string(c.row);
+  text += ',';
+  text += std::to_string(c.column);
+  text += ')';
+}
+
+std::string describe(const Call& call) {
+  std::string text = "map";
+  for (int32_t r = 0; r < call.map.height; ++r) {
+    text += ' ';
+    for (int32_t c = 0; c < call.map.width; ++c) text += is_free(call.map, {r, c}) ? '.' : '#';
+  }
+  text += " start ";
+  append_cell(text, call.task.start);
+  text += " package ";
+  append_cell(text, *call.task.package);
+  text += " goal ";
+  append_cell(text, call.task.goal);
+  for (const Constraint& c : call.constraints) {
+    text += c.kind == ConstraintKind::Vertex ? " V" : " E";
+    text += std::to_string(c.time);
+    append_cell(text, c.cell);
+    if (c.kind == ConstraintKind::Edge) append_cell(text, c.to);
+  }
+  return text;
+}
+
+// The engines of one call, run one by one on one workspace as the planner
+// runs them, with no caps, so that each gives its full answer.
+struct EngineAnswers {
+  Reach reach;
+  std::optional<Path> chosen;  // the path choice, when the sweep found an arrival
+  Arrival arrival;
+  std::optional<Path> searched;          // the push search up to the horizon, pair bounds
+  std::optional<Path> searched_limited;  // the same up to the arrival
+  std::optional<Path> searched_pushes;   // the same with push distances alone
+};
+
+EngineAnswers run_engines(const Call& call) {
+  PlannerOptions options;
+  options.sweep_cap = UINT64_MAX;
+  options.arrival_cap = 0;
+  PlannerStats stats;
+  Workspace work;
+  refresh_grid_index(work.grid, call.map);
+  const CallCells cells = prepare_call(work.grid, call.task.start, call.task.package, call.task.goal);
+  load_constraints(work.constraints, work.grid, cells, call.constraints, options.dense_constraint_bits);
+  const int64_t horizon = 6 * static_cast<int64_t>(work.grid.height) * work.grid.width;
+  PushTable& pushes = push_distances(work.push_tables, work.grid, cells.goal, options.goal_table_bytes);
+  const auto& pairs =
+      pair_distances(work.pair_tables, work.table_scratch, work.grid, cells.goal, options.goal_table_bytes).values;
+  PushBounds exact{.pushes = &pushes, .pairs = &pairs, .cells = work.grid.cells};
+  PushBounds pushes_only{.pushes = &pushes, .pairs = nullptr, .cells = work.grid.cells};
+
+  EngineAnswers answers;
+  answers.reach = layered_reach(work, options, stats, cells, exact, horizon);
+  if (answers.reach.end == ReachEnd::Found)
+    answers.chosen = layered_path(work.grid, work.constraints, cells, work.push.reach, answers.reach.time, call.task.goal);
+  answers.arrival = earliest_arrival(work, options, stats, cells, exact, horizon);
+  answers.searched = push_search(work, options, stats, cells, call.task.goal, exact, horizon);
+  if (answers.arrival.end == ArrivalEnd::Found)
+    answers.searched_limited = push_search(work, options, stats, cells, call.task.goal, exact, answers.arrival.time);
+  answers.searched_pushes = push_search(work, options, stats, cells, call.task.goal, pushes_only, horizon);
+  return answers;
+}
+
+TEST(Engines, AgreeOnArrivalAndPathOnRandomCalls) {
+  SplitMix64 random{77};
+  int found = 0;
+  int none = 0;
+  for (int trial = 0; trial < 800 && !testing::Test::HasFailure(); ++trial) {
+    const std::optional<Call> call = random_call(random);
+    if (!call) continue;
+    SCOPED_TRACE(describe(*call));
+    const EngineAnswers answers = run_engines(*call);
+    const std::optional<Path> expected =
+        reference_solve(call->map, call->task.start, call->task.package, call->task.goal, call->constraints);
+    EXPECT_EQ(answers.searched, expected) << "push search";
+    EXPECT_EQ(answers.searched_pushes, expected) << "push search on push distances alone";
+    // Small maps never make the sweep give up without a cap.
+    ASSERT_NE(answers.reach.end, ReachEnd::GaveUp);
+    ASSERT_NE(answers.arrival.end, ArrivalEnd::Capped);
+    if (!expected) {
+      ++none;
+      EXPECT_EQ(answers.reach.end, ReachEnd::None) << "sweep";
+      EXPECT_EQ(answers.arrival.end, ArrivalEnd::None) << "earliest arrival";
+      continue;
+    }
+    ++found;
+    const auto arrival = static_cast<int32_t>(expected->size()) - 1;
+    ASSERT_EQ(answers.reach.end, ReachEnd::Found) << "sweep";
+    EXPECT_EQ(answers.reach.time, arrival) << "sweep";
+    ASSERT_EQ(answers.arrival.end, ArrivalEnd::Found) << "earliest arrival";
+    EXPECT_EQ(answers.arrival.time, arrival) << "earliest arrival";
+    EXPECT_EQ(answers.chosen, expected) << "path choice";
+    EXPECT_EQ(answers.searched_limited, expected) << "push search limited to the arrival";
+  }
+  // Both outcomes are well represented, so neither half of the contract goes untested.
+  EXPECT_GT(found, 150);
+  EXPECT_GT(none, 30);
+}
+
+// The dense and the hashed constraint index answer every question alike, and
+// both as the list says.
+TEST(Engines, ConstraintIndexAnswersAsTheList) {
+  SplitMix64 random{5};
+  const CellMap map = map_of({".....", ".#...", "....."});
+  GridIndex grid;
+  refresh_grid_index(grid, map);
+  const CallCells call = prepare_call(grid, {0, 0}, Cell{0, 1}, {2, 4});
+  ConstraintIndex dense;
+  ConstraintIndex hashed;
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<Constraint> list;
+    const int count = draw(random, 0, 12);
+    for (int i = 0; i < count; ++i) {
+      const Cell cell = random_free_cell(random, map);
+      if (draw(random, 0, 1) == 0) list.push_back(vertex_constraint(draw(random, -1, 9), cell));
+      else list.push_back(edge_constraint(draw(random, -1, 9), cell, random_free_cell(random, map)));
+    }
+    load_constraints(dense, grid, call, list, UINT64_MAX);
+    load_constraints(hashed, grid, call, list, 0);
+    ASSERT_TRUE(dense.dense);
+    ASSERT_FALSE(hashed.dense);
+    for (int32_t time = 1; time <= 10; ++time) {
+      for (CellCode cell = 0; cell < grid.cells; ++cell) {
+        const Cell at = cell_of_code(grid, cell);
+        bool vertex = false;
+        for (const Constraint& c : list) vertex = vertex || (c.kind == ConstraintKind::Vertex && c.time == time && c.cell == at);
+        ASSERT_EQ(vertex_forbidden(dense, time, cell), vertex);
+        ASSERT_EQ(vertex_forbidden(hashed, time, cell), vertex);
+        for (const Direction direction : DIRECTIONS) {
+          const Cell to{at.row + row_step(direction), at.column + column_step(direction)};
+          bool edge = false;
+          for (const Constraint& c : list)
+            edge = edge || (c.kind == ConstraintKind::Edge && c.time == time && c.cell == at && c.to == to);
+          ASSERT_EQ(edge_forbidden(dense, time, cell, direction), edge);
+          ASSERT_EQ(edge_forbidden(hashed, time, cell, direction), edge);
+        }
+      }
+    }
+  }
+}
+
+// The hashed state set and the dense bits hold exactly what was inserted,
+// through growth and emptying, as an ordered set does.
+TEST(Engines, StateSetsHoldExactlyWhatWasInserted) {
+  SplitMix64 random{9};
+  StateSet hashed;
+  StateBits bits;
+  for (int round = 0; round < 4; ++round) {
+    const GeneratedStates dense = open_generated(hashed, bits, 20, 40, UINT64_MAX);
+    const GeneratedStates sparse = open_generated(hashed, bits, 20, 40, 0);
+    ASSERT_NE(dense.bits, nullptr);
+    ASSERT_EQ(sparse.bits, nullptr);
+    std::set<std::tuple<int32_t, int32_t, int32_t>> model;
+    for (int i = 0; i < 20000; ++i) {
+      const int32_t time = draw(random, 0, 40);
+      const int32_t robot = draw(random, 0, 21);
+      const int32_t package = draw(random, 0, 21);
+      const bool fresh = model.insert({time, robot, package}).second;
+      reach_time(dense, time);
+      ASSERT_EQ(insert_generated(dense, time, robot, package), fresh);
+      ASSERT_EQ(insert_generated(sparse, time, robot, package), fresh);
+    }
+  }
+}
+
+// A robot can walk between two cells without crossing `around` exactly when
+// they are in one side group of it.
+TEST(Engines, SideGroupsJoinTheSidesThatAWalkJoins) {
+  SplitMix64 random{13};
+  for (int trial = 0; trial < 300; ++trial) {
+    const CellMap map = random_map(random, draw(random, 1, 7), draw(random, 1, 7), draw(random, 0, 4) * 10);
+    GridIndex grid;
+    refresh_grid_index(grid, map);
+    for (CellCode around = 0; around < grid.cells; ++around) {
+      if (!is_free_code(grid, around)) continue;
+      for (CellCode from = 0; from < grid.cells; ++from) {
+        if (from == around || !is_free_code(grid, from)) continue;
+        std::vector<uint8_t> seen(static_cast<size_t>(grid.cells), 0);
+        std::vector<CellCode> queue{from};
+        seen[slot(from)] = 1;
+        seen[slot(around)] = 1;
+        for (size_t head = 0; head < queue.size(); ++head)
+          for (const Direction d : DIRECTIONS) {
+            const CellCode next = neighbour(grid, queue[head], d);
+            if (next != NO_CELL && seen[slot(next)] == 0) {
+              seen[slot(next)] = 1;
+              queue.push_back(next);
+            }
+          }
+        const uint8_t group = side_group_of(grid.groups, grid.neighbours, around, from);
+        for (const Direction side : DIRECTIONS) {
+          const CellCode beside = neighbour(grid, around, side);
+          if (beside == NO_CELL) continue;
+          const bool walked = beside == from || (seen[slot(beside)] != 0 && beside != around);
+          ASSERT_EQ(grid.groups.side_group[side_slot(around, side)] == group && group != NO_SIDE, walked)
+              << "trial " << trial << " around " << around << " from " << from;
+        }
+      }
+    }
+  }
+}
+
+// A planner cannot be copied; moving one hands its workspace over whole, so
+// planning again with the moved planner, after the first one is freed, or with
+// the moved-from one, reads no freed memory (the sanitizer build runs this).
+TEST(Engines, PlannerCanBeMovedAndFreedBetweenCalls) {
+  static_assert(!std::is_copy_constructible_v<Planner>);
+  static_assert(!std::is_copy_assignable_v<Planner>);
+  const CellMap map = map_of({"......", ".##...", "......", "......"});
+  // Four goals, beyond the pair-table cells, so the lazily settled push tables carry the calls.
+  PlannerOptions options;
+  options.pair_tables = PairTables::Never;
+  const Task tasks[] = {{{0, 0}, Cell{0, 1}, {0, 5}}, {{3, 0}, Cell{2, 1}, {2, 5}}, {{3, 5}, Cell{3, 4}, {3, 0}}};
+  std::vector<std::optional<Path>> expected;
+  for (const Task& task : tasks) expected.push_back(reference_solve(map, task.start, task.package, task.goal, {}));
+
+  auto first = std::make_unique<Planner>(options);
+  PlannerStats stats;
+  EXPECT_EQ(plan_robot(*first, map, tasks[0], {}, stats), expected[0]);
+  Planner moved = std::move(*first);
+  EXPECT_EQ(plan_robot(*first, map, tasks[1], {}, stats), expected[1]);  // the moved-from planner starts afresh
+  first.reset();
+  for (size_t k = 0; k < 3; ++k) EXPECT_EQ(plan_robot(moved, map, tasks[k], {}, stats), expected[k]);
+  Planner assigned;
+  assigned = std::move(moved);
+  for (size_t k = 0; k < 3; ++k) EXPECT_EQ(plan_robot(assigned, map, tasks[k], {}, stats), expected[k]);
+}
+
+// can_push_alone says yes exactly when the planner finds a path with no constraints
+// (which the differential tests hold to the reference planner).
+TEST(Engines, PushReachabilityIsThePlannersAnswer) {
+  SplitMix64 random{21};
+  Planner planner;
+  Planner searching;
+  PlannerStats stats;
+  int yes = 0;
+  int no = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    const std::optional<Call> call = random_call(random);
+    if (!call) continue;
+    const bool planned = plan_robot(searching, call->map, call->task, {}, stats).has_value();
+    EXPECT_EQ(can_push_alone(planner, call->map, call->task), planned) << describe(*call);
+    (planned ? yes : no) += 1;
+  }
+  EXPECT_GT(yes, 80);
+  EXPECT_GT(no, 40);
+}
+
+}  // namespace

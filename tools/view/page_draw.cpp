@@ -28,6 +28,9 @@ function inCells(g) {
 function inPixels(g) { g.setTransform(view.ratio, 0, 0, view.ratio, 0, 0); }
 // A length of `n` CSS pixels in cells.
 function px(n) { return n / view.scale; }
+// A line `cells` wide, kept between `least` and `most` CSS pixels, so that it
+// neither vanishes on a small cell nor swamps a large one.
+function line(cells, least, most) { return clamp(cells, px(least), px(most)); }
 
 // The cells in view, one more on each side for shapes that reach over.
 function visibleCells() {
@@ -80,7 +83,7 @@ function drawBackground() {
   g.lineWidth = px(1.5);
   g.strokeRect(0, 0, MAP_WIDTH, MAP_HEIGHT);
   // Dashes shorter than a few pixels only blur, so small cells get a plain outline.
-  g.lineWidth = Math.max(0.1, px(1));
+  g.lineWidth = line(0.1, 1, 4);
   g.setLineDash(view.scale >= 8 ? [0.19, 0.1] : []);
   robots.forEach(function (r) {
     if (!r.package || !shows(v, r.goal[0], r.goal[1])) return;
@@ -128,11 +131,11 @@ function drawTrails(step) {
   g.lineJoin = "round";
   const v = visibleCells();
   // Package trails first, so that the robots' trails are drawn over them.
-  g.lineWidth = Math.max(0.08, px(1));
+  g.lineWidth = line(0.08, 1, 4);
   g.setLineDash(view.scale >= 8 ? [0.15, 0.12] : []);
   strokeRuns(g, trails.step, step, 2, v);
   g.setLineDash([]);
-  g.lineWidth = Math.max(0.12, px(1));
+  g.lineWidth = line(0.12, 1, 6);
   strokeRuns(g, trails.step, step, 0, v);
   trails.step = step;
 }
@@ -148,7 +151,7 @@ function drawTrailTips(g, step, f, v) {
   if (f === 0) return;
   g.globalAlpha = 0.6;
   g.lineCap = "round";
-  g.lineWidth = Math.max(0.12, px(1));
+  g.lineWidth = line(0.12, 1, 6);
   robots.forEach(function (r) {
     const k = at(r, step), p = r.path;
     if (k === at(r, step + 1) || !shows(v, p[k], p[k + 1])) return;
@@ -173,7 +176,7 @@ function drawPath(g, r) {
       else g.lineTo(r.path[k + 1] + 0.5, r.path[k] + 0.5);
     }
     g.setLineDash(offset === 2 ? [0.2, 0.12] : []);
-    g.lineWidth = offset === 2 ? Math.max(0.1, px(1.5)) : Math.max(0.2, px(3));
+    g.lineWidth = offset === 2 ? line(0.1, 1.5, 5) : line(0.2, 3, 10);
     g.strokeStyle = offset === 2 ? r.packageColour : r.colour;
     g.globalAlpha = 0.85;
     g.stroke();
@@ -181,7 +184,7 @@ function drawPath(g, r) {
   g.setLineDash([]);
   g.globalAlpha = 1;
   if (r.package) {
-    g.lineWidth = Math.max(0.14, px(2));
+    g.lineWidth = line(0.14, 2, 6);
     g.strokeStyle = r.colour;
     g.strokeRect(r.goal[1] + 0.06, r.goal[0] + 0.06, 0.88, 0.88);
   }
@@ -189,7 +192,8 @@ function drawPath(g, r) {
 
 function drawPackages(g, step, f, v) {
   const small = view.scale < 8;
-  g.lineWidth = 0.08;
+  const outline = line(0.08, 1, 3);
+  g.lineWidth = outline;
   robots.forEach(function (r) {
     if (!r.package) return;
     const cell = placeAt(r, step, f, 2);
@@ -212,9 +216,9 @@ function drawPackages(g, step, f, v) {
       g.lineTo(cell[1] + 0.45, cell[0] + 0.64);
       g.lineTo(cell[1] + 0.68, cell[0] + 0.37);
       g.strokeStyle = "#fff";
-      g.lineWidth = 0.09;
+      g.lineWidth = line(0.09, 1.5, 5);
       g.stroke();
-      g.lineWidth = 0.08;
+      g.lineWidth = outline;
     }
   });
 }
@@ -222,7 +226,7 @@ function drawPackages(g, step, f, v) {
 function drawRobots(g, step, f, v) {
   const radius = Math.max(0.34, px(1.6));
   const outline = view.scale >= 10;
-  g.lineWidth = 0.04;
+  g.lineWidth = line(0.04, 0.5, 2);
   g.strokeStyle = "#fff";
   robots.forEach(function (r) {
     const cell = placeAt(r, step, f, 0);
@@ -270,7 +274,7 @@ function drawViolation(g, step, filled) {
       continue;
     }
     g.strokeStyle = VIOLATION;
-    g.lineWidth = Math.max(0.1, px(2));
+    g.lineWidth = line(0.1, 2, 6);
     g.strokeRect(cell[1] + 0.05, cell[0] + 0.05, 0.9, 0.9);
     if (view.scale < 12) {
       g.beginPath();
@@ -306,8 +310,8 @@ function drawFrame(position, selected) {
   if (selected !== null) {
     const cell = placeAt(robots[selected], step, f, 0);
     g.beginPath();
-    g.arc(cell[1] + 0.5, cell[0] + 0.5, Math.max(0.46, px(4)), 0, 2 * Math.PI);
-    g.lineWidth = Math.max(0.08, px(2));
+    g.arc(cell[1] + 0.5, cell[0] + 0.5, Math.max(0.44, px(5)), 0, 2 * Math.PI);
+    g.lineWidth = px(3);
     g.strokeStyle = "#111";
     g.stroke();
   }

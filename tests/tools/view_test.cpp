@@ -1,6 +1,10 @@
 // pushplan-view: the static drawing of a step puts every robot, package and
-// trail where the plan has them, the page is self-contained, and plans that
-// cannot be drawn or bad command lines are refused.
+// trail where the plan has them and marks delivered packages and violations;
+// the page is self-contained and carries the scene its script plays; plans
+// that cannot be drawn, steps past the plan's end and bad command lines are
+// refused.
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,28 +61,27 @@ TEST_F(View, DrawsEveryRobotPackageAndTrailAtTheStep) {
   struct Case {
     int step;
     Cells robots;    // row, column, cx, cy
-    Cells packages;  // row, column, x, y
+    Cells packages;  // row, column, x, y, delivered
     Cells trails;    // moves so far, points
   };
   const Case cases[] = {
       {0,
        {{0, {"0", "0", "0.5", "0.5"}}, {1, {"3", "0", "0.5", "3.5"}}, {2, {"2", "5", "5.5", "2.5"}}},
-       {{0, {"0", "1", "1.2", "0.2"}}, {2, {"1", "5", "5.2", "1.2"}}},
+       {{0, {"0", "1", "1.2", "0.2", "(none)"}}, {2, {"1", "5", "5.2", "1.2", "true"}}},
        {{0, {"0", "0.5,0.5"}}, {1, {"0", "0.5,3.5"}}, {2, {"0", "5.5,2.5"}}}},
       {2,
        {{0, {"0", "2", "2.5", "0.5"}}, {1, {"3", "1", "1.5", "3.5"}}, {2, {"2", "5", "5.5", "2.5"}}},
-       {{0, {"0", "3", "3.2", "0.2"}}, {2, {"1", "5", "5.2", "1.2"}}},
+       {{0, {"0", "3", "3.2", "0.2", "(none)"}}, {2, {"1", "5", "5.2", "1.2", "true"}}},
        {{0, {"2", "0.5,0.5 1.5,0.5 2.5,0.5"}}, {1, {"1", "0.5,3.5 1.5,3.5"}}, {2, {"0", "5.5,2.5"}}}},
+      // Robot 0's package is delivered at step 3, its last.
+      {3,
+       {{0, {"0", "3", "3.5", "0.5"}}, {1, {"3", "2", "2.5", "3.5"}}, {2, {"2", "5", "5.5", "2.5"}}},
+       {{0, {"0", "4", "4.2", "0.2", "true"}}, {2, {"1", "5", "5.2", "1.2", "true"}}},
+       {{0, {"3", "0.5,0.5 1.5,0.5 2.5,0.5 3.5,0.5"}}, {1, {"2", "0.5,3.5 1.5,3.5 2.5,3.5"}}, {2, {"0", "5.5,2.5"}}}},
       // Past its last step robot 0 stands where its path ended.
       {5,
        {{0, {"0", "3", "3.5", "0.5"}}, {1, {"2", "3", "3.5", "2.5"}}, {2, {"2", "5", "5.5", "2.5"}}},
-       {{0, {"0", "4", "4.2", "0.2"}}, {2, {"1", "5", "5.2", "1.2"}}},
-       {{0, {"3", "0.5,0.5 1.5,0.5 2.5,0.5 3.5,0.5"}},
-        {1, {"4", "0.5,3.5 1.5,3.5 2.5,3.5 2.5,2.5 3.5,2.5"}},
-        {2, {"0", "5.5,2.5"}}}},
-      {40,
-       {{0, {"0", "3", "3.5", "0.5"}}, {1, {"2", "3", "3.5", "2.5"}}, {2, {"2", "5", "5.5", "2.5"}}},
-       {{0, {"0", "4", "4.2", "0.2"}}, {2, {"1", "5", "5.2", "1.2"}}},
+       {{0, {"0", "4", "4.2", "0.2", "true"}}, {2, {"1", "5", "5.2", "1.2", "true"}}},
        {{0, {"3", "0.5,0.5 1.5,0.5 2.5,0.5 3.5,0.5"}},
         {1, {"4", "0.5,3.5 1.5,3.5 2.5,3.5 2.5,2.5 3.5,2.5"}},
         {2, {"0", "5.5,2.5"}}}},
@@ -90,7 +93,8 @@ TEST_F(View, DrawsEveryRobotPackageAndTrailAtTheStep) {
     EXPECT_TRUE(svg.starts_with("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"board\"")) << svg.substr(0, 80);
     EXPECT_NE(svg.find("data-step=\"" + std::to_string(c.step) + "\" data-last-step=\"5\""), std::string::npos);
     EXPECT_EQ(drawn(svg, "circle", "robot", {"data-row", "data-col", "cx", "cy"}), c.robots) << "step " << c.step;
-    EXPECT_EQ(drawn(svg, "rect", "package", {"data-row", "data-col", "x", "y"}), c.packages) << "step " << c.step;
+    EXPECT_EQ(drawn(svg, "rect", "package", {"data-row", "data-col", "x", "y", "data-delivered"}), c.packages)
+        << "step " << c.step;
     EXPECT_EQ(drawn(svg, "polyline", "trail", {"data-length", "points"}), c.trails) << "step " << c.step;
   }
 }
@@ -105,7 +109,18 @@ TEST_F(View, DrawsTheMapAndTheGoalsOfPackages) {
   EXPECT_EQ(drawn(result.out, "rect", "goal", {"data-row", "data-col"}), goals);
 }
 
-TEST_F(View, PageIsSelfContainedAndCarriesTheControls) {
+// The scene data of PROBLEM and PLAN, as the page's script reads it.
+std::string scene_data(int start) {
+  return "<script id=\"scene-data\" type=\"application/json\">{\"height\":4,\"width\":6,"
+         "\"map\":[\"......\",\".#....\",\"....#.\",\"......\"],\"last\":5,\"start\":" +
+         std::to_string(start) +
+         ",\"violation\":null,\"robots\":["
+         "{\"package\":true,\"goal\":[0,4],\"delivered\":3,\"path\":[0,0,0,1,0,1,0,2,0,2,0,3,0,3,0,4]},"
+         "{\"package\":false,\"path\":[3,0,3,0,3,1,3,1,3,1,3,1,3,2,3,2,2,2,2,2,2,3,2,3]},"
+         "{\"package\":true,\"goal\":[1,5],\"delivered\":0,\"path\":[2,5,1,5]}]}</script>";
+}
+
+TEST_F(View, PageIsSelfContainedAndCarriesTheSceneAndTheControls) {
   const std::string page_file = path("page.html");
   const ProcessResult written = run_tool("view", {problem_, plan_, "-o", page_file});
   ASSERT_EQ(written.exit_status, 0) << written.err;
@@ -115,28 +130,64 @@ TEST_F(View, PageIsSelfContainedAndCarriesTheControls) {
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
   for (const char* outside : {"http:", "https:", "src=", "href=", "url(", "@import", "<link", "<iframe", "<img"})
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
-  for (const char* control :
-       {"<button id=\"play\"", "<input id=\"slider\" type=\"range\" min=\"0\" max=\"5\"", "<span id=\"step\">0</span>",
-        "<svg id=\"board\"", "<title>pushplan-view: problem.json</title>",
-        "<p id=\"verdict\">valid: 3 robots, sum of costs 8 (steps moved and waited, step 0 not counted), sum of path "
-        "lengths 11, makespan 5</p>"})
-    EXPECT_NE(page.find(control), std::string::npos) << control;
+  for (const std::string& part :
+       {std::string("<button id=\"play\""),
+        std::string("<input id=\"slider\" type=\"range\" min=\"0\" max=\"5\" value=\"0\""),
+        std::string("<span id=\"step\">0</span>"), std::string("<button id=\"slower\""),
+        std::string("<button id=\"faster\""), std::string("<button id=\"zoom-out\""), std::string("<button id=\"fit\""),
+        std::string("<button id=\"zoom-in\""),
+        std::string("<canvas id=\"board\" data-step=\"0\" data-last-step=\"5\">"),
+        std::string("<title>pushplan-view: problem.json</title>"),
+        std::string("<p id=\"verdict\">valid: 3 robots, sum of costs 8 (steps moved and waited, step 0 not counted), "
+                    "sum of path lengths 11, makespan 5</p>"), scene_data(0)})
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  EXPECT_EQ(page.find("id=\"jump\""), std::string::npos) << "a valid plan has no violation to go to";
 }
 
-TEST_F(View, ShowsTheVerdictOfPlansThatBreakRulesAndOfNoPlan) {
-  const std::string colliding = write("colliding.json", R"({"results":{
+TEST_F(View, OpensThePageAtTheStepAsked) {
+  for (const std::string step : {"0", "2", "5"}) {
+    const ProcessResult result = run_tool("view", {problem_, plan_, "--step", step});
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    for (const std::string& part : {"max=\"5\" value=\"" + step + "\"", "<span id=\"step\">" + step + "</span>",
+                                    "<canvas id=\"board\" data-step=\"" + step + "\"", scene_data(std::stoi(step))})
+      EXPECT_NE(result.out.find(part), std::string::npos) << "--step " << step << ": " << part;
+  }
+}
+
+TEST_F(View, MarksTheViolationOfAnInvalidPlanAndShowsTheVerdictOfNoPlan) {
+  // Robot 0's package stops at (0, 2) at step 1, short of its goal (0, 4).
+  const std::string short_of_goal = write("short_of_goal.json", R"({"results":{
 "0":[[[0,0],[0,1]],[[0,1],[0,2]]],"1":[[[3,0],[3,0]]],"2":[[[2,5],[1,5]],[[1,5],[0,5]]]}})");
-  const ProcessResult invalid = run_tool("view", {problem_, colliding});
+  const ProcessResult invalid = run_tool("view", {problem_, short_of_goal});
   ASSERT_EQ(invalid.exit_status, 0) << invalid.err;
-  EXPECT_NE(invalid.out.find("<p id=\"verdict\">invalid: the package of robot 0 ends at (0, 2), not on its goal "
-                             "(0, 4)</p>"),
-            std::string::npos);
+  for (const char* part :
+       {"<p id=\"verdict\">invalid: the package of robot 0 ends at (0, 2), not on its goal (0, 4)</p>"
+        "<button id=\"jump\" type=\"button\" data-step=\"1\">go to step 1</button>",
+        "\"violation\":{\"step\":1,\"cells\":[[0,2],[0,4]],\"robots\":[0]}"})
+    EXPECT_NE(invalid.out.find(part), std::string::npos) << part;
+  // The static drawing outlines the cells at every step and fills them at the violation's.
+  for (const std::string step : {"0", "1"}) {
+    const ProcessResult svg = run_tool("view", {problem_, short_of_goal, "--svg", step});
+    const std::string fill = step == "1" ? "fill=\"#e0001b\" fill-opacity=\"0.3\"" : "fill=\"none\"";
+    EXPECT_NE(
+        svg.out.find("<g id=\"violation\" data-step=\"1\">\n"
+                     "<rect class=\"violation\" data-row=\"0\" data-col=\"2\" x=\"2.05\" y=\"0.05\" width=\"0.9\" "
+                     "height=\"0.9\" " +
+                     fill +
+                     " stroke=\"#e0001b\" stroke-width=\"0.1\"/>\n"
+                     "<rect class=\"violation\" data-row=\"0\" data-col=\"4\" x=\"4.05\" y=\"0.05\""),
+        std::string::npos)
+        << "step " << step << ":\n"
+        << svg.out;
+  }
+  EXPECT_EQ(run_tool("view", {problem_, plan_, "--svg", "1"}).out.find("violation"), std::string::npos);
 
   const std::string null_plan = write("null.json", R"({"results":null})");
   const ProcessResult none = run_tool("view", {problem_, null_plan});
   ASSERT_EQ(none.exit_status, 0) << none.err;
   EXPECT_NE(none.out.find("<p id=\"verdict\">no plan (results is null)</p>"), std::string::npos);
-  const ProcessResult starts = run_tool("view", {problem_, null_plan, "--svg", "3"});
+  EXPECT_NE(none.out.find("\"last\":0,\"start\":0,\"violation\":null,"), std::string::npos);
+  const ProcessResult starts = run_tool("view", {problem_, null_plan, "--svg", "0"});
   const std::map<int, std::vector<std::string>> at_start{{0, {"0", "0"}}, {1, {"3", "0"}}, {2, {"2", "5"}}};
   EXPECT_EQ(drawn(starts.out, "circle", "robot", {"data-row", "data-col"}), at_start);
 }
@@ -157,6 +208,22 @@ TEST_F(View, RefusesPlansAndCommandLinesItCannotDraw) {
       {{problem_, plan_, "--svg"}, 2, "pushplan-view: --svg needs a value\n"},
       {{problem_, plan_, "--svg", "-1"}, 2, "pushplan-view: --svg needs a step number (0, 1, 2, ...), not \"-1\"\n"},
       {{problem_, plan_, "--svg", "1", "--svg", "2"}, 2, "pushplan-view: --svg is given twice\n"},
+      {{problem_, plan_, "--svg", "6"}, 2, "pushplan-view: --svg 6: the plan's last step is 5\n"},
+      {{problem_, plan_, "--svg", "99999999999999"},
+       2,
+       "pushplan-view: --svg 99999999999999: the plan's last step is 5\n"},
+      {{problem_, write("null.json", R"({"results":null})"), "--svg", "1"},
+       2,
+       "pushplan-view: --svg 1: the plan's last step is 0\n"},
+      {{problem_, plan_, "--step", "6"}, 2, "pushplan-view: --step 6: the plan's last step is 5\n"},
+      {{problem_, plan_, "--step"}, 2, "pushplan-view: --step needs a value\n"},
+      {{problem_, plan_, "--step", "two"},
+       2,
+       "pushplan-view: --step needs a step number (0, 1, 2, ...), not \"two\"\n"},
+      {{problem_, plan_, "--step", "1", "--step", "1"}, 2, "pushplan-view: --step is given twice\n"},
+      {{problem_, plan_, "--step", "1", "--svg", "1"},
+       2,
+       "pushplan-view: --step and --svg cannot be given together (--svg draws the step it names)\nusage: "},
       {{problem_, plan_, "--fast"}, 2, "pushplan-view: unknown option --fast\n"},
       {{problem_, plan_, "-o", path("no/such/folder/page.html")},
        2,
@@ -167,9 +234,14 @@ TEST_F(View, RefusesPlansAndCommandLinesItCannotDraw) {
            ": line 1, column 12: expected `null` or `{` as the value of `results`, found the end of the text\n"},
   };
   for (const auto& c : cases) {
-    const ProcessResult result = run_tool("view", c.arguments);
+    const std::string out_file = path("out.txt");
+    std::vector<std::string> arguments = c.arguments;
+    if (std::find(arguments.begin(), arguments.end(), "-o") == arguments.end())
+      arguments.insert(arguments.begin(), {"-o", out_file});
+    const ProcessResult result = run_tool("view", arguments);
     EXPECT_EQ(result.exit_status, c.status) << c.err_start;
     EXPECT_TRUE(result.err.starts_with(c.err_start)) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(out_file)) << "refused, yet wrote " << out_file << ": " << c.err_start;
   }
 }
 

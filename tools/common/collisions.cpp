@@ -64,7 +64,7 @@ std::string vertex_sentence(const std::vector<RobotPlan>& plans, Holder first, H
 
 }  // namespace
 
-std::optional<std::string> find_first_collision(const TaskList& tasks, const std::vector<RobotPlan>& plans) {
+std::optional<Violation> find_first_collision(const TaskList& tasks, const std::vector<RobotPlan>& plans) {
   size_t horizon = 0;
   for (const RobotPlan& plan : plans) horizon = std::max(horizon, plan.size());
 
@@ -85,7 +85,9 @@ std::optional<std::string> find_first_collision(const TaskList& tasks, const std
     for (const Holder holder : holders) {
       const Cell cell = cell_at(plans, holder, step);
       const auto [it, inserted] = held.try_emplace(cell_key(cell), holder);
-      if (!inserted && it->second.robot != holder.robot) return vertex_sentence(plans, it->second, holder, cell, step);
+      if (!inserted && it->second.robot != holder.robot)
+        return Violation{
+            vertex_sentence(plans, it->second, holder, cell, step), step, {cell}, {it->second.robot, holder.robot}};
     }
     if (step == 0) continue;
     moves.clear();
@@ -95,8 +97,12 @@ std::optional<std::string> find_first_collision(const TaskList& tasks, const std
       if (from == to) continue;
       const auto reverse = moves.find(MoveKey{cell_key(to), cell_key(from)});
       if (reverse != moves.end() && reverse->second.robot != holder.robot)
-        return subject(reverse->second) + " and " + subject(holder) + " swap cells " + cell_text(to) + " and " +
-               cell_text(from) + " between steps " + std::to_string(step - 1) + " and " + std::to_string(step);
+        return Violation{subject(reverse->second) + " and " + subject(holder) + " swap cells " + cell_text(to) +
+                             " and " + cell_text(from) + " between steps " + std::to_string(step - 1) + " and " +
+                             std::to_string(step),
+                         step,
+                         {to, from},
+                         {reverse->second.robot, holder.robot}};
       moves.try_emplace(MoveKey{cell_key(from), cell_key(to)}, holder);
     }
   }

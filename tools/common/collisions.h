@@ -5,9 +5,8 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "common/plan_check.h"
 
-std::optional<std::string> find_first_collision(const TaskList& tasks, const std::vector<RobotPlan>& plans);
+std::optional<Violation> find_first_collision(const TaskList& tasks, const std::vector<RobotPlan>& plans);

@@ -5,10 +5,9 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "common/plan_check.h"
 
-std::optional<std::string> find_motion_violation(const CellMap& map, const TaskList& tasks,
-                                                 const std::vector<RobotPlan>& plans);
+std::optional<Violation> find_motion_violation(const CellMap& map, const TaskList& tasks,
+                                               const std::vector<RobotPlan>& plans);

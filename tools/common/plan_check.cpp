@@ -62,14 +62,18 @@ std::variant<std::vector<RobotPlan>, std::string> plans_by_robot(size_t task_cou
   return plans;
 }
 
+std::optional<Violation> find_violation(const Problem& problem, const std::vector<RobotPlan>& plans) {
+  // Collisions are only looked for once every robot moves legally on its own,
+  // so that a swap is always a pair of single steps.
+  if (auto why = find_motion_violation(problem.map, problem.tasks, plans)) return why;
+  return find_first_collision(problem.tasks, plans);
+}
+
 std::variant<PlanSummary, std::string> check_plan(const Problem& problem, const std::vector<ResultEntry>& entries) {
   auto matched = plans_by_robot(problem.tasks.size(), entries);
   if (auto* why = std::get_if<std::string>(&matched)) return *why;
   const auto& plans = std::get<std::vector<RobotPlan>>(matched);
-  // Collisions are only looked for once every robot moves legally on its own,
-  // so that a swap is always a pair of single steps.
-  if (auto why = find_motion_violation(problem.map, problem.tasks, plans)) return *why;
-  if (auto why = find_first_collision(problem.tasks, plans)) return *why;
+  if (auto why = find_violation(problem, plans)) return why->sentence;
 
   PlanSummary summary;
   summary.robots = plans.size();

@@ -1,10 +1,12 @@
 // The independent plan checker: matches the entries of a plan document to the
 // robots of its problem and tests the rules of motion and of collision, with
 // nothing taken from the planner's search or conflict detection. It returns
-// the first violation as one sentence in plain words, or the plan's summary.
+// the first violation as one sentence in plain words, or the plan's summary;
+// find_violation gives the same violation with its step and cells as data.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,6 +30,20 @@ struct PlanSummary {
 // One entry per task, keyed "0" to "N-1", none empty; element i is robot i's plan.
 std::variant<std::vector<RobotPlan>, std::string> plans_by_robot(size_t task_count,
                                                                  const std::vector<ResultEntry>& entries);
+
+// The first broken rule: the sentence check_plan reports, the step at which it
+// is broken, the cells it concerns (one or two, possibly off the map) and the
+// robots involved, in the order the sentence names them.
+struct Violation {
+  std::string sentence;
+  size_t step = 0;
+  std::vector<Cell> cells;
+  std::vector<size_t> robots;
+};
+
+// The first violation among plans that match the tasks one to one (as
+// plans_by_robot gives them); nothing when the plans keep every rule.
+std::optional<Violation> find_violation(const Problem& problem, const std::vector<RobotPlan>& plans);
 
 std::variant<PlanSummary, std::string> check_plan(const Problem& problem, const std::vector<ResultEntry>& entries);
 

@@ -1,8 +1,10 @@
-// pushplan-view PROBLEM PLAN [-o FILE] [--svg STEP]: draws a plan. Without
-// --svg it writes one self-contained HTML page that plays the plan; with
-// --svg it writes the static SVG drawing of one step. FILE "-" or no -o means
-// standard output. Exit status: 0 written, 1 the plan's entries do not match
-// the problem's robots, 2 unreadable input, bad arguments or a failed write.
+// pushplan-view PROBLEM PLAN [--step STEP] [-o FILE] [--svg STEP]: draws a
+// plan. Without --svg it writes one self-contained HTML page that plays the
+// plan, opened at --step (0 by default); with --svg it writes the static SVG
+// drawing of one step. FILE "-" or no -o means standard output. Exit status:
+// 0 written, 1 the plan's entries do not match the problem's robots, 2
+// unreadable input, bad arguments (a step past the plan's last included) or a
+// failed write.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "common/plan_reader.h"
 #include "common/problem.h"
+#include "common/text.h"
 #include "common/tool_files.h"
 #include "common/tool_main.h"
 #include "view/page.h"
@@ -21,12 +24,15 @@ constexpr int WRITTEN = 0;
 constexpr int NOT_DRAWABLE = 1;
 constexpr int UNREADABLE = 2;
 
-const char* const USAGE = "usage: pushplan-view PROBLEM PLAN [-o FILE.html] [--svg STEP -o FILE.svg]\n";
+const char* const USAGE =
+    "usage: pushplan-view PROBLEM PLAN [--step STEP] [-o FILE.html]\n"
+    "       pushplan-view PROBLEM PLAN --svg STEP [-o FILE.svg]\n";
 
 struct Arguments {
   std::vector<std::string> files;
   std::string output = "-";
   std::optional<size_t> svg_step;
+  std::optional<size_t> page_step;
 };
 
 int fail(const std::string& message) {
@@ -49,7 +55,7 @@ std::variant<Arguments, std::string> parse_arguments(const std::vector<std::stri
   bool output_seen = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "-o" || arg == "--svg") {
+    if (arg == "-o" || arg == "--svg" || arg == "--step") {
       if (i + 1 == args.size()) return arg + " needs a value";
       const std::string& value = args[++i];
       if (arg == "-o") {
@@ -57,9 +63,10 @@ std::variant<Arguments, std::string> parse_arguments(const std::vector<std::stri
         output_seen = true;
         parsed.output = value;
       } else {
-        if (parsed.svg_step) return std::string("--svg is given twice");
-        parsed.svg_step = whole_number(value);
-        if (!parsed.svg_step) return "--svg needs a step number (0, 1, 2, ...), not \"" + value + "\"";
+        std::optional<size_t>& step = arg == "--svg" ? parsed.svg_step : parsed.page_step;
+        if (step) return arg + " is given twice";
+        step = whole_number(value);
+        if (!step) return arg + " needs a step number (0, 1, 2, ...), not \"" + value + "\"";
       }
     } else if (arg.size() > 1 && arg[0] == '-') {
       return "unknown option " + arg;
@@ -67,6 +74,8 @@ std::variant<Arguments, std::string> parse_arguments(const std::vector<std::stri
       parsed.files.push_back(arg);
     }
   }
+  if (parsed.svg_step && parsed.page_step)
+    return std::string("--step and --svg cannot be given together (--svg draws the step it names)");
   if (parsed.files.size() != 2) return std::string("expected two files, the problem and the plan");
   if (parsed.files[0] == "-" && parsed.files[1] == "-")
     return std::string("only one of PROBLEM and PLAN can be standard input");
@@ -96,8 +105,12 @@ int view(const Arguments& args) {
     return NOT_DRAWABLE;
   }
   const Scene& drawn = std::get<Scene>(scene);
-  const std::string text = args.svg_step ? render_svg(drawn, *args.svg_step, SvgForm::Standalone)
-                                         : render_page(drawn, page_title(args.files[0]));
+  const char* const option = args.svg_step ? "--svg" : "--step";
+  const size_t step = args.svg_step.value_or(args.page_step.value_or(0));
+  if (step > drawn.last_step)
+    return fail(cat(option, " ", std::to_string(step), ": the plan's last step is ", std::to_string(drawn.last_step)));
+  const std::string text = args.svg_step ? render_svg(drawn, step, SvgForm::Standalone)
+                                         : render_page(drawn, page_title(args.files[0]), step);
   if (auto why = write_text_file(args.output, text)) return fail(why->reason);
   return WRITTEN;
 }

@@ -69,6 +69,25 @@ void cell_data(std::string& out, size_t robot, Cell cell) {
   attribute(out, "data-col", number(cell.column));
 }
 
+// The cells of the plan's first violation, outlined in red at every step and
+// filled at the step it happens.
+void violation_marks(std::string& out, const Violation& violation, size_t step) {
+  out += "<g id=\"violation\"";
+  attribute(out, "data-step", number(static_cast<long long>(violation.step)));
+  out += ">\n";
+  for (const Cell cell : violation.cells) {
+    out += "<rect class=\"violation\"";
+    attribute(out, "data-row", number(cell.row));
+    attribute(out, "data-col", number(cell.column));
+    attribute(out, "x", hundredths(cell.column * 100LL + 5));
+    attribute(out, "y", hundredths(cell.row * 100LL + 5));
+    out += " width=\"0.9\" height=\"0.9\"";
+    out += step == violation.step ? " fill=\"#e0001b\" fill-opacity=\"0.3\"" : " fill=\"none\"";
+    out += " stroke=\"#e0001b\" stroke-width=\"0.1\"/>\n";
+  }
+  out += "</g>\n";
+}
+
 }  // namespace
 
 std::string hundredths(long long value) {
@@ -158,9 +177,18 @@ std::string render_svg(const Scene& scene, size_t step, SvgForm form) {
     attribute(out, "x", hundredths(static_cast<long long>(cell.column) * 100 + 20));
     attribute(out, "y", hundredths(static_cast<long long>(cell.row) * 100 + 20));
     out += " width=\"0.6\" height=\"0.6\" rx=\"0.08\"";
-    attribute(out, "fill", package_colour(robot));
+    const bool delivered = is_delivered(r, step);
+    if (delivered) out += " data-delivered=\"true\"";
+    attribute(out, "fill", delivered ? robot_colour(robot) : package_colour(robot));
     attribute(out, "stroke", robot_colour(robot));
     out += " stroke-width=\"0.08\"/>\n";
+    if (delivered) {
+      out += "<path class=\"tick\"";
+      attribute(out, "d",
+                cat("M", hundredths(cell.column * 100LL + 33), " ", hundredths(cell.row * 100LL + 52),
+                    "l0.12 0.12l0.23 -0.27"));
+      out += " fill=\"none\" stroke=\"#fff\" stroke-width=\"0.09\"/>\n";
+    }
   }
   out += "</g>\n<g id=\"robots\">\n";
   for (size_t robot = 0; robot < scene.robots.size(); ++robot) {
@@ -182,6 +210,8 @@ std::string render_svg(const Scene& scene, size_t step, SvgForm form) {
     out += number(static_cast<long long>(robot));
     out += "</text>\n";
   }
-  out += "</g>\n</svg>\n";
+  out += "</g>\n";
+  if (scene.violation) violation_marks(out, *scene.violation, step);
+  out += "</svg>\n";
   return out;
 }

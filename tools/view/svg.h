@@ -1,6 +1,7 @@
 // The drawing of one step as SVG: the map (free floor, blocked cells, grid
 // lines), each robot's goal, the trails travelled up to the step, the packages
-// and the robots. One unit is one cell, cell (row, column) spans x = column ..
+// (delivered ones dark with a tick), the robots and the cells of an invalid
+// plan's violation. One unit is one cell, cell (row, column) spans x = column ..
 // column + 1 and y = row .. row + 1. Every drawn robot, package, goal and trail
 // carries data-robot (and data-row/data-col or data-length) so that what is
 // drawn can be read back from the document.

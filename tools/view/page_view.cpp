@@ -1,0 +1,105 @@
+#include "view/page.h"
+
+// The view: the canvas fills the frame below the controls, and a map cell is
+// `scale` CSS pixels wide with the map's corner at (left, top). Fitting shows
+// the whole map; zooming keeps the point under the cursor in place and runs
+// from half the fitted size to 120 pixels a cell (four times the fitted size
+// on maps small enough to fit larger); panning never pushes the map wholly out
+// of the frame. Every change is mirrored in the canvas's data-scale, data-left
+// and data-top.
+const char* const PAGE_SCRIPT_VIEW = R"JS(
+const frame = document.getElementById("frame");
+const board = document.getElementById("board");
+const view = { width: 1, height: 1, ratio: 1, scale: 1, left: 0, top: 0, fitted: true, version: 0 };
+const ZOOM_STEP = 1.25;
+const LARGEST_CELL = 120;
+
+function clamp(value, low, high) { return Math.min(high, Math.max(low, value)); }
+
+function fitScale() { return Math.max(Math.min(view.width / MAP_WIDTH, view.height / MAP_HEIGHT) * 0.96, 1e-3); }
+
+function viewChanged() {
+  view.version++;
+  board.dataset.scale = String(view.scale);
+  board.dataset.left = String(view.left);
+  board.dataset.top = String(view.top);
+  requestDraw();
+}
+
+function keepMapInView() {
+  const margin = Math.min(40, view.width / 4, view.height / 4);
+  view.left = clamp(view.left, margin - MAP_WIDTH * view.scale, view.width - margin);
+  view.top = clamp(view.top, margin - MAP_HEIGHT * view.scale, view.height - margin);
+}
+
+function fit() {
+  view.scale = fitScale();
+  view.left = (view.width - MAP_WIDTH * view.scale) / 2;
+  view.top = (view.height - MAP_HEIGHT * view.scale) / 2;
+  view.fitted = true;
+  viewChanged();
+}
+
+// Zooms by `factor` about the point (x, y) of the canvas, in CSS pixels.
+function zoomAt(factor, x, y) {
+  const fitted = fitScale();
+  const scale = clamp(view.scale * factor, fitted / 2, Math.max(fitted * 4, LARGEST_CELL));
+  if (scale === view.scale) return;
+  view.left = x - (x - view.left) * scale / view.scale;
+  view.top = y - (y - view.top) * scale / view.scale;
+  view.scale = scale;
+  view.fitted = false;
+  keepMapInView();
+  viewChanged();
+}
+
+function zoomCentre(factor) { zoomAt(factor, view.width / 2, view.height / 2); }
+
+function panBy(dx, dy) {
+  view.left += dx;
+  view.top += dy;
+  view.fitted = false;
+  keepMapInView();
+  viewChanged();
+}
+
+// Brings the cells into view, centred, unless they are all in view already.
+function reveal(cells) {
+  const inView = cells.every(function (c) {
+    const x = view.left + (c[1] + 0.5) * view.scale, y = view.top + (c[0] + 0.5) * view.scale;
+    return x >= 0 && x <= view.width && y >= 0 && y <= view.height;
+  });
+  if (inView || cells.length === 0) return;
+  const rows = cells.map(function (c) { return clamp(c[0], 0, MAP_HEIGHT - 1); });
+  const cols = cells.map(function (c) { return clamp(c[1], 0, MAP_WIDTH - 1); });
+  const row = (Math.min.apply(null, rows) + Math.max.apply(null, rows) + 1) / 2;
+  const col = (Math.min.apply(null, cols) + Math.max.apply(null, cols) + 1) / 2;
+  view.left = view.width / 2 - col * view.scale;
+  view.top = view.height / 2 - row * view.scale;
+  view.fitted = false;
+  keepMapInView();
+  viewChanged();
+}
+
+// The cell [row, column] under the point (x, y) of the canvas.
+function cellUnder(x, y) {
+  return [Math.floor((y - view.top) / view.scale), Math.floor((x - view.left) / view.scale)];
+}
+
+// The canvas takes the frame's size in device pixels; a fitted view stays fitted.
+function resize() {
+  view.width = Math.max(1, frame.clientWidth);
+  view.height = Math.max(1, frame.clientHeight);
+  view.ratio = window.devicePixelRatio || 1;
+  board.width = Math.max(1, Math.round(view.width * view.ratio));
+  board.height = Math.max(1, Math.round(view.height * view.ratio));
+  board.style.width = view.width + "px";
+  board.style.height = view.height + "px";
+  if (view.fitted) {
+    fit();
+  } else {
+    keepMapInView();
+    viewChanged();
+  }
+}
+)JS";

@@ -74,7 +74,8 @@ std::optional<Call> random_call(SplitMix64& random) {
   while (*call.task.package == call.task.start);
   do call.task.goal = random_free_cell(random, call.map);
   while (call.task.goal == call.task.start || call.task.goal == *call.task.package);
-  const std::optional<Path> free_path = reference_solve(call.map, call.task.start, call.task.package, call.task.goal, {});
+  const std::optional<Path> free_path =
+      reference_solve(call.map, call.task.start, call.task.package, call.task.goal, {});
   const int count = draw(random, 0, 8);
   for (int i = 0; i < count; ++i) {
     const int32_t time = draw(random, 1, free_path ? static_cast<int32_t>(free_path->size()) + 2 : 12);
@@ -152,7 +153,8 @@ EngineAnswers run_engines(const Call& call) {
   EngineAnswers answers;
   answers.reach = layered_reach(work, options, stats, cells, exact, horizon);
   if (answers.reach.end == ReachEnd::Found)
-    answers.chosen = layered_path(work.grid, work.constraints, cells, work.push.reach, answers.reach.time, call.task.goal);
+    answers.chosen =
+        layered_path(work.grid, work.constraints, cells, work.push.reach, answers.reach.time, call.task.goal);
   answers.arrival = earliest_arrival(work, options, stats, cells, exact, horizon);
   answers.searched = push_search(work, options, stats, cells, call.task.goal, exact, horizon);
   if (answers.arrival.end == ArrivalEnd::Found)
@@ -223,7 +225,8 @@ TEST(Engines, ConstraintIndexAnswersAsTheList) {
       for (CellCode cell = 0; cell < grid.cells; ++cell) {
         const Cell at = cell_of_code(grid, cell);
         bool vertex = false;
-        for (const Constraint& c : list) vertex = vertex || (c.kind == ConstraintKind::Vertex && c.time == time && c.cell == at);
+        for (const Constraint& c : list)
+          vertex = vertex || (c.kind == ConstraintKind::Vertex && c.time == time && c.cell == at);
         ASSERT_EQ(vertex_forbidden(dense, time, cell), vertex);
         ASSERT_EQ(vertex_forbidden(hashed, time, cell), vertex);
         for (const Direction direction : DIRECTIONS) {

@@ -139,7 +139,8 @@ TEST_F(View, PageIsSelfContainedAndCarriesTheSceneAndTheControls) {
         std::string("<canvas id=\"board\" data-step=\"0\" data-last-step=\"5\">"),
         std::string("<title>pushplan-view: problem.json</title>"),
         std::string("<p id=\"verdict\">valid: 3 robots, sum of costs 8 (steps moved and waited, step 0 not counted), "
-                    "sum of path lengths 11, makespan 5</p>"), scene_data(0)})
+                    "sum of path lengths 11, makespan 5</p>"),
+        scene_data(0)})
     EXPECT_NE(page.find(part), std::string::npos) << part;
   EXPECT_EQ(page.find("id=\"jump\""), std::string::npos) << "a valid plan has no violation to go to";
 }

@@ -240,22 +240,26 @@ function drawRobots(g, step, f, v) {
 }
 
 // Numbers are drawn in pixels, sized to fit in the robot's disc, and only
-// once they are large enough to read.
+// once they are large enough to read. They are bold and start on a whole
+// device pixel: a thin stroke placed between pixels, such as the stem of a
+// 1, is smeared into two grey columns and can hardly be read on the disc.
 function drawLabels(g, step, f, v) {
   inPixels(g);
-  g.textAlign = "center";
+  g.textAlign = "left";
   g.textBaseline = "middle";
   g.fillStyle = "#fff";
+  const snap = function (x) { return Math.round(x * view.ratio) / view.ratio; };
   let font = "";
   robots.forEach(function (r, i) {
     const cell = placeAt(r, step, f, 0);
     if (!shows(v, cell[0], cell[1])) return;
-    const digits = String(i).length;
-    const size = Math.min(view.scale * 0.42, view.scale * 1.15 / Math.max(digits, 2));
+    const label = String(i);
+    const size = Math.min(view.scale * 0.42, view.scale * 1.15 / Math.max(label.length, 2));
     if (size < 7) return;
-    const wanted = Math.round(size) + "px sans-serif";
+    const wanted = "bold " + Math.round(size) + "px sans-serif";
     if (wanted !== font) g.font = font = wanted;
-    g.fillText(String(i), view.left + (cell[1] + 0.5) * view.scale, view.top + (cell[0] + 0.5) * view.scale);
+    const x = view.left + (cell[1] + 0.5) * view.scale - g.measureText(label).width / 2;
+    g.fillText(label, snap(x), snap(view.top + (cell[0] + 0.5) * view.scale));
   });
   inCells(g);
 }

@@ -96,6 +96,19 @@ void write_all(int fd, const void* data, size_t size) {
   ::_exit(0);
 }
 
+// Reads up to `most` bytes, fewer only when the writer closes first.
+std::string read_up_to(int fd, size_t most) {
+  std::string bytes(most, '\0');
+  size_t got = 0;
+  while (got < most) {
+    const ssize_t part = ::read(fd, bytes.data() + got, most - got);
+    if (part <= 0) break;
+    got += static_cast<size_t>(part);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 std::string drain(int fd) {
   std::string bytes;
   char buffer[1 << 16];
@@ -156,7 +169,9 @@ int main(int argc, char** argv) {
     }
     ::close(report_pipe[1]);
     ::close(output_pipe[1]);
-    const std::string report_bytes = drain(report_pipe[0]);
+    // The report comes first and is small; waiting for its pipe to close
+    // instead would stall a child whose output fills the other pipe.
+    const std::string report_bytes = read_up_to(report_pipe[0], sizeof(Report));
     const std::string output = drain(output_pipe[0]);
     ::close(report_pipe[0]);
     ::close(output_pipe[0]);

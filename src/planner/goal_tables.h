@@ -3,7 +3,8 @@
 // full the least recently used table is refilled. Tables depend on the map
 // too; the owner forgets them all when the map changes. Each entry also keeps
 // two counts its user defines (the work spent on searches for its goal, say),
-// so that costlier help is only given to goals that need it.
+// so that costlier help is only given to goals that need it. A table's key is
+// its goal cell, or a number naming the goal together with another cell.
 #pragma once
 
 #include <algorithm>
@@ -16,7 +17,7 @@ struct NoExtra {};
 
 template <class Value, class Extra = NoExtra>
 struct GoalTable {
-  int32_t goal = -1;  // -1: unused
+  int64_t goal = -1;  // the key; -1: unused
   uint64_t last_use = 0;
   uint64_t work = 0;
   uint32_t misses = 0;
@@ -38,7 +39,7 @@ void forget_goal_tables(GoalTables<Value, Extra>& cache) {
 
 // The table for `goal`, or nullptr when there is none.
 template <class Value, class Extra>
-GoalTable<Value, Extra>* find_goal_table(GoalTables<Value, Extra>& cache, int32_t goal) {
+GoalTable<Value, Extra>* find_goal_table(GoalTables<Value, Extra>& cache, int64_t goal) {
   for (GoalTable<Value, Extra>& table : cache.tables) {
     if (table.goal == goal) {
       table.last_use = ++cache.clock;
@@ -51,7 +52,7 @@ GoalTable<Value, Extra>* find_goal_table(GoalTables<Value, Extra>& cache, int32_
 // A table to fill for `goal`: an unused one, a new one while fewer than
 // `limit` exist, or else the least recently used one.
 template <class Value, class Extra>
-GoalTable<Value, Extra>& claim_goal_table(GoalTables<Value, Extra>& cache, int32_t goal, size_t limit) {
+GoalTable<Value, Extra>& claim_goal_table(GoalTables<Value, Extra>& cache, int64_t goal, size_t limit) {
   GoalTable<Value, Extra>* chosen = nullptr;
   for (GoalTable<Value, Extra>& table : cache.tables) {
     if (table.goal == -1) {

@@ -61,6 +61,10 @@ std::optional<Path> plan_push(Workspace& work, const PlannerOptions& options, Pl
 
   PushTable& pushes = push_distances(work.push_tables, grid, call.goal, options.goal_table_bytes);
   PushBounds bounds{.pushes = &pushes, .pairs = pair_table(work, options, pushes, call.goal), .cells = grid.cells};
+  if (bounds.pairs == nullptr && options.walk_bounds && is_free_code(grid, call.package)) {
+    bounds.walks = &walk_distances(work.walk_tables, grid, pushes, call.package, options.goal_table_bytes);
+    bounds.walk_package = call.package;
+  }
 
   // With pair distances the layered sweep finds the earliest arrival, or that
   // there is none, and the search's own path is chosen from its layers; a
@@ -94,6 +98,7 @@ Workspace& workspace_for(Planner& planner, const CellMap& map) {
   if (refresh_grid_index(work.grid, map)) {
     forget_goal_tables(work.push_tables);
     forget_goal_tables(work.pair_tables);
+    forget_goal_tables(work.walk_tables);
   }
   return work;
 }

@@ -35,6 +35,11 @@ struct PlannerOptions {
   // than after the minimum.
   uint64_t pair_table_work_divisor = 8;
   uint64_t pair_table_min_work = 256;
+  // Searches without a pair table bound the walk to the package's sides by
+  // walks around it rather than Manhattan distances, from a table per
+  // (package, goal) that costs a breadth-first search over the cells the
+  // searches ask for: far fewer states on big maps. Off only for comparison.
+  bool walk_bounds = true;
   // Row words a layered sweep may cost before the search takes over: a few
   // times the cost of the searches a sweep replaces. 0 never sweeps.
   uint64_t sweep_cap = uint64_t{1} << 16;

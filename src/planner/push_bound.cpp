@@ -8,7 +8,7 @@ Bound state_bound(const GridIndex& grid, PushBounds& bounds, CellCode goal, Cell
   const uint8_t group = side_group_of(grid.groups, grid.neighbours, package, robot);
   if (group == NO_SIDE) return {};
   if (bounds.pairs != nullptr) return {pair_bound(bounds, robot, package), group};
-  return {group_bound(grid, bounds, robot, package, group), group};
+  return {side_bound(grid, bounds, robot, package, group), group};
 }
 
 Bound start_bound(const GridIndex& grid, PushBounds& bounds, const CallCells& call) {

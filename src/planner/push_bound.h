@@ -7,6 +7,14 @@
 // side's cell + pushes(p, t)): a plain step keeps the group and changes each
 // distance by at most one, and a push from side t leaves the robot on side t
 // of the next cell, where the bound is exactly the value pushes(p, t) - 1.
+// While the package stands on its start cell the walk bounds (walk_bound.h)
+// replace the Manhattan distances by the walks around the package: never
+// smaller, never above the steps needed, and still falling by at most one per
+// move (a step changes a walk by at most one; a push from side t starts at the
+// value pushes(p, t), from which it falls by exactly one; a push onto the start
+// cell from side t of the cell before lands where the walks to every side of
+// t's group but t itself take at least two steps). So every search that reads
+// them keeps its answer, and only drops more of the states that cannot arrive.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +26,7 @@
 #include "planner/grid_index.h"
 #include "planner/push_distances.h"
 #include "planner/push_moves.h"
+#include "planner/walk_bound.h"
 
 inline constexpr int32_t UNREACHABLE = std::numeric_limits<int32_t>::max();
 
@@ -27,6 +36,8 @@ struct PushBounds {
   PushTable* pushes = nullptr;                  // always present; settled as it is read
   const std::vector<uint8_t>* pairs = nullptr;  // exact; only on small maps
   int32_t cells = 0;
+  WalkTable* walks = nullptr;  // settled as it is read; for the package on walk_package
+  CellCode walk_package = NO_CELL;
 };
 
 // A bound and the side group of the robot it was computed for.
@@ -47,6 +58,15 @@ inline int32_t group_bound(const GridIndex& grid, PushBounds& bounds, CellCode r
     if (walk + pushes < best) best = walk + pushes;
   }
   return static_cast<int32_t>(best);
+}
+
+static_assert(WALK_UNREACHABLE == UNREACHABLE);
+
+// Robot on free cell `robot` in side group `group` of the package's free cell,
+// without pair distances.
+inline int32_t side_bound(const GridIndex& grid, PushBounds& bounds, CellCode robot, CellCode package, uint8_t group) {
+  if (package == bounds.walk_package) return settled_walk(*bounds.walks, grid, robot);
+  return group_bound(grid, bounds, robot, package, group);
 }
 
 // Robot and package on distinct free cells; needs the pair table.
@@ -80,9 +100,9 @@ inline Bound moved_bound(const GridIndex& grid, PushBounds& bounds, const CallCe
     if (move.package == call.goal) return {0, NO_SIDE};
     const uint8_t group = grid.groups.side_group[side_slot(move.package, opposite(move.direction))];
     if (bounds.pairs != nullptr) return {pair_bound(bounds, move.robot, move.package), group};
-    return {group_bound(grid, bounds, move.robot, move.package, group), group};
+    return {side_bound(grid, bounds, move.robot, move.package, group), group};
   }
   if (first_move) return state_bound(grid, bounds, call.goal, move.robot, move.package);
   if (bounds.pairs != nullptr) return {pair_bound(bounds, move.robot, move.package), from.group};
-  return {group_bound(grid, bounds, move.robot, move.package, from.group), from.group};
+  return {side_bound(grid, bounds, move.robot, move.package, from.group), from.group};
 }

@@ -10,11 +10,13 @@
 #include "planner/grid_index.h"
 #include "planner/push_distances.h"
 #include "planner/search_scratch.h"
+#include "planner/walk_bound.h"
 
 struct Workspace {
   GridIndex grid;
   PushTables push_tables;
   GoalTables<uint8_t> pair_tables;
+  WalkTables walk_tables;
   TableScratch table_scratch;
   ConstraintIndex constraints;
   PushScratch push;

@@ -107,6 +107,16 @@ Cell random_free_cell(Random& random, const CellMap& map) {
   }
 }
 
+// A free cell at most `radius` rows and columns from `centre`, else any free cell.
+Cell random_free_near(Random& random, const CellMap& map, Cell centre, int32_t radius) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const Cell c{std::clamp(centre.row + random.between(-radius, radius), 0, map.height - 1),
+                 std::clamp(centre.column + random.between(-radius, radius), 0, map.width - 1)};
+    if (is_free(map, c)) return c;
+  }
+  return random_free_cell(random, map);
+}
+
 Cell random_neighbour(Random& random, Cell c) {
   const int32_t rows[] = {-1, 1, 0, 0};
   const int32_t columns[] = {0, 0, -1, 1};
@@ -157,8 +167,9 @@ Constraint constraint_on(Random& random, const Path& path) {
 // One Planner per way the planner can run, each with the name a failure
 // reports: switching to the pair table when a call is costly, using it from
 // the start (so the layered sweep plans every push), using it but searching
-// instead of sweeping, and never using it nor any bit table (so the hashed
-// state set and constraint index run). Each is shared by every problem, so
+// instead of sweeping, never using it nor any bit table (so the walk bounds,
+// the hashed state set and constraint index run), and never using it nor the
+// walk bounds (Manhattan walks only). Each is shared by every problem, so
 // stale contents would show.
 struct Setting {
   const char* name;
@@ -166,10 +177,11 @@ struct Setting {
 };
 
 struct Planners {
-  Setting settings[4] = {{"pair tables when costly", Planner{}},
+  Setting settings[5] = {{"pair tables when costly", Planner{}},
                          {"pair tables always, sweeping", Planner{}},
                          {"pair tables always, searching", Planner{}},
-                         {"no pair tables, hashed sets", Planner{}}};
+                         {"no pair tables, hashed sets", Planner{}},
+                         {"no pair tables, no walk bounds", Planner{}}};
   Planners() {
     settings[1].planner.options.pair_tables = PairTables::Always;
     settings[2].planner.options.pair_tables = PairTables::Always;
@@ -177,6 +189,8 @@ struct Planners {
     settings[3].planner.options.pair_tables = PairTables::Never;
     settings[3].planner.options.dense_state_bits = 0;
     settings[3].planner.options.dense_constraint_bits = 0;
+    settings[4].planner.options.pair_tables = PairTables::Never;
+    settings[4].planner.options.walk_bounds = false;
   }
 };
 
@@ -307,6 +321,49 @@ TEST(PlannerDifferential, LongWaitsMatchThePlainPlanner) {
   }
   EXPECT_GT(waited, 30);
   EXPECT_GT(failed, 15);
+}
+
+// Maps above the size that gets pair tables (39 to 48 rows and columns), so
+// every planner but the Manhattan one bounds the first walk by walks around
+// the package: walls beside the package make those walks long, and the
+// constraints sit where the robot and its package go. The robot starts within
+// ten rows and columns of its package and the goal lies within five of it, so
+// the plain planner's search stays small.
+TEST(PlannerDifferential, MapsAboveThePairTableSizeMatchThePlainPlanner) {
+  Random random{5150};
+  Planners planners;
+  int grown = 0;
+  for (int round = 0; round < 40 && !testing::Test::HasFailure(); ++round) {
+    const int32_t height = random.between(39, 48);
+    const int32_t width = random.between(39, 48);
+    const int blocked = random.between(0, 3) * 10;
+    std::vector<std::string> rows(static_cast<size_t>(height));
+    for (std::string& row : rows)
+      for (int32_t c = 0; c < width; ++c) row += random.chance(blocked) ? '#' : '.';
+    const Cell centre{random.between(0, height - 1), random.between(0, width - 1)};
+    for (int wall = random.between(0, 4); wall > 0; --wall) {
+      const bool across = random.chance(50);
+      Cell at{std::clamp(centre.row + random.between(-4, 4), 0, height - 1),
+              std::clamp(centre.column + random.between(-4, 4), 0, width - 1)};
+      for (int32_t length = random.between(2, 9); length > 0; --length) {
+        if (at.row < 0 || at.row >= height || at.column < 0 || at.column >= width) break;
+        rows[static_cast<size_t>(at.row)][static_cast<size_t>(at.column)] = '#';
+        (across ? at.column : at.row) += 1;
+      }
+    }
+    Problem p{map_of(rows), {}, {}, {}, {}};
+    if (std::count(p.map.free.begin(), p.map.free.end(), 1) < 3) continue;
+    p.package = random_free_near(random, p.map, centre, 3);
+    p.goal = random_free_near(random, p.map, *p.package, 5);
+    p.start = random.chance(90) ? random_free_near(random, p.map, *p.package, 10) : random_cell(random, p.map);
+    Planner probe;
+    const std::optional<Path> free_path = plan_alone(p.map, p.start, p.package, p.goal, {}, probe);
+    if (!free_path || free_path->size() < 2) continue;
+    for (int count = random.between(0, 3); count > 0; --count)
+      p.constraints.push_back(constraint_on(random, *free_path));
+    grown += check_growing(random, p, planners, 4);
+  }
+  EXPECT_GT(grown, 40);
 }
 
 }  // namespace

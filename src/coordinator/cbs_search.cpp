@@ -17,6 +17,7 @@ struct Search {
   int32_t last_id = 0;
   CoordinatorStats counts{};
   SearchTrace* trace = nullptr;  // filled when set
+  CoordinatorOptions options{};
 };
 
 // std::push_heap keeps the greatest element first; "greater" here means earlier in open-list order.
@@ -104,7 +105,11 @@ std::optional<std::vector<Path>> run(Search& search) {
   for (AgentId a = 0; a < robots; ++a) {
     root.constraints.push_back(no_constraints);
     auto path = plan(search, a, {});
-    if (!path) return std::nullopt;
+    if (!path) {
+      search.counts.end = CbsEnd::RootUnplanned;
+      search.counts.unplanned_robot = a;
+      return std::nullopt;
+    }
     root.paths.emplace_back(std::move(*path));
   }
   root.cost = total_cost(root.paths);
@@ -114,10 +119,17 @@ std::optional<std::vector<Path>> run(Search& search) {
   root.id = 0;
   push_open(search, std::move(root));
 
-  uint32_t budget = EXPANSION_LIMIT;
+  uint32_t budget = search.options.node_budget;
   while (!search.open.empty()) {
     CbsNode node = pop_open(search);
-    if (budget == 0) return std::nullopt;
+    if (budget == 0) {
+      search.counts.end = CbsEnd::BudgetSpent;
+      return std::nullopt;
+    }
+    if (search.options.deadline && std::chrono::steady_clock::now() >= *search.options.deadline) {
+      search.counts.end = CbsEnd::TimeLimit;
+      return std::nullopt;
+    }
     --budget;
     ++search.counts.nodes_examined;
 
@@ -147,6 +159,7 @@ std::optional<std::vector<Path>> run(Search& search) {
       if (child) push_open(search, std::move(*child));
     }
   }
+  search.counts.end = CbsEnd::OpenEmpty;
   return std::nullopt;
 }
 
@@ -154,7 +167,13 @@ std::optional<std::vector<Path>> run(Search& search) {
 
 std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap& map, CoordinatorStats* stats,
                                             SearchTrace* trace) {
-  Search search{.tasks = tasks, .map = map, .trace = trace};
+  return cbs_search(tasks, map, CoordinatorOptions{}, stats, trace);
+}
+
+std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap& map,
+                                            const CoordinatorOptions& options, CoordinatorStats* stats,
+                                            SearchTrace* trace) {
+  Search search{.tasks = tasks, .map = map, .trace = trace, .options = options};
   auto result = run(search);
   if (stats) *stats = search.counts;
   return result;

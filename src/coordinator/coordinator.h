@@ -2,9 +2,11 @@
 // searches the tree of constraint sets, lowest cost first, for the first node
 // whose paths do not collide. It returns one path per robot (indexed by
 // AgentId), or none when a robot has no path at the root, the open list runs
-// empty or 5000 examined nodes are spent.
+// empty, the node budget (5000 examined nodes unless chosen) is spent or the
+// chosen deadline passes; its statistics say which.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -41,6 +43,17 @@ struct SearchTrace {
   std::vector<ChildAttempt> children;
 };
 
+// How long a search may go on. The defaults are pushplan's own: 5000
+// examined nodes and no deadline. The deadline is looked at before each
+// node is examined, so one node's planner calls may run past it.
+struct CoordinatorOptions {
+  uint32_t node_budget = EXPANSION_LIMIT;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+};
+
+// Why a search ended.
+enum class CbsEnd { Solved, RootUnplanned, OpenEmpty, BudgetSpent, TimeLimit };
+
 // What one search did, for benchmarks; the planner's output never shows it.
 // The planner's calls count only the calls actually made; a remembered
 // answer is not a call.
@@ -51,8 +64,14 @@ struct CoordinatorStats {
   // has no path even alone.
   std::optional<uint64_t> lone_path_lengths;
   PlannerStats planner;
+  CbsEnd end = CbsEnd::Solved;
+  AgentId unplanned_robot = -1;  // the robot without a path at the root, for RootUnplanned
 };
 
 // `stats` and `trace`, when given, are filled with this search's figures and course.
 std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap& map,
                                             CoordinatorStats* stats = nullptr, SearchTrace* trace = nullptr);
+
+std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap& map,
+                                            const CoordinatorOptions& options, CoordinatorStats* stats = nullptr,
+                                            SearchTrace* trace = nullptr);

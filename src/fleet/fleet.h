@@ -1,0 +1,61 @@
+// The fleet solver: prioritized planning of every robot among the robots
+// planned before it, robots with packages first, the robot that could not
+// be planned moved to the front and the order shuffled now and then by the
+// seed, until every robot has a path, the problem is proven to have no plan,
+// the attempts are spent or the deadline passes. Not optimal; the same
+// problem, options and seed give the same answer whenever no deadline cuts in.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/cell.h"
+#include "model/task.h"
+#include "planner/types.h"
+
+struct FleetProgress {
+  uint64_t attempts = 0;
+  size_t planned = 0;  // robots with a path in the current attempt
+  size_t robots = 0;
+  std::optional<uint64_t> best_cost;  // sum of path lengths of the best plan so far
+};
+
+struct FleetOptions {
+  uint64_t seed = 0;
+  uint64_t attempts = 10000;  // orders tried at most
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  // Keep trying new orders until the deadline and answer with the cheapest plan found.
+  bool improve = false;
+  // Called about once a second while the search runs, when set.
+  std::function<void(const FleetProgress&)> progress;
+};
+
+enum class FleetOutcome { Plan, Impossible, TimeLimit, AttemptsSpent };
+
+struct FleetStats {
+  uint64_t attempts = 0;
+  uint64_t expansions = 0;  // low-level states expanded, over every search
+};
+
+struct FleetAnswer {
+  FleetOutcome outcome = FleetOutcome::AttemptsSpent;
+  std::optional<std::vector<Path>> paths;  // one per robot when outcome is Plan
+  std::string reason;                      // why there is no plan, in plain words
+  FleetStats stats;
+};
+
+FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetOptions& options);
+
+// The first reason found quickly why the problem can have no plan (two
+// robots on one cell at the start, a package that no pushes can bring to its
+// goal), or none when the quick checks find nothing.
+std::optional<std::string> fleet_proof_of_no_plan(const TaskList& tasks, const CellMap& map);
+
+// The sum over the robots of each one's shortest path length alone (steps, the
+// start included): a lower bound on any plan's sum of path lengths. A robot
+// whose own search is cut short counts with a weaker bound.
+uint64_t fleet_lower_bound(const TaskList& tasks, const CellMap& map);

@@ -1,0 +1,42 @@
+// The fleet solver's view of the map: every cell a robot or package can ever
+// stand on gets a dense index. Free map cells are row * width + column;
+// start cells off the map get indices after them, so that every position of
+// every search is one small integer. Only free cells can be entered.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "model/cell.h"
+
+inline constexpr int32_t NO_CELL = -1;
+
+struct FleetGrid {
+  int32_t height = 0;
+  int32_t width = 0;
+  std::vector<uint8_t> free;                     // per map index
+  std::vector<std::array<int32_t, 4>> neighbours;  // per map index: up, down, left, right, NO_CELL when not free
+  std::vector<Cell> outside;                     // cells of index height * width + k
+};
+
+FleetGrid build_fleet_grid(const CellMap& map);
+
+inline int32_t grid_size(const FleetGrid& grid) {
+  return grid.height * grid.width + static_cast<int32_t>(grid.outside.size());
+}
+
+// The index of a start cell, giving a new index to a cell off the map the first time it is seen.
+int32_t index_of_start(FleetGrid& grid, Cell cell);
+
+Cell cell_of(const FleetGrid& grid, int32_t index);
+
+// The free cell one step from `index` in direction `direction` (0 up, 1 down, 2 left, 3 right), or NO_CELL.
+int32_t neighbour(const FleetGrid& grid, int32_t index, int direction);
+
+inline int32_t manhattan(const FleetGrid& grid, int32_t a, int32_t b) {
+  const Cell x = cell_of(grid, a), y = cell_of(grid, b);
+  const int32_t dr = x.row > y.row ? x.row - y.row : y.row - x.row;
+  const int32_t dc = x.column > y.column ? x.column - y.column : y.column - x.column;
+  return dr + dc;
+}

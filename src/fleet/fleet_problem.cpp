@@ -1,0 +1,87 @@
+#include "fleet/fleet_problem.h"
+
+#include "fleet/push_distance.h"
+
+namespace {
+
+// Built by appending: GCC 12 reports a false overlap for chains of operator+ on strings.
+std::string cell_text(Cell cell) {
+  std::string text = "(";
+  text.append(std::to_string(cell.row)).append(", ").append(std::to_string(cell.column)).append(")");
+  return text;
+}
+
+bool free_cell(const FleetGrid& grid, int32_t index) {
+  return index < grid.height * grid.width && grid.free[static_cast<size_t>(index)];
+}
+
+// The first pair of robots whose cells (robot or package) meet at the start.
+std::optional<std::string> shared_start(const FleetProblem& problem) {
+  std::map<int32_t, AgentId> holders;
+  for (size_t robot = 0; robot < problem.jobs.size(); ++robot) {
+    const RobotJob& job = problem.jobs[robot];
+    for (const int32_t cell : {job.start, job.package}) {
+      if (cell == NO_CELL) continue;
+      const auto [at, fresh] = holders.emplace(cell, static_cast<AgentId>(robot));
+      if (fresh || at->second == static_cast<AgentId>(robot)) continue;
+      std::string why = "impossible, robots ";
+      why.append(std::to_string(at->second)).append(" and ").append(std::to_string(robot));
+      why.append(" start on the same cell ").append(cell_text(cell_of(problem.grid, cell)));
+      return why;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map) {
+  FleetProblem problem;
+  problem.grid = build_fleet_grid(map);
+  problem.jobs.resize(tasks.size());
+  for (size_t robot = 0; robot < tasks.size(); ++robot) {
+    const Task& task = tasks[robot];
+    RobotJob& job = problem.jobs[robot];
+    job.start = index_of_start(problem.grid, task.start);
+    if (!task.package) continue;
+    job.package = index_of_start(problem.grid, *task.package);
+    if (*task.package == task.goal) {
+      job.goal = job.package;
+    } else if (on_map(map, task.goal) && is_free(map, task.goal)) {
+      job.goal = cell_index(map, task.goal);
+    }
+  }
+  if (auto why = shared_start(problem)) {
+    problem.impossible = why;
+    return problem;
+  }
+  for (size_t robot = 0; robot < tasks.size(); ++robot) {
+    RobotJob& job = problem.jobs[robot];
+    if (job.package == NO_CELL) continue;
+    const auto mark = [&](const std::string& why) {
+      if (problem.impossible) return;
+      problem.impossible = "impossible, robot ";
+      problem.impossible->append(std::to_string(robot)).append(": ").append(why);
+    };
+    if (job.goal == NO_CELL) {
+      mark(std::string("its goal ").append(cell_text(tasks[robot].goal)).append(" is blocked or off the map"));
+      continue;
+    }
+    // A package already on a goal that cannot be entered can never be pushed off it, and needs no distances.
+    if (!free_cell(problem.grid, job.goal)) continue;
+    auto& table = problem.distances[job.goal];
+    if (!table) table = std::make_unique<std::vector<int32_t>>(push_distances(problem.grid, job.goal));
+    job.distances = table.get();
+    if (job.package == job.goal) continue;
+    if (!free_cell(problem.grid, job.package) || (*table)[static_cast<size_t>(job.package)] == UNREACHABLE)
+      mark("its package can never reach its goal");
+  }
+  return problem;
+}
+
+Path to_path(const FleetGrid& grid, const IndexPath& path) {
+  Path cells;
+  cells.reserve(path.size());
+  for (const IndexStep& step : path) cells.push_back({cell_of(grid, step.robot), cell_of(grid, step.package)});
+  return cells;
+}

@@ -1,0 +1,28 @@
+// The task list in the fleet solver's terms: one RobotJob per robot on the
+// fleet grid, with the push distances of every goal built once and shared by
+// the robots that have it, and the first reason the problem can have no plan
+// that a quick look finds (two robots on one cell at the start, a package
+// that no sequence of pushes can bring to its goal).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fleet/fleet_grid.h"
+#include "fleet/timed_search.h"
+#include "model/task.h"
+#include "planner/types.h"
+
+struct FleetProblem {
+  FleetGrid grid;
+  std::vector<RobotJob> jobs;  // indexed by AgentId
+  std::map<int32_t, std::unique_ptr<std::vector<int32_t>>> distances;  // by goal index
+  std::optional<std::string> impossible;
+};
+
+FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map);
+
+Path to_path(const FleetGrid& grid, const IndexPath& path);

@@ -1,0 +1,34 @@
+#include <algorithm>
+
+#include "fleet/fleet.h"
+#include "fleet/fleet_problem.h"
+#include "fleet/push_distance.h"
+
+namespace {
+
+// A robot's own search alone gives up after this many expansions and counts with the push distance bound instead.
+constexpr uint64_t ALONE_CAP = uint64_t{1} << 20;
+
+}  // namespace
+
+uint64_t fleet_lower_bound(const TaskList& tasks, const CellMap& map) {
+  const FleetProblem problem = build_fleet_problem(tasks, map);
+  const Reservations nobody = empty_reservations(grid_size(problem.grid));
+  TimedScratch scratch;
+  uint64_t bound = 0;
+  for (const RobotJob& job : problem.jobs) {
+    ++bound;  // the start step
+    if (job.package == NO_CELL || job.package == job.goal || !job.distances) continue;
+    const int32_t pushes = job.package < problem.grid.height * problem.grid.width
+                               ? (*job.distances)[static_cast<size_t>(job.package)]
+                               : UNREACHABLE;
+    if (pushes == UNREACHABLE) continue;
+    const TimedResult alone = timed_search(problem.grid, job, nobody, {.expansions = ALONE_CAP, .deadline = std::nullopt, .avoid = nullptr}, scratch);
+    if (alone.end == SearchEnd::Found) {
+      bound += alone.path.size() - 1;
+    } else {
+      bound += static_cast<uint64_t>(pushes + std::max(0, manhattan(problem.grid, job.start, job.package) - 1));
+    }
+  }
+  return bound;
+}

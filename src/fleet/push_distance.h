@@ -1,0 +1,15 @@
+// A lower bound on the pushes that bring a package from each cell to one
+// goal: the steps of a package that may move from p to q only when q is free
+// and the cell behind p, seen from q, is free for the pushing robot. A cell
+// with no such route can never bring its package to the goal.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fleet/fleet_grid.h"
+
+inline constexpr int32_t UNREACHABLE = INT32_MAX / 4;
+
+// Per map index; UNREACHABLE where the package can never reach `goal`. Only the goal's own entry is 0.
+std::vector<int32_t> push_distances(const FleetGrid& grid, int32_t goal);

@@ -1,0 +1,112 @@
+#include "fleet/reservations.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint64_t EMPTY_KEY = ~uint64_t{0};
+
+uint64_t claim_key(int32_t time, int32_t cell) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(time)) << 32) | static_cast<uint32_t>(cell);
+}
+
+size_t slot_of(const ClaimTable& table, uint64_t key) {
+  uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
+  mixed ^= mixed >> 29;
+  return static_cast<size_t>(mixed) & (table.keys.size() - 1);
+}
+
+void grow(ClaimTable& table) {
+  ClaimTable bigger;
+  bigger.keys.assign(std::max<size_t>(1024, table.keys.size() * 2), EMPTY_KEY);
+  bigger.owners.assign(bigger.keys.size(), -1);
+  for (size_t i = 0; i < table.keys.size(); ++i) {
+    if (table.keys[i] == EMPTY_KEY) continue;
+    size_t slot = slot_of(bigger, table.keys[i]);
+    while (bigger.keys[slot] != EMPTY_KEY) slot = (slot + 1) & (bigger.keys.size() - 1);
+    bigger.keys[slot] = table.keys[i];
+    bigger.owners[slot] = table.owners[i];
+  }
+  bigger.used = table.used;
+  table = std::move(bigger);
+}
+
+void insert(ClaimTable& table, uint64_t key, AgentId owner) {
+  if ((table.used + 1) * 2 > table.keys.size()) grow(table);
+  size_t slot = slot_of(table, key);
+  while (table.keys[slot] != EMPTY_KEY && table.keys[slot] != key) slot = (slot + 1) & (table.keys.size() - 1);
+  if (table.keys[slot] == EMPTY_KEY) ++table.used;
+  table.keys[slot] = key;
+  table.owners[slot] = owner;
+}
+
+void erase(ClaimTable& table, uint64_t key) {
+  const size_t mask = table.keys.size() - 1;
+  size_t slot = slot_of(table, key);
+  while (table.keys[slot] != key) {
+    if (table.keys[slot] == EMPTY_KEY) return;
+    slot = (slot + 1) & mask;
+  }
+  // Backward shift: an entry further on moves into the hole when the hole
+  // lies between its home slot and where it stands, so every probe stays unbroken.
+  size_t hole = slot;
+  for (size_t next = (hole + 1) & mask; table.keys[next] != EMPTY_KEY; next = (next + 1) & mask) {
+    const size_t home = slot_of(table, table.keys[next]);
+    const bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
+    if (!movable) continue;
+    table.keys[hole] = table.keys[next];
+    table.owners[hole] = table.owners[next];
+    hole = next;
+  }
+  table.keys[hole] = EMPTY_KEY;
+  table.owners[hole] = -1;
+  --table.used;
+}
+
+}  // namespace
+
+Reservations empty_reservations(int32_t cells) {
+  Reservations reservations;
+  reservations.parked_since.assign(static_cast<size_t>(cells), NEVER);
+  reservations.last_claim.assign(static_cast<size_t>(cells), -1);
+  grow(reservations.claims);
+  return reservations;
+}
+
+AgentId holder(const Reservations& reservations, int32_t time, int32_t cell) {
+  const ClaimTable& table = reservations.claims;
+  const uint64_t key = claim_key(time, cell);
+  for (size_t slot = slot_of(table, key);; slot = (slot + 1) & (table.keys.size() - 1)) {
+    if (table.keys[slot] == key) return table.owners[slot];
+    if (table.keys[slot] == EMPTY_KEY) return -1;
+  }
+}
+
+void reserve_path(Reservations& reservations, AgentId robot, const IndexPath& path) {
+  const auto last = static_cast<int32_t>(path.size()) - 1;
+  for (int32_t time = 0; time < last; ++time) {
+    for (const int32_t cell : {path[static_cast<size_t>(time)].robot, path[static_cast<size_t>(time)].package}) {
+      insert(reservations.claims, claim_key(time, cell), robot);
+      auto& latest = reservations.last_claim[static_cast<size_t>(cell)];
+      latest = std::max(latest, time);
+    }
+  }
+  for (const int32_t cell : {path.back().robot, path.back().package})
+    reservations.parked_since[static_cast<size_t>(cell)] = last;
+}
+
+void release_path(Reservations& reservations, const IndexPath& path) {
+  const auto last = static_cast<int32_t>(path.size()) - 1;
+  for (int32_t time = 0; time < last; ++time)
+    for (const int32_t cell : {path[static_cast<size_t>(time)].robot, path[static_cast<size_t>(time)].package})
+      erase(reservations.claims, claim_key(time, cell));
+  for (const int32_t cell : {path.back().robot, path.back().package})
+    reservations.parked_since[static_cast<size_t>(cell)] = NEVER;
+  // A cell's latest claim may have been this robot's: look back for the latest one left.
+  for (const IndexStep& step : path) {
+    for (const int32_t cell : {step.robot, step.package}) {
+      auto& latest = reservations.last_claim[static_cast<size_t>(cell)];
+      while (latest >= 0 && holder(reservations, latest, cell) < 0) --latest;
+    }
+  }
+}

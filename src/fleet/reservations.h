@@ -1,0 +1,57 @@
+// The cells the already planned robots hold: who stands on which cell at which
+// time step (robot and package cells alike), and from which step on a robot
+// that has finished stays on its last cells for good. A robot searching its
+// path asks whether a cell is taken at a step, whether a move would swap with
+// another robot's move, and from which step on a cell stays free for ever.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "model/task.h"
+
+inline constexpr int32_t NEVER = std::numeric_limits<int32_t>::max();
+
+// A robot's position at one step as grid indices; a robot without a package has package == robot.
+struct IndexStep {
+  int32_t robot = 0;
+  int32_t package = 0;
+  friend bool operator==(const IndexStep&, const IndexStep&) = default;
+};
+
+using IndexPath = std::vector<IndexStep>;
+
+// Open addressing over (time, cell) keys with linear probing; removal shifts
+// the following entries back, so that no tombstones slow the look-ups down.
+struct ClaimTable {
+  std::vector<uint64_t> keys;  // EMPTY_KEY where free
+  std::vector<AgentId> owners;
+  size_t used = 0;
+};
+
+struct Reservations {
+  ClaimTable claims;                  // steps before each robot's last step
+  std::vector<int32_t> parked_since;  // per cell: the last step of the robot that ends there, NEVER when none
+  std::vector<int32_t> last_claim;    // per cell: the latest step held in `claims`, -1 when none
+};
+
+Reservations empty_reservations(int32_t cells);
+
+// The robot holding `cell` at `time`, or -1.
+AgentId holder(const Reservations& reservations, int32_t time, int32_t cell);
+
+inline bool taken(const Reservations& reservations, int32_t time, int32_t cell) {
+  return reservations.parked_since[static_cast<size_t>(cell)] <= time || holder(reservations, time, cell) >= 0;
+}
+
+// True when another robot moves one of its cells from `to` to `from` between time - 1 and time.
+inline bool swaps(const Reservations& reservations, int32_t time, int32_t from, int32_t to) {
+  const AgentId other = holder(reservations, time - 1, to);
+  return other >= 0 && holder(reservations, time, from) == other;
+}
+
+void reserve_path(Reservations& reservations, AgentId robot, const IndexPath& path);
+
+// Takes back what reserve_path(robot, path) added.
+void release_path(Reservations& reservations, const IndexPath& path);

@@ -1,0 +1,213 @@
+#include "fleet/timed_search.h"
+
+#include <algorithm>
+
+#include "fleet/push_distance.h"
+
+namespace {
+
+constexpr int32_t TIME_BITS = 20;
+constexpr int32_t CELL_BITS = 22;
+constexpr int32_t LAST_TIME = (int32_t{1} << TIME_BITS) - 2;
+constexpr uint64_t NO_KEY = ~uint64_t{0};
+
+uint64_t pack(int32_t time, int32_t robot, int32_t package) {
+  return (static_cast<uint64_t>(time) << (2 * CELL_BITS)) | (static_cast<uint64_t>(robot) << CELL_BITS) |
+         static_cast<uint64_t>(package);
+}
+
+size_t slot_of(uint64_t key, size_t mask) {
+  uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
+  mixed ^= mixed >> 31;
+  return static_cast<size_t>(mixed) & mask;
+}
+
+// The seen set holds, per packed state, the earliest time it was reached.
+struct SeenSet {
+  TimedScratch& scratch;
+  size_t used = 0;
+
+  size_t find(uint64_t key) const {
+    const size_t mask = scratch.seen.size() - 1;
+    size_t slot = slot_of(key, mask);
+    while (scratch.seen_stamp[slot] == scratch.stamp && scratch.seen[slot] != key) slot = (slot + 1) & mask;
+    return slot;
+  }
+
+  void grow() {
+    std::vector<uint64_t> keys;
+    std::vector<int32_t> times;
+    for (size_t i = 0; i < scratch.seen.size(); ++i) {
+      if (scratch.seen_stamp[i] != scratch.stamp) continue;
+      keys.push_back(scratch.seen[i]);
+      times.push_back(scratch.seen_time[i]);
+    }
+    const size_t size = std::max<size_t>(scratch.seen.size() * 2, 1 << 12);
+    scratch.seen.assign(size, NO_KEY);
+    scratch.seen_stamp.assign(size, 0);
+    scratch.seen_time.assign(size, 0);
+    scratch.stamp = 1;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const size_t slot = find(keys[i]);
+      scratch.seen[slot] = keys[i];
+      scratch.seen_stamp[slot] = scratch.stamp;
+      scratch.seen_time[slot] = times[i];
+    }
+  }
+
+  // True when `time` improves on every earlier arrival at `key`, which is then recorded.
+  bool improve(uint64_t key, int32_t time) {
+    if ((used + 1) * 2 > scratch.seen.size()) grow();
+    const size_t slot = find(key);
+    if (scratch.seen_stamp[slot] == scratch.stamp) {
+      if (scratch.seen_time[slot] <= time) return false;
+      scratch.seen_time[slot] = time;
+      return true;
+    }
+    scratch.seen[slot] = key;
+    scratch.seen_stamp[slot] = scratch.stamp;
+    scratch.seen_time[slot] = time;
+    ++used;
+    return true;
+  }
+};
+
+bool worse(const TimedScratch::Entry& a, const TimedScratch::Entry& b) {
+  if (a.priority != b.priority) return a.priority > b.priority;
+  if (a.time != b.time) return a.time < b.time;
+  return a.node > b.node;
+}
+
+struct Run {
+  const FleetGrid& grid;
+  const RobotJob& job;
+  const Reservations& reservations;
+  const SearchLimits& limits;
+  TimedScratch& scratch;
+  SeenSet seen;
+  int32_t settle_time;  // from this step on nothing but parked robots remains, so states repeat
+
+  bool enterable(int32_t cell) const {
+    return !(limits.avoid && (*limits.avoid)[static_cast<size_t>(cell)]);
+  }
+
+  int32_t estimate(int32_t time, int32_t robot, int32_t package) const {
+    const int32_t goal_wait = reservations.last_claim[static_cast<size_t>(job.goal)] + 1 - time;
+    if (package == job.goal) return std::max(0, goal_wait);
+    const int32_t pushes = (*job.distances)[static_cast<size_t>(package)];
+    return std::max(goal_wait, pushes + manhattan(grid, robot, package) - 1);
+  }
+
+  bool may_stay(int32_t time, int32_t cell) const {
+    return reservations.parked_since[static_cast<size_t>(cell)] == NEVER &&
+           reservations.last_claim[static_cast<size_t>(cell)] < time;
+  }
+
+  bool is_goal(const TimedScratch::Node& node) const {
+    if (job.package == NO_CELL) return may_stay(node.time, node.robot);
+    return node.package == job.goal && may_stay(node.time, node.package) && may_stay(node.time, node.robot);
+  }
+
+  void add(int32_t time, int32_t robot, int32_t package, int32_t parent) {
+    if (time > LAST_TIME) return;
+    int32_t priority = time;
+    if (job.package != NO_CELL) {
+      if (package != job.goal && (package >= grid.height * grid.width ||
+                                  (*job.distances)[static_cast<size_t>(package)] == UNREACHABLE))
+        return;
+      priority += estimate(time, robot, package);
+    }
+    if (!seen.improve(pack(std::min(time, settle_time), robot, package), time)) return;
+    scratch.nodes.push_back({time, robot, package, parent});
+    scratch.open.push_back({priority, time, static_cast<int32_t>(scratch.nodes.size()) - 1});
+    std::push_heap(scratch.open.begin(), scratch.open.end(), worse);
+  }
+
+  void expand(int32_t index) {
+    const TimedScratch::Node node = scratch.nodes[static_cast<size_t>(index)];
+    const int32_t next = node.time + 1;
+    const bool pushing = job.package != NO_CELL;
+    if (!taken(reservations, next, node.robot) && !(pushing && taken(reservations, next, node.package)))
+      add(next, node.robot, pushing ? node.package : node.robot, index);
+    for (int direction = 0; direction < 4; ++direction) {
+      const int32_t cell = neighbour(grid, node.robot, direction);
+      if (cell == NO_CELL || taken(reservations, next, cell) || swaps(reservations, next, node.robot, cell)) continue;
+      if (!pushing) {
+        if (enterable(cell)) add(next, cell, cell, index);
+        continue;
+      }
+      if (cell != node.package) {
+        if (enterable(cell) && !taken(reservations, next, node.package)) add(next, cell, node.package, index);
+        continue;
+      }
+      const int32_t beyond = neighbour(grid, node.package, direction);
+      if (beyond == NO_CELL || !enterable(beyond) || taken(reservations, next, beyond) ||
+          swaps(reservations, next, node.package, beyond))
+        continue;
+      add(next, cell, beyond, index);
+    }
+  }
+
+  IndexPath path_to(int32_t index) const {
+    IndexPath path;
+    for (int32_t at = index; at >= 0; at = scratch.nodes[static_cast<size_t>(at)].parent) {
+      const auto& node = scratch.nodes[static_cast<size_t>(at)];
+      path.push_back({node.robot, node.package});
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+  }
+};
+
+int32_t latest_claim(const Reservations& reservations) {
+  int32_t latest = -1;
+  for (const int32_t time : reservations.last_claim) latest = std::max(latest, time);
+  return latest;
+}
+
+}  // namespace
+
+TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reservations& reservations,
+                         const SearchLimits& limits, TimedScratch& scratch) {
+  TimedResult result;
+  if (grid_size(grid) >= (int32_t{1} << CELL_BITS)) return result;
+  if (scratch.seen.empty()) {
+    scratch.seen.assign(1 << 12, NO_KEY);
+    scratch.seen_stamp.assign(1 << 12, 0);
+    scratch.seen_time.assign(1 << 12, 0);
+  }
+  if (++scratch.stamp == 0) {
+    // The stamps wrapped around: every slot must look empty again.
+    std::fill(scratch.seen_stamp.begin(), scratch.seen_stamp.end(), 0);
+    scratch.stamp = 1;
+  }
+  scratch.nodes.clear();
+  scratch.open.clear();
+  Run run{grid, job, reservations, limits, scratch, SeenSet{scratch}, latest_claim(reservations) + 1};
+  const int32_t package = job.package == NO_CELL ? job.start : job.package;
+  if (job.package != NO_CELL && reservations.parked_since[static_cast<size_t>(job.goal)] != NEVER) return result;
+  if (job.package != NO_CELL && job.package != job.goal && job.package >= grid.height * grid.width) return result;
+  run.add(0, job.start, package, -1);
+  while (!scratch.open.empty()) {
+    std::pop_heap(scratch.open.begin(), scratch.open.end(), worse);
+    const int32_t index = scratch.open.back().node;
+    scratch.open.pop_back();
+    const TimedScratch::Node node = scratch.nodes[static_cast<size_t>(index)];
+    if (run.is_goal(node)) {
+      result.end = SearchEnd::Found;
+      result.path = run.path_to(index);
+      return result;
+    }
+    if (result.expansions >= limits.expansions) {
+      result.end = SearchEnd::Capped;
+      return result;
+    }
+    if ((result.expansions & 255) == 0 && limits.deadline && std::chrono::steady_clock::now() >= *limits.deadline) {
+      result.end = SearchEnd::TimedOut;
+      return result;
+    }
+    ++result.expansions;
+    run.expand(index);
+  }
+  return result;
+}

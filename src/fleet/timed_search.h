@@ -1,0 +1,62 @@
+// The path of one robot among the robots already planned: A* over (time,
+// robot cell, package cell) that keeps off every cell and swap the
+// reservations hold, and ends only where the robot and its package may stay
+// for good. A robot without a package only has to find such a place. The
+// search gives up after a number of expansions or at a deadline, and says which.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "fleet/fleet_grid.h"
+#include "fleet/reservations.h"
+
+struct RobotJob {
+  int32_t start = 0;
+  int32_t package = NO_CELL;  // NO_CELL for a robot without a package
+  int32_t goal = NO_CELL;
+  const std::vector<int32_t>* distances = nullptr;  // push_distances of the goal, for a robot with a package
+};
+
+enum class SearchEnd { Found, Exhausted, Capped, TimedOut };
+
+struct SearchLimits {
+  uint64_t expansions = 0;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  // Cells no search may enter at any step (the robots not planned yet), or null.
+  const std::vector<uint8_t>* avoid = nullptr;
+};
+
+// The search's memory between calls, reused so that a call allocates nothing once warm.
+struct TimedScratch {
+  struct Node {
+    int32_t time;
+    int32_t robot;
+    int32_t package;
+    int32_t parent;
+  };
+  struct Entry {
+    int32_t priority;
+    int32_t time;
+    int32_t node;
+  };
+  std::vector<Node> nodes;
+  std::vector<Entry> open;
+  // Open addressing over packed states, each with the earliest time it was
+  // reached; a slot whose stamp is not the current call's is empty.
+  std::vector<uint64_t> seen;
+  std::vector<uint32_t> seen_stamp;
+  std::vector<int32_t> seen_time;
+  uint32_t stamp = 0;
+};
+
+struct TimedResult {
+  SearchEnd end = SearchEnd::Exhausted;
+  IndexPath path;  // when Found
+  uint64_t expansions = 0;
+};
+
+TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reservations& reservations,
+                         const SearchLimits& limits, TimedScratch& scratch);

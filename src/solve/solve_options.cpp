@@ -1,0 +1,112 @@
+#include "solve/solve_options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+std::optional<uint64_t> whole_number(const std::string& text) {
+  uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
+  return value;
+}
+
+std::optional<double> seconds(const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(value) || value <= 0) return std::nullopt;
+  return value;
+}
+
+OptionsError complaint(const std::string& what) { return {what + " (see --help)"}; }
+
+}  // namespace
+
+std::variant<SolveOptions, OptionsError> parse_options(const std::vector<std::string>& arguments) {
+  SolveOptions options;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string name = arguments[i];
+    std::optional<std::string> value;
+    if (const size_t equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+    }
+    const auto flag = [&]() -> std::optional<OptionsError> {
+      if (value) return complaint("option " + name + " takes no value");
+      return std::nullopt;
+    };
+    const auto take = [&]() -> std::optional<std::string> {
+      if (value) return value;
+      if (i + 1 >= arguments.size()) return std::nullopt;
+      return arguments[++i];
+    };
+    if (name == "--help" || name == "-h") {
+      if (auto error = flag()) return *error;
+      options.help = true;
+    } else if (name == "--improve") {
+      if (auto error = flag()) return *error;
+      options.improve = true;
+    } else if (name == "--quiet") {
+      if (auto error = flag()) return *error;
+      options.quiet = true;
+    } else if (name == "-i" || name == "-o" || name == "--stats" || name == "--solver" || name == "--time-limit" ||
+               name == "--budget" || name == "--seed") {
+      const auto text = take();
+      if (!text) return complaint("option " + name + " needs a value");
+      if (name == "-i") {
+        options.input_path = *text;
+      } else if (name == "-o") {
+        options.output_path = *text;
+      } else if (name == "--stats") {
+        options.stats_path = *text;
+      } else if (name == "--solver") {
+        if (*text == "exact") {
+          options.solver = SolverKind::Exact;
+        } else if (*text == "fleet") {
+          options.solver = SolverKind::Fleet;
+        } else {
+          return complaint("unknown solver '" + *text + "': use exact or fleet");
+        }
+      } else if (name == "--time-limit") {
+        options.time_limit = seconds(*text);
+        if (!options.time_limit) return complaint("--time-limit needs a positive number of seconds, not '" + *text + "'");
+      } else if (name == "--budget") {
+        options.budget = whole_number(*text);
+        if (!options.budget || *options.budget == 0)
+          return complaint("--budget needs a positive whole number, not '" + *text + "'");
+      } else {
+        const auto seed = whole_number(*text);
+        if (!seed) return complaint("--seed needs a whole number, not '" + *text + "'");
+        options.seed = *seed;
+      }
+    } else {
+      return complaint("unknown argument '" + arguments[i] + "'");
+    }
+  }
+  if (options.improve && options.solver != SolverKind::Fleet) return complaint("--improve needs --solver fleet");
+  if (options.solver == SolverKind::Exact && options.budget && *options.budget > UINT32_MAX)
+    return complaint("--budget for the exact solver is at most 4294967295");
+  return options;
+}
+
+std::string usage_text() {
+  return "usage: pushplan-solve [-i PROBLEM] [-o ANSWER] [--solver exact|fleet] [--time-limit SECONDS]\n"
+         "                      [--budget NODES] [--seed S] [--stats FILE.csv] [--improve] [--quiet]\n"
+         "\n"
+         "Reads a problem document (standard input by default) and writes the answer document\n"
+         "(standard output by default), the same documents as pushplan.\n"
+         "\n"
+         "  --solver exact   conflict-based search, pushplan's own answer (the default)\n"
+         "  --solver fleet   prioritized planning for large fleets: fast, not optimal\n"
+         "  --time-limit S   stop after S seconds (fleet: 30 unless given)\n"
+         "  --budget N       exact: examined nodes (default 5000); fleet: orders tried (default 10000)\n"
+         "  --seed S         fleet: the seed of the order shuffles (default 0)\n"
+         "  --stats FILE     append a row of statistics to FILE (the header once)\n"
+         "  --improve        fleet: keep improving the plan until the time limit\n"
+         "  --quiet          no progress line on standard error\n"
+         "\n"
+         "Exit status: 0 plan, 1 no plan, 2 bad arguments, 3 bad input, 101 output failure.\n";
+}

@@ -1,0 +1,36 @@
+// The command line of pushplan-solve: parse_options turns the arguments
+// (after the program name) into SolveOptions, or into a one-line complaint
+// about the first argument it cannot use. Nothing is read or opened here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+enum class SolverKind { Exact, Fleet };
+
+struct SolveOptions {
+  std::optional<std::string> input_path;   // standard input when none
+  std::optional<std::string> output_path;  // standard output when none
+  SolverKind solver = SolverKind::Exact;
+  std::optional<double> time_limit;  // seconds
+  std::optional<uint64_t> budget;    // exact: examined nodes; fleet: orders tried
+  uint64_t seed = 0;
+  std::optional<std::string> stats_path;
+  bool improve = false;
+  bool quiet = false;
+  bool help = false;
+};
+
+// The fleet solver stops here when no time limit is given, so that a run always ends.
+inline constexpr double FLEET_DEFAULT_TIME_LIMIT = 30.0;
+
+struct OptionsError {
+  std::string message;
+};
+
+std::variant<SolveOptions, OptionsError> parse_options(const std::vector<std::string>& arguments);
+
+std::string usage_text();

@@ -1,0 +1,42 @@
+// One pushplan-solve run without the streams: the problem's bytes in, the
+// answer document, the exit status, the no-plan line and the figures of the
+// statistics row out. The exact solver with its defaults gives pushplan's
+// document byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "solve/solve_options.h"
+
+inline constexpr int EXIT_PLAN = 0;
+inline constexpr int EXIT_NO_PLAN = 1;
+inline constexpr int EXIT_BAD_ARGUMENTS = 2;
+inline constexpr int EXIT_BAD_INPUT = 3;
+
+struct SolveFigures {
+  std::string solver;
+  uint64_t robots = 0;
+  std::string outcome;  // plan, no plan, bad input
+  std::string reason;   // empty for a plan
+  double wall_seconds = 0;
+  uint64_t nodes = 0;       // exact: examined nodes; fleet: orders tried
+  uint64_t expansions = 0;  // low-level states expanded
+  std::optional<uint64_t> sum_of_costs;  // sum of path lengths, for a plan
+  std::optional<uint64_t> makespan;
+  std::optional<uint64_t> lower_bound;  // when asked for
+};
+
+struct SolveResult {
+  int exit_status = EXIT_PLAN;
+  std::string document;     // the answer document without its line feed; empty for bad input
+  std::string diagnostic;   // the line for standard error, with its line feed, or empty
+  SolveFigures figures;
+};
+
+// `progress` receives a progress line now and then for long runs, when set.
+SolveResult solve_document(std::string_view input_bytes, const SolveOptions& options, bool want_lower_bound,
+                           const std::function<void(const std::string&)>& progress);

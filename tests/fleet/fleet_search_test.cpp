@@ -1,0 +1,158 @@
+// The fleet solver: every plan it gives passes the independent checker, the
+// same seed gives the same plan, an impossibility it claims is never
+// contradicted by the exact planner, and a passed deadline stops it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/plan_check.h"
+#include "common/problem.h"
+#include "coordinator/coordinator.h"
+#include "fleet/fleet.h"
+#include "support/process_runner.h"
+#include "support/random_problems.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Problem load(const std::string& text) {
+  auto loaded = load_problem(text);
+  EXPECT_TRUE(std::holds_alternative<Problem>(loaded)) << text;
+  return std::get<Problem>(std::move(loaded));
+}
+
+std::vector<ResultEntry> entries_of(const std::vector<Path>& paths) {
+  std::vector<ResultEntry> entries;
+  for (size_t robot = 0; robot < paths.size(); ++robot) {
+    ResultEntry entry{std::to_string(robot), {}};
+    for (const Step& step : paths[robot])
+      entry.steps.push_back({CellPair{step.robot_cell.row, step.robot_cell.column},
+                             CellPair{step.package_cell.row, step.package_cell.column}});
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+// The checker's verdict on a fleet answer that holds a plan: empty when valid.
+std::string violation(const Problem& problem, const FleetAnswer& answer) {
+  const auto verdict = check_plan(problem, entries_of(*answer.paths));
+  if (const auto* why = std::get_if<std::string>(&verdict)) return *why;
+  return "";
+}
+
+// Crowded grids without walls off the map: up to half the cells hold a robot or a package.
+std::string dense_problem(uint64_t seed) {
+  SplitMix64 random{seed};
+  const int height = 3 + random.below(6), width = 3 + random.below(6);
+  std::vector<std::string> cells(static_cast<size_t>(height * width), ".");
+  for (auto& cell : cells)
+    if (random.chance(12)) cell = "#";
+  std::vector<int> open;
+  for (int i = 0; i < height * width; ++i)
+    if (cells[static_cast<size_t>(i)] == ".") open.push_back(i);
+  for (size_t i = open.size(); i > 1; --i) std::swap(open[i - 1], open[random.next() % i]);
+  const auto at = [&](int index) {
+    return "[" + std::to_string(index / width) + "," + std::to_string(index % width) + "]";
+  };
+  std::string text = "{\"grid\":[";
+  for (int row = 0; row < height; ++row) {
+    text += row ? ",[" : "[";
+    for (int column = 0; column < width; ++column)
+      text += (column ? ",\"" : "\"") + cells[static_cast<size_t>(row * width + column)] + "\"";
+    text += "]";
+  }
+  text += "],\"tasks\":[";
+  size_t next = 0;
+  const int robots = 1 + random.below(std::max<int>(1, static_cast<int>(open.size()) / 4));
+  for (int robot = 0; robot < robots && next + 2 <= open.size(); ++robot) {
+    if (robot) text += ",";
+    text += "{\"robot\":" + at(open[next++]);
+    if (random.chance(70)) text += ",\"package\":" + at(open[next++]);
+    text += ",\"goal\":" + at(open[random.below(static_cast<int>(open.size()))]) + "}";
+  }
+  text += "]}";
+  return text;
+}
+
+TEST(FleetSearch, EveryPlanIsValidRepeatsForItsSeedAndImpossibilityHolds) {
+  int plans = 0, impossible = 0;
+  for (uint64_t seed = 1; seed <= 600; ++seed) {
+    const std::string text = seed % 2 ? random_problem(seed) : dense_problem(seed);
+    const Problem problem = load(text);
+    FleetOptions options;
+    options.seed = seed;
+    options.attempts = 200;
+    const FleetAnswer first = fleet_search(problem.tasks, problem.map, options);
+    const FleetAnswer second = fleet_search(problem.tasks, problem.map, options);
+    ASSERT_EQ(first.outcome, second.outcome) << text;
+    ASSERT_EQ(first.paths, second.paths) << text;
+    if (first.outcome == FleetOutcome::Plan) {
+      ++plans;
+      EXPECT_EQ(violation(problem, first), "") << text;
+      continue;
+    }
+    EXPECT_FALSE(first.paths) << text;
+    EXPECT_FALSE(first.reason.empty()) << text;
+    if (first.outcome == FleetOutcome::Impossible) {
+      ++impossible;
+      EXPECT_TRUE(first.reason.starts_with("impossible, robot")) << first.reason;
+      EXPECT_FALSE(cbs_search(problem.tasks, problem.map)) << text << "\n" << first.reason;
+    }
+  }
+  // Both outcomes must come up often, or the property says little.
+  EXPECT_GT(plans, 100);
+  EXPECT_GT(impossible, 100);
+}
+
+struct NoPlanCase {
+  const char* name;
+  std::string problem;
+  std::string reason;
+};
+
+TEST(FleetSearch, NamesTheRobotAndTheReasonWhenNoPlanCanExist) {
+  const NoPlanCase cases[] = {
+      {"package in a corner", R"({"grid":[[".",".","."],[".",".","."]],"tasks":[
+          {"robot":[1,1],"package":[0,0],"goal":[1,2]}]})",
+       "impossible, robot 0: its package can never reach its goal"},
+      {"package against a wall, goal off it", R"({"grid":[[".",".","."],[".",".","."],[".",".","."]],"tasks":[
+          {"robot":[2,2],"package":[2,1],"goal":[1,1]},{"robot":[0,0],"package":[0,1],"goal":[1,1]}]})",
+       "impossible, robot 0: its package can never reach its goal"},
+      {"goal blocked", R"({"grid":[[".",".","#"]],"tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,2]}]})",
+       "impossible, robot 0: its goal (0, 2) is blocked or off the map"},
+      {"two robots on one cell", R"({"grid":[[".","."]],"tasks":[{"robot":[0,0],"goal":[0,0]},
+          {"robot":[0,0],"goal":[0,1]}]})",
+       "impossible, robots 0 and 1 start on the same cell (0, 0)"},
+      {"robot on another's package", R"({"grid":[[".",".","."]],"tasks":[{"robot":[0,0],"package":[0,1],
+          "goal":[0,2]},{"robot":[0,1],"goal":[0,1]}]})",
+       "impossible, robots 0 and 1 start on the same cell (0, 1)"},
+  };
+  for (const auto& c : cases) {
+    const Problem problem = load(c.problem);
+    const FleetAnswer answer = fleet_search(problem.tasks, problem.map, {});
+    EXPECT_EQ(answer.outcome, FleetOutcome::Impossible) << c.name;
+    EXPECT_EQ(answer.reason, c.reason) << c.name;
+    EXPECT_EQ(fleet_proof_of_no_plan(problem.tasks, problem.map), c.reason) << c.name;
+  }
+}
+
+TEST(FleetSearch, APassedDeadlineEndsTheRunWithoutAPlan) {
+  const fs::path instance = fs::path(PUSHPLAN_SHARED_DIR) / "bench/suites/fleet/warehouse-10-20-10-2-1_r400_p80_s812.json";
+  const Problem problem = load(read_file(instance.string()));
+  FleetOptions options;
+  options.deadline = std::chrono::steady_clock::now();
+  const FleetAnswer answer = fleet_search(problem.tasks, problem.map, options);
+  EXPECT_EQ(answer.outcome, FleetOutcome::TimeLimit);
+  EXPECT_FALSE(answer.paths);
+  EXPECT_TRUE(answer.reason.starts_with("the time limit was reached")) << answer.reason;
+}
+
+TEST(FleetSearch, LowerBoundIsEachRobotsOwnShortestPlan) {
+  // Robot 0 walks one cell, then pushes twice; robot 1 has no package and counts its start step only.
+  const Problem problem = load(R"({"grid":[[".",".",".","."],[".",".",".","."]],"tasks":[
+      {"robot":[1,0],"package":[0,1],"goal":[0,3]},{"robot":[1,3],"goal":[1,3]}]})");
+  EXPECT_EQ(fleet_lower_bound(problem.tasks, problem.map), 4u + 1u);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// pushplan-solve as users run it: the exact solver's documents are
+// pushplan's bytes, the fleet solver's plans pass the validator, and the
+// exit statuses, the no-plan line, the argument errors and the statistics
+// file are as documented.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/process_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path SHARED = PUSHPLAN_SHARED_DIR;
+const std::string SOLVE = std::string(PUSHPLAN_TOOLS_DIR) + "/pushplan-solve";
+
+std::vector<fs::path> suite_problems(const std::string& suite) {
+  std::vector<fs::path> problems;
+  for (const auto& entry : fs::directory_iterator(SHARED / "bench/suites" / suite))
+    if (entry.path().extension() == ".json") problems.push_back(entry.path());
+  std::sort(problems.begin(), problems.end());
+  return problems;
+}
+
+ProcessResult solve(const std::vector<std::string>& arguments, const std::string& input = "") {
+  ProcessOptions options;
+  options.arguments = arguments;
+  options.input = input;
+  return run_child(SOLVE, options);
+}
+
+struct Scratch {
+  fs::path folder = fs::temp_directory_path() / ("pushplan-solve-test-" + std::to_string(::getpid()));
+  Scratch() { fs::create_directories(folder); }
+  ~Scratch() { fs::remove_all(folder); }
+};
+
+// The validator's exit status and message for a plan document.
+ProcessResult validate(const fs::path& problem, const std::string& plan, const fs::path& folder) {
+  const fs::path plan_file = folder / (problem.stem().string() + ".out");
+  std::ofstream(plan_file, std::ios::binary) << plan;
+  ProcessOptions validator;
+  validator.arguments = {(SHARED / "bench/tools/validate_plan.py").string(), problem.string(), plan_file.string()};
+  return run_child(PYTHON3, validator);
+}
+
+TEST(SolveProcess, ExactSolverWritesPushplansBytesOnTheSuites) {
+  for (const std::string suite : {"small", "stress"}) {
+    for (const auto& problem : suite_problems(suite)) {
+      ProcessOptions options;
+      options.input = read_file(problem.string());
+      const ProcessResult pushplan = run_child(PUSHPLAN_BIN, options);
+      const ProcessResult exact = solve({"--solver", "exact", "--quiet"}, options.input);
+      EXPECT_EQ(exact.out, pushplan.out) << problem;
+      EXPECT_EQ(exact.exit_status, pushplan.out.starts_with("{\"results\":null}") ? 1 : 0) << problem;
+      const ProcessResult from_file = solve({"-i", problem.string()});
+      EXPECT_EQ(from_file.out, pushplan.out) << problem;
+    }
+  }
+}
+
+TEST(SolveProcess, FleetPlansOnTheSmallAndStressSuitesPassTheValidator) {
+  Scratch scratch;
+  int plans = 0;
+  for (const std::string suite : {"small", "stress"}) {
+    for (const auto& problem : suite_problems(suite)) {
+      const ProcessResult result = solve({"-i", problem.string(), "--solver", "fleet", "--time-limit", "2"});
+      ASSERT_TRUE(result.exit_status == 0 || result.exit_status == 1) << problem << result.err;
+      if (result.exit_status == 1) {
+        EXPECT_EQ(result.out, "{\"results\":null}\n") << problem;
+        EXPECT_TRUE(result.err.starts_with("pushplan-solve: no plan: ")) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        continue;
+      }
+      ++plans;
+      const ProcessResult verdict = validate(problem, result.out, scratch.folder);
+      EXPECT_EQ(verdict.exit_status, 0) << problem << ": " << verdict.out << verdict.err;
+    }
+  }
+  EXPECT_GT(plans, 40);
+}
+
+TEST(SolveProcess, ProvablyStuckPackagesAreNamed) {
+  for (const auto& problem : suite_problems("stress")) {
+    if (problem.stem().string().find("_u1_") == std::string::npos) continue;
+    const ProcessResult result = solve({"-i", problem.string(), "--solver", "fleet"});
+    EXPECT_EQ(result.exit_status, 1) << problem;
+    EXPECT_TRUE(result.err.starts_with("pushplan-solve: no plan: impossible, robot ")) << problem << result.err;
+  }
+}
+
+TEST(SolveProcess, ExitStatusesTellPlanNoPlanBadInputAndBadArguments) {
+  const std::string corner = R"({"grid":[[".","."],[".","."]],"tasks":[{"robot":[1,1],"package":[0,0],"goal":[0,1]}]})";
+  const std::string easy = R"({"grid":[[".",".","."]],"tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,2]}]})";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"plan", {}, easy, 0, ""},
+      {"fleet plan", {"--solver=fleet"}, easy, 0, ""},
+      {"no plan, exact", {}, corner, 1, "pushplan-solve: no plan: impossible, robot 0: its package can never reach its goal\n"},
+      {"no plan, fleet", {"--solver", "fleet"}, corner,
+       1, "pushplan-solve: no plan: impossible, robot 0: its package can never reach its goal\n"},
+      {"budget spent", {"--budget", "1"}, R"({"grid":[[".",".","."]],"tasks":[{"robot":[0,0],"goal":[0,0]},
+          {"robot":[0,2],"package":[0,1],"goal":[0,0]}]})", 1, "pushplan-solve: no plan: the node budget of 1 was spent\n"},
+      {"bad input", {}, "{", 3, "pushplan-solve: Error(\"EOF while parsing an object\", line: 1, column: 1)\n"},
+      {"unknown option", {"--fast"}, easy, 2, "pushplan-solve: unknown argument '--fast' (see --help)\n"},
+      {"unknown solver", {"--solver", "quick"}, easy, 2,
+       "pushplan-solve: unknown solver 'quick': use exact or fleet (see --help)\n"},
+      {"missing value", {"--seed"}, easy, 2, "pushplan-solve: option --seed needs a value (see --help)\n"},
+      {"bad time limit", {"--time-limit", "-1"}, easy, 2,
+       "pushplan-solve: --time-limit needs a positive number of seconds, not '-1' (see --help)\n"},
+      {"zero budget", {"--budget", "0"}, easy, 2, "pushplan-solve: --budget needs a positive whole number, not '0' (see --help)\n"},
+      {"improve without fleet", {"--improve"}, easy, 2, "pushplan-solve: --improve needs --solver fleet (see --help)\n"},
+      {"missing input file", {"-i", "/nonexistent/problem.json"}, "", 3,
+       "pushplan-solve: cannot read /nonexistent/problem.json: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult result = solve(c.arguments, c.input);
+    EXPECT_EQ(result.exit_status, c.status) << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
+    if (c.status >= 2) {
+      EXPECT_EQ(result.out, "") << c.name;
+    } else if (c.status == 1) {
+      EXPECT_EQ(result.out, "{\"results\":null}\n") << c.name;
+    }
+  }
+  const ProcessResult help = solve({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: pushplan-solve")) << help.out;
+}
+
+TEST(SolveProcess, SameSeedSameBytesAndTheStatisticsRowIsAppended) {
+  Scratch scratch;
+  const fs::path problem = SHARED / "bench/suites/fleet/warehouse-10-20-10-2-1_r50_p80_s809.json";
+  const fs::path stats = scratch.folder / "stats.csv";
+  const fs::path answer = scratch.folder / "answer.json";
+  const ProcessResult first =
+      solve({"-i", problem.string(), "--solver", "fleet", "--seed", "7", "--stats", stats.string()});
+  const ProcessResult second = solve({"-i", problem.string(), "--solver", "fleet", "--seed", "7", "--stats",
+                                      stats.string(), "-o", answer.string()});
+  ASSERT_EQ(first.exit_status, 0) << first.err;
+  ASSERT_EQ(second.exit_status, 0) << second.err;
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(read_file(answer.string()), first.out);
+  EXPECT_EQ(validate(problem, first.out, scratch.folder).exit_status, 0);
+
+  const std::string rows = read_file(stats.string());
+  const std::string header =
+      "instance,solver,robots,outcome,reason,wall_seconds,peak_memory_kib,nodes,expansions,sum_of_costs,makespan,"
+      "lower_bound\n";
+  ASSERT_TRUE(rows.starts_with(header)) << rows;
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 3) << rows;
+  EXPECT_EQ(rows.find(header, 1), std::string::npos) << rows;
+  const std::string row = rows.substr(header.size(), rows.find('\n', header.size()) - header.size() + 1);
+  EXPECT_TRUE(row.starts_with(problem.filename().string() + ",fleet,50,plan,,")) << row;
+}
+
+TEST(SolveProcess, ATimeLimitStopsAHardRun) {
+  // Waiting for a plan the exact solver would look for far longer than the limit.
+  const fs::path problem = SHARED / "bench/suites/fleet/warehouse-10-20-10-2-1_r400_p80_s812.json";
+  const ProcessResult result = solve({"-i", problem.string(), "--budget", "4000000000", "--time-limit", "0.5"});
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_EQ(result.err, "pushplan-solve: no plan: the time limit was reached\n");
+}
+
+}  // namespace

@@ -164,10 +164,10 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
     if (result.failed_end == SearchEnd::TimedOut) break;
     if (result.failed_alone && result.failed_end == SearchEnd::Exhausted) {
       answer.outcome = FleetOutcome::Impossible;
-      answer.reason = "impossible, robot " + std::to_string(failed) +
-                      (problem.jobs[static_cast<size_t>(failed)].package != NO_CELL
-                           ? ": its package can never reach its goal"
-                           : ": it can never keep clear of the others");
+      answer.reason =
+          "impossible, robot " + std::to_string(failed) +
+          (problem.jobs[static_cast<size_t>(failed)].package != NO_CELL ? ": its package can never reach its goal"
+                                                                        : ": it can never keep clear of the others");
       answer.stats = solver.stats;
       return answer;
     }

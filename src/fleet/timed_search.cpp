@@ -87,9 +87,7 @@ struct Run {
   SeenSet seen;
   int32_t settle_time;  // from this step on nothing but parked robots remains, so states repeat
 
-  bool enterable(int32_t cell) const {
-    return !(limits.avoid && (*limits.avoid)[static_cast<size_t>(cell)]);
-  }
+  bool enterable(int32_t cell) const { return !(limits.avoid && (*limits.avoid)[static_cast<size_t>(cell)]); }
 
   int32_t estimate(int32_t time, int32_t robot, int32_t package) const {
     const int32_t goal_wait = reservations.last_claim[static_cast<size_t>(job.goal)] + 1 - time;
@@ -112,8 +110,8 @@ struct Run {
     if (time > LAST_TIME) return;
     int32_t priority = time;
     if (job.package != NO_CELL) {
-      if (package != job.goal && (package >= grid.height * grid.width ||
-                                  (*job.distances)[static_cast<size_t>(package)] == UNREACHABLE))
+      if (package != job.goal &&
+          (package >= grid.height * grid.width || (*job.distances)[static_cast<size_t>(package)] == UNREACHABLE))
         return;
       priority += estimate(time, robot, package);
     }

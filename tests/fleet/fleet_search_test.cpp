@@ -47,7 +47,7 @@ std::string dense_problem(uint64_t seed) {
   const int height = 3 + random.below(6), width = 3 + random.below(6);
   std::vector<std::string> cells(static_cast<size_t>(height * width), ".");
   for (auto& cell : cells)
-    if (random.chance(12)) cell = "#";
+    if (chance(random, 12)) cell = "#";
   std::vector<int> open;
   for (int i = 0; i < height * width; ++i)
     if (cells[static_cast<size_t>(i)] == ".") open.push_back(i);
@@ -68,7 +68,7 @@ std::string dense_problem(uint64_t seed) {
   for (int robot = 0; robot < robots && next + 2 <= open.size(); ++robot) {
     if (robot) text += ",";
     text += "{\"robot\":" + at(open[next++]);
-    if (random.chance(70)) text += ",\"package\":" + at(open[next++]);
+    if (chance(random, 70)) text += ",\"package\":" + at(open[next++]);
     text += ",\"goal\":" + at(open[random.below(static_cast<int>(open.size()))]) + "}";
   }
   text += "]}";
@@ -138,7 +138,8 @@ TEST(FleetSearch, NamesTheRobotAndTheReasonWhenNoPlanCanExist) {
 }
 
 TEST(FleetSearch, APassedDeadlineEndsTheRunWithoutAPlan) {
-  const fs::path instance = fs::path(PUSHPLAN_SHARED_DIR) / "bench/suites/fleet/warehouse-10-20-10-2-1_r400_p80_s812.json";
+  const fs::path instance =
+      fs::path(PUSHPLAN_SHARED_DIR) / "bench/suites/fleet/warehouse-10-20-10-2-1_r400_p80_s812.json";
   const Problem problem = load(read_file(instance.string()));
   FleetOptions options;
   options.deadline = std::chrono::steady_clock::now();

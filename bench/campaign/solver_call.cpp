@@ -1,9 +1,34 @@
 #include "campaign/solver_call.h"
 
 #include "main/run.h"
+#include "solve/solve_options.h"
+#include "solve/solve_run.h"
+
+namespace {
+
+// The fleet solver through pushplan-solve's own run, with its default limits.
+SolverAnswer solve_with_fleet(std::string_view problem) {
+  SolveOptions options;
+  options.solver = SolverKind::Fleet;
+  options.quiet = true;
+  const SolveResult result = solve_document(problem, options, true, {});
+  SolverAnswer answer;
+  if (result.exit_status == EXIT_BAD_INPUT) {
+    answer.failed = true;
+    answer.printed = result.diagnostic;
+    return answer;
+  }
+  answer.printed = result.document + "\n";
+  answer.counters = {result.figures.nodes, result.figures.expansions, 0, 0};
+  answer.path_length_bound = result.figures.lower_bound;
+  answer.null_reason = result.figures.reason;
+  return answer;
+}
+
+}  // namespace
 
 SolverAnswer solve_problem(Solver solver, std::string_view problem) {
-  (void)solver;  // the conflict-based search is the only solver so far
+  if (solver == Solver::Fleet) return solve_with_fleet(problem);
   SolverAnswer answer;
   auto read = read_problem(problem);
   if (auto* failure = std::get_if<RunFailure>(&read)) {
@@ -28,12 +53,14 @@ SolverAnswer solve_problem(Solver solver, std::string_view problem) {
 
 std::optional<Solver> solver_named(std::string_view name) {
   if (name == "exact") return Solver::Exact;
+  if (name == "fleet") return Solver::Fleet;
   return std::nullopt;
 }
 
 const char* solver_name(Solver solver) {
   switch (solver) {
     case Solver::Exact: return "exact";
+    case Solver::Fleet: return "fleet";
   }
   return "exact";
 }

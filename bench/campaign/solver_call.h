@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-enum class Solver { Exact };
+enum class Solver { Exact, Fleet };
 
 struct SolverCounters {
   uint64_t nodes = 0;  // high-level nodes examined
@@ -33,4 +33,4 @@ std::optional<Solver> solver_named(std::string_view name);
 const char* solver_name(Solver solver);
 
 // "exact", the names solver_named accepts, for messages.
-inline constexpr const char* KNOWN_SOLVERS = "exact";
+inline constexpr const char* KNOWN_SOLVERS = "exact, fleet";

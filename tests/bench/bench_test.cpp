@@ -130,7 +130,7 @@ TEST_F(Bench, RefusesWhatItCannotUseInOneLine) {
       {{folder, "--jobs", "0"}, "pushplan_bench: --jobs needs a whole number from 1 to 256, not \"0\"" + see},
       {{folder, "--jobs", "two"}, "pushplan_bench: --jobs needs a whole number from 1 to 256, not \"two\"" + see},
       {{folder, "--jobs", "2", "--jobs", "2"}, "pushplan_bench: --jobs is given twice" + see},
-      {{folder, "--solver", "greedy"}, "pushplan_bench: unknown solver \"greedy\" (known: exact)" + see},
+      {{folder, "--solver", "greedy"}, "pushplan_bench: unknown solver \"greedy\" (known: exact, fleet)" + see},
       {{path("missing")},
        "pushplan_bench: cannot open the suite folder " + path("missing") + ": No such file or directory\n"},
       {{file}, "pushplan_bench: the suite folder " + file + " is not a folder\n"},

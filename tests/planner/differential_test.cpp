@@ -37,40 +37,7 @@ struct Problem {
   std::vector<Constraint> constraints;
 };
 
-void append_cell(std::string& text, Cell c) {
-  text += '(';
-  text += std::to_string(c.row);
-  text += ',';
-  text += std::to_string(c.column);
-  text += ')';
-}
-
-std::string describe(const Problem& p) {
-  std::string text = "map ";
-  text += std::to_string(p.map.height);
-  text += 'x';
-  text += std::to_string(p.map.width);
-  for (int32_t r = 0; r < p.map.height; ++r) {
-    text += ' ';
-    for (int32_t c = 0; c < p.map.width; ++c) text += is_free(p.map, {r, c}) ? '.' : '#';
-  }
-  text += " start ";
-  append_cell(text, p.start);
-  if (p.package) {
-    text += " package ";
-    append_cell(text, *p.package);
-  }
-  text += " goal ";
-  append_cell(text, p.goal);
-  text += " constraints";
-  for (const Constraint& c : p.constraints) {
-    text += c.kind == ConstraintKind::Vertex ? " V" : " E";
-    text += std::to_string(c.time);
-    append_cell(text, c.cell);
-    if (c.kind == ConstraintKind::Edge) append_cell(text, c.to);
-  }
-  return text;
-}
+std::string describe(const Problem& p) { return describe_call(p.map, p.start, p.package, p.goal, p.constraints); }
 
 struct Size {
   int32_t low;

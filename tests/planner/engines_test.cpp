@@ -94,33 +94,8 @@ std::optional<Call> random_call(SplitMix64& random) {
   return call;
 }
 
-void append_cell(std::string& text, Cell c) {
-  text += '(';
-  text += std::to_string(c.row);
-  text += ',';
-  text += std::to_string(c.column);
-  text += ')';
-}
-
 std::string describe(const Call& call) {
-  std::string text = "map";
-  for (int32_t r = 0; r < call.map.height; ++r) {
-    text += ' ';
-    for (int32_t c = 0; c < call.map.width; ++c) text += is_free(call.map, {r, c}) ? '.' : '#';
-  }
-  text += " start ";
-  append_cell(text, call.task.start);
-  text += " package ";
-  append_cell(text, *call.task.package);
-  text += " goal ";
-  append_cell(text, call.task.goal);
-  for (const Constraint& c : call.constraints) {
-    text += c.kind == ConstraintKind::Vertex ? " V" : " E";
-    text += std::to_string(c.time);
-    append_cell(text, c.cell);
-    if (c.kind == ConstraintKind::Edge) append_cell(text, c.to);
-  }
-  return text;
+  return describe_call(call.map, call.task.start, call.task.package, call.task.goal, call.constraints);
 }
 
 // The engines of one call, run one by one on one workspace as the planner

@@ -36,6 +36,43 @@ inline Path idle_path(const std::vector<Cell>& cells) {
   return path;
 }
 
+// One planner call in words, for the message of a failed check: the map's
+// size and rows, the cells and every constraint.
+inline std::string describe_call(const CellMap& map, Cell start, std::optional<Cell> package, Cell goal,
+                                 std::span<const Constraint> constraints) {
+  auto append_cell = [](std::string& text, Cell c) {
+    text += '(';
+    text += std::to_string(c.row);
+    text += ',';
+    text += std::to_string(c.column);
+    text += ')';
+  };
+  std::string text = "map ";
+  text += std::to_string(map.height);
+  text += 'x';
+  text += std::to_string(map.width);
+  for (int32_t r = 0; r < map.height; ++r) {
+    text += ' ';
+    for (int32_t c = 0; c < map.width; ++c) text += is_free(map, {r, c}) ? '.' : '#';
+  }
+  text += " start ";
+  append_cell(text, start);
+  if (package) {
+    text += " package ";
+    append_cell(text, *package);
+  }
+  text += " goal ";
+  append_cell(text, goal);
+  text += " constraints";
+  for (const Constraint& c : constraints) {
+    text += c.kind == ConstraintKind::Vertex ? " V" : " E";
+    text += std::to_string(c.time);
+    append_cell(text, c.cell);
+    if (c.kind == ConstraintKind::Edge) append_cell(text, c.to);
+  }
+  return text;
+}
+
 // Lets test failures show steps as ((row,column),(row,column)).
 inline void PrintTo(const Step& step, std::ostream* out) {
   *out << "((" << step.robot_cell.row << ',' << step.robot_cell.column << "),(" << step.package_cell.row << ','

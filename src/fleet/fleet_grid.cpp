@@ -48,7 +48,8 @@ Cell cell_of(const FleetGrid& grid, int32_t index) {
 }
 
 int32_t neighbour(const FleetGrid& grid, int32_t index, int direction) {
-  if (index < grid.height * grid.width) return grid.neighbours[static_cast<size_t>(index)][static_cast<size_t>(direction)];
+  if (index < grid.height * grid.width)
+    return grid.neighbours[static_cast<size_t>(index)][static_cast<size_t>(direction)];
   const Cell cell = cell_of(grid, index);
   return free_index(grid, {cell.row + ROW_SHIFT[direction], cell.column + COLUMN_SHIFT[direction]});
 }

@@ -15,9 +15,9 @@ inline constexpr int32_t NO_CELL = -1;
 struct FleetGrid {
   int32_t height = 0;
   int32_t width = 0;
-  std::vector<uint8_t> free;                     // per map index
+  std::vector<uint8_t> free;                       // per map index
   std::vector<std::array<int32_t, 4>> neighbours;  // per map index: up, down, left, right, NO_CELL when not free
-  std::vector<Cell> outside;                     // cells of index height * width + k
+  std::vector<Cell> outside;                       // cells of index height * width + k
 };
 
 FleetGrid build_fleet_grid(const CellMap& map);

@@ -27,6 +27,8 @@ struct SearchLimits {
   std::optional<std::chrono::steady_clock::time_point> deadline;
   // Cells no search may enter at any step (the robots not planned yet), or null.
   const std::vector<uint8_t>* avoid = nullptr;
+  // Cells the robot may pass but not end on (the goals of the other robots), or null.
+  const std::vector<uint8_t>* keep_clear = nullptr;
 };
 
 // The search's memory between calls, reused so that a call allocates nothing once warm.
@@ -50,6 +52,9 @@ struct TimedScratch {
   std::vector<uint32_t> seen_stamp;
   std::vector<int32_t> seen_time;
   uint32_t stamp = 0;
+  // Per robot: how often its reservations turned a successor away in this call.
+  std::vector<uint32_t> blocked;
+  std::vector<AgentId> blockers;  // the robots with a count above 0
 };
 
 struct TimedResult {
@@ -57,6 +62,9 @@ struct TimedResult {
   IndexPath path;  // when Found
   uint64_t expansions = 0;
 };
+
+// The robots that turned the last call's successors away most often, most first (ties: lower number), at most `count`.
+std::vector<AgentId> worst_blockers(const TimedScratch& scratch, size_t count);
 
 TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reservations& reservations,
                          const SearchLimits& limits, TimedScratch& scratch);

@@ -72,7 +72,8 @@ std::variant<SolveOptions, OptionsError> parse_options(const std::vector<std::st
         }
       } else if (name == "--time-limit") {
         options.time_limit = seconds(*text);
-        if (!options.time_limit) return complaint("--time-limit needs a positive number of seconds, not '" + *text + "'");
+        if (!options.time_limit)
+          return complaint("--time-limit needs a positive number of seconds, not '" + *text + "'");
       } else if (name == "--budget") {
         options.budget = whole_number(*text);
         if (!options.budget || *options.budget == 0)

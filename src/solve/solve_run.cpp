@@ -24,7 +24,8 @@ std::string exact_reason(const CoordinatorStats& stats, const PlanningProblem& p
       return why;
     }
     case CbsEnd::OpenEmpty: return "impossible, every way of keeping the robots apart was tried";
-    case CbsEnd::BudgetSpent: return std::string("the node budget of ").append(std::to_string(budget)).append(" was spent");
+    case CbsEnd::BudgetSpent:
+      return std::string("the node budget of ").append(std::to_string(budget)).append(" was spent");
     case CbsEnd::TimeLimit: return "the time limit was reached";
     case CbsEnd::Solved: break;
   }

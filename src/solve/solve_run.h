@@ -23,8 +23,8 @@ struct SolveFigures {
   std::string outcome;  // plan, no plan, bad input
   std::string reason;   // empty for a plan
   double wall_seconds = 0;
-  uint64_t nodes = 0;       // exact: examined nodes; fleet: orders tried
-  uint64_t expansions = 0;  // low-level states expanded
+  uint64_t nodes = 0;                    // exact: examined nodes; fleet: orders tried
+  uint64_t expansions = 0;               // low-level states expanded
   std::optional<uint64_t> sum_of_costs;  // sum of path lengths, for a plan
   std::optional<uint64_t> makespan;
   std::optional<uint64_t> lower_bound;  // when asked for
@@ -32,8 +32,8 @@ struct SolveFigures {
 
 struct SolveResult {
   int exit_status = EXIT_PLAN;
-  std::string document;     // the answer document without its line feed; empty for bad input
-  std::string diagnostic;   // the line for standard error, with its line feed, or empty
+  std::string document;    // the answer document without its line feed; empty for bad input
+  std::string diagnostic;  // the line for standard error, with its line feed, or empty
   SolveFigures figures;
 };
 

@@ -138,7 +138,8 @@ TEST(FleetSearch, NamesTheRobotAndTheReasonWhenNoPlanCanExist) {
 }
 
 TEST(FleetSearch, APassedDeadlineEndsTheRunWithoutAPlan) {
-  const fs::path instance = fs::path(PUSHPLAN_SHARED_DIR) / "bench/suites/fleet/warehouse-10-20-10-2-1_r400_p80_s812.json";
+  const fs::path instance =
+      fs::path(PUSHPLAN_SHARED_DIR) / "bench/suites/fleet/warehouse-10-20-10-2-1_r400_p80_s812.json";
   const Problem problem = load(read_file(instance.string()));
   FleetOptions options;
   options.deadline = std::chrono::steady_clock::now();

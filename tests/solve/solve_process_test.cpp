@@ -105,21 +105,49 @@ TEST(SolveProcess, ExitStatusesTellPlanNoPlanBadInputAndBadArguments) {
   const Case cases[] = {
       {"plan", {}, easy, 0, ""},
       {"fleet plan", {"--solver=fleet"}, easy, 0, ""},
-      {"no plan, exact", {}, corner, 1, "pushplan-solve: no plan: impossible, robot 0: its package can never reach its goal\n"},
-      {"no plan, fleet", {"--solver", "fleet"}, corner,
-       1, "pushplan-solve: no plan: impossible, robot 0: its package can never reach its goal\n"},
-      {"budget spent", {"--budget", "1"}, R"({"grid":[[".",".","."]],"tasks":[{"robot":[0,0],"goal":[0,0]},
-          {"robot":[0,2],"package":[0,1],"goal":[0,0]}]})", 1, "pushplan-solve: no plan: the node budget of 1 was spent\n"},
+      {"no plan, exact",
+       {},
+       corner,
+       1,
+       "pushplan-solve: no plan: impossible, robot 0: its package can never reach its goal\n"},
+      {"no plan, fleet",
+       {"--solver", "fleet"},
+       corner,
+       1,
+       "pushplan-solve: no plan: impossible, robot 0: its package can never reach its goal\n"},
+      {"budget spent",
+       {"--budget", "1"},
+       R"({"grid":[[".",".","."]],"tasks":[{"robot":[0,0],"goal":[0,0]},
+          {"robot":[0,2],"package":[0,1],"goal":[0,0]}]})",
+       1,
+       "pushplan-solve: no plan: the node budget of 1 was spent\n"},
       {"bad input", {}, "{", 3, "pushplan-solve: Error(\"EOF while parsing an object\", line: 1, column: 1)\n"},
       {"unknown option", {"--fast"}, easy, 2, "pushplan-solve: unknown argument '--fast' (see --help)\n"},
-      {"unknown solver", {"--solver", "quick"}, easy, 2,
+      {"unknown solver",
+       {"--solver", "quick"},
+       easy,
+       2,
        "pushplan-solve: unknown solver 'quick': use exact or fleet (see --help)\n"},
       {"missing value", {"--seed"}, easy, 2, "pushplan-solve: option --seed needs a value (see --help)\n"},
-      {"bad time limit", {"--time-limit", "-1"}, easy, 2,
+      {"bad time limit",
+       {"--time-limit", "-1"},
+       easy,
+       2,
        "pushplan-solve: --time-limit needs a positive number of seconds, not '-1' (see --help)\n"},
-      {"zero budget", {"--budget", "0"}, easy, 2, "pushplan-solve: --budget needs a positive whole number, not '0' (see --help)\n"},
-      {"improve without fleet", {"--improve"}, easy, 2, "pushplan-solve: --improve needs --solver fleet (see --help)\n"},
-      {"missing input file", {"-i", "/nonexistent/problem.json"}, "", 3,
+      {"zero budget",
+       {"--budget", "0"},
+       easy,
+       2,
+       "pushplan-solve: --budget needs a positive whole number, not '0' (see --help)\n"},
+      {"improve without fleet",
+       {"--improve"},
+       easy,
+       2,
+       "pushplan-solve: --improve needs --solver fleet (see --help)\n"},
+      {"missing input file",
+       {"-i", "/nonexistent/problem.json"},
+       "",
+       3,
        "pushplan-solve: cannot read /nonexistent/problem.json: No such file or directory\n"},
   };
   for (const auto& c : cases) {
@@ -144,8 +172,8 @@ TEST(SolveProcess, SameSeedSameBytesAndTheStatisticsRowIsAppended) {
   const fs::path answer = scratch.folder / "answer.json";
   const ProcessResult first =
       solve({"-i", problem.string(), "--solver", "fleet", "--seed", "7", "--stats", stats.string()});
-  const ProcessResult second = solve({"-i", problem.string(), "--solver", "fleet", "--seed", "7", "--stats",
-                                      stats.string(), "-o", answer.string()});
+  const ProcessResult second = solve(
+      {"-i", problem.string(), "--solver", "fleet", "--seed", "7", "--stats", stats.string(), "-o", answer.string()});
   ASSERT_EQ(first.exit_status, 0) << first.err;
   ASSERT_EQ(second.exit_status, 0) << second.err;
   EXPECT_EQ(second.out, "");

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "fleet/fleet_grid.h"
+#include "fleet/push_distance.h"
 #include "fleet/reservations.h"
 
 struct RobotJob {
   int32_t start = 0;
   int32_t package = NO_CELL;  // NO_CELL for a robot without a package
   int32_t goal = NO_CELL;
-  const std::vector<int32_t>* distances = nullptr;  // push_distances of the goal, for a robot with a package
+  const PushDistances* distances = nullptr;  // push_distances of the goal, for a robot with a package
 };
 
 enum class SearchEnd { Found, Exhausted, Capped, TimedOut };

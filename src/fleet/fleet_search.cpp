@@ -17,6 +17,8 @@ constexpr uint64_t FIRST_CAP = 1 << 16;
 constexpr uint64_t LONGEST_CAP = uint64_t{1} << 24;
 // A robot without a path may displace this many of the robots in its way.
 constexpr size_t REPAIR_GROUP = 2;
+// A robot loses its path to others at most this many times in one attempt.
+constexpr uint32_t MOST_OUSTINGS = 4;
 // Orders are shuffled after this many bumps in a row, so that bumping cannot cycle for ever.
 constexpr uint64_t BUMPS_BEFORE_SHUFFLE = 64;
 
@@ -99,24 +101,43 @@ struct Solver {
       if (job.package != NO_CELL) goals[static_cast<size_t>(job.goal)] = 1;
     result.paths.resize(problem.jobs.size());
     std::vector<uint8_t> started(problem.jobs.size(), 0);
+    std::vector<uint8_t> deferred(problem.jobs.size(), 0);
+    std::vector<AgentId> ousted_by(problem.jobs.size(), -1);
+    std::vector<uint32_t> times_ousted(problem.jobs.size(), 0);
     std::deque<AgentId> queue(order.begin(), order.end());
+    std::vector<AgentId> second_chance;
     uint64_t repairs = problem.jobs.size();
-    while (!queue.empty()) {
+    const auto mark_waiting = [&](const RobotJob& job, int change) {
+      waiting[static_cast<size_t>(job.start)] = static_cast<uint8_t>(waiting[static_cast<size_t>(job.start)] + change);
+      if (job.package != NO_CELL)
+        waiting[static_cast<size_t>(job.package)] =
+            static_cast<uint8_t>(waiting[static_cast<size_t>(job.package)] + change);
+    };
+    while (!queue.empty() || !second_chance.empty()) {
+      if (queue.empty()) {
+        queue.assign(second_chance.begin(), second_chance.end());
+        second_chance.clear();
+      }
       const AgentId robot = queue.front();
       queue.pop_front();
-      const RobotJob& job = problem.jobs[static_cast<size_t>(robot)];
-      if (!started[static_cast<size_t>(robot)]) {
-        started[static_cast<size_t>(robot)] = 1;
-        --waiting[static_cast<size_t>(job.start)];
-        if (job.package != NO_CELL) --waiting[static_cast<size_t>(job.package)];
+      const auto r = static_cast<size_t>(robot);
+      const RobotJob& job = problem.jobs[r];
+      if (!started[r]) {
+        started[r] = 1;
+        mark_waiting(job, -1);
       }
       bool preferred = false;
       TimedResult found = plan(robot, reservations, waiting, goals, cap, preferred);
       std::vector<AgentId> displaced;
       if (found.end != SearchEnd::Found && found.end != SearchEnd::TimedOut && repairs > 0) {
-        displaced = worst_blockers(scratch, REPAIR_GROUP);
+        // Never the robot that just took this one's place, nor one displaced
+        // again and again: either would send the repairs round in a circle.
+        for (const AgentId other : worst_blockers(scratch, 4 * REPAIR_GROUP))
+          if (other != ousted_by[r] && times_ousted[static_cast<size_t>(other)] < MOST_OUSTINGS &&
+              displaced.size() < REPAIR_GROUP)
+            displaced.push_back(other);
         for (const AgentId other : displaced) release_path(reservations, result.paths[static_cast<size_t>(other)]);
-        found = plan(robot, reservations, waiting, goals, cap, preferred);
+        if (!displaced.empty()) found = plan(robot, reservations, waiting, goals, cap, preferred);
         if (found.end != SearchEnd::Found) {
           for (const AgentId other : displaced)
             reserve_path(reservations, other, result.paths[static_cast<size_t>(other)]);
@@ -124,15 +145,26 @@ struct Solver {
         }
       }
       if (found.end != SearchEnd::Found) {
+        const bool alone = result.planned == 0 && !preferred;
+        if (found.end != SearchEnd::TimedOut && !alone && !deferred[r]) {
+          // Tried again once the others have their paths, standing on its start cells meanwhile.
+          deferred[r] = 1;
+          started[r] = 0;
+          mark_waiting(job, +1);
+          second_chance.push_back(robot);
+          continue;
+        }
         result.failed = robot;
         result.failed_end = found.end;
-        result.failed_alone = result.planned == 0 && !preferred;
+        result.failed_alone = alone;
         return result;
       }
       if (!displaced.empty()) --repairs;
       for (auto other = displaced.rbegin(); other != displaced.rend(); ++other) {
         result.paths[static_cast<size_t>(*other)].clear();
         --result.planned;
+        ousted_by[static_cast<size_t>(*other)] = robot;
+        ++times_ousted[static_cast<size_t>(*other)];
         queue.push_front(*other);
       }
       reserve_path(reservations, robot, found.path);

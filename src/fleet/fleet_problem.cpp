@@ -70,7 +70,7 @@ FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map) {
     // A package already on a goal that cannot be entered can never be pushed off it, and needs no distances.
     if (!free_cell(problem.grid, job.goal)) continue;
     auto& table = problem.distances[job.goal];
-    if (!table) table = std::make_unique<std::vector<int32_t>>(push_distances(problem.grid, job.goal));
+    if (!table) table = std::make_unique<PushDistances>(push_distances(problem.grid, job.goal));
     job.distances = table.get();
     if (job.package == job.goal) continue;
     if (!free_cell(problem.grid, job.package) || (*table)[static_cast<size_t>(job.package)] == UNREACHABLE)

@@ -18,8 +18,8 @@
 
 struct FleetProblem {
   FleetGrid grid;
-  std::vector<RobotJob> jobs;                                          // indexed by AgentId
-  std::map<int32_t, std::unique_ptr<std::vector<int32_t>>> distances;  // by goal index
+  std::vector<RobotJob> jobs;                                   // indexed by AgentId
+  std::map<int32_t, std::unique_ptr<PushDistances>> distances;  // by goal index
   std::optional<std::string> impossible;
 };
 

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <deque>
 
 #include "fleet/fleet.h"
 #include "fleet/fleet_problem.h"
@@ -13,6 +15,10 @@ using Clock = std::chrono::steady_clock;
 // first; a robot that fails at the front of the order while capped gets twice as many.
 constexpr uint64_t FIRST_CAP = 1 << 16;
 constexpr uint64_t LONGEST_CAP = uint64_t{1} << 24;
+// A robot without a path may displace this many of the robots in its way.
+constexpr size_t REPAIR_GROUP = 2;
+// A robot loses its path to others at most this many times in one attempt.
+constexpr uint32_t MOST_OUSTINGS = 4;
 // Orders are shuffled after this many bumps in a row, so that bumping cannot cycle for ever.
 constexpr uint64_t BUMPS_BEFORE_SHUFFLE = 64;
 
@@ -55,6 +61,29 @@ struct Solver {
     options.progress({stats.attempts, planned, problem.jobs.size(), best_cost});
   }
 
+  // The robot's path among the reservations: first keeping off the cells of
+  // the robots still waiting and off the others' goals at its end, then, when
+  // that finds nothing, without those preferences.
+  TimedResult plan(AgentId robot, const Reservations& reservations, const std::vector<uint8_t>& waiting,
+                   const std::vector<uint8_t>& goals, uint64_t cap, bool& preferred) {
+    const RobotJob& job = problem.jobs[static_cast<size_t>(robot)];
+    SearchLimits limits{.expansions = cap, .deadline = options.deadline, .avoid = &waiting, .keep_clear = &goals};
+    TimedResult found = timed_search(problem.grid, job, reservations, limits, scratch);
+    stats.expansions += found.expansions;
+    preferred = true;
+    if (found.end == SearchEnd::Exhausted || found.end == SearchEnd::Capped) {
+      limits.avoid = nullptr;
+      limits.keep_clear = nullptr;
+      preferred = false;
+      found = timed_search(problem.grid, job, reservations, limits, scratch);
+      stats.expansions += found.expansions;
+    }
+    return found;
+  }
+
+  // Plans the robots in `order`. A robot that finds no path may take the
+  // place of the few robots that stood in its way most often: they lose
+  // their paths and are planned again right after it.
   Attempt attempt(const std::vector<AgentId>& order, uint64_t cap) {
     Attempt result;
     const int32_t cells = grid_size(problem.grid);
@@ -66,30 +95,79 @@ struct Solver {
       ++waiting[static_cast<size_t>(job.start)];
       if (job.package != NO_CELL) ++waiting[static_cast<size_t>(job.package)];
     }
+    // A robot that ends on another's goal would shut that goal for good.
+    std::vector<uint8_t> goals(static_cast<size_t>(cells), 0);
+    for (const RobotJob& job : problem.jobs)
+      if (job.package != NO_CELL) goals[static_cast<size_t>(job.goal)] = 1;
     result.paths.resize(problem.jobs.size());
-    bool any_reserved = false;
-    for (const AgentId robot : order) {
-      const RobotJob& job = problem.jobs[static_cast<size_t>(robot)];
-      --waiting[static_cast<size_t>(job.start)];
-      if (job.package != NO_CELL) --waiting[static_cast<size_t>(job.package)];
-      SearchLimits limits{.expansions = cap, .deadline = options.deadline, .avoid = &waiting};
-      TimedResult found = timed_search(problem.grid, job, reservations, limits, scratch);
-      stats.expansions += found.expansions;
-      bool avoided = true;
-      if (found.end == SearchEnd::Exhausted || found.end == SearchEnd::Capped) {
-        limits.avoid = nullptr;
-        avoided = false;
-        found = timed_search(problem.grid, job, reservations, limits, scratch);
-        stats.expansions += found.expansions;
+    std::vector<uint8_t> started(problem.jobs.size(), 0);
+    std::vector<uint8_t> deferred(problem.jobs.size(), 0);
+    std::vector<AgentId> ousted_by(problem.jobs.size(), -1);
+    std::vector<uint32_t> times_ousted(problem.jobs.size(), 0);
+    std::deque<AgentId> queue(order.begin(), order.end());
+    std::vector<AgentId> second_chance;
+    uint64_t repairs = problem.jobs.size();
+    const auto mark_waiting = [&](const RobotJob& job, int change) {
+      waiting[static_cast<size_t>(job.start)] = static_cast<uint8_t>(waiting[static_cast<size_t>(job.start)] + change);
+      if (job.package != NO_CELL)
+        waiting[static_cast<size_t>(job.package)] =
+            static_cast<uint8_t>(waiting[static_cast<size_t>(job.package)] + change);
+    };
+    while (!queue.empty() || !second_chance.empty()) {
+      if (queue.empty()) {
+        queue.assign(second_chance.begin(), second_chance.end());
+        second_chance.clear();
+      }
+      const AgentId robot = queue.front();
+      queue.pop_front();
+      const auto r = static_cast<size_t>(robot);
+      const RobotJob& job = problem.jobs[r];
+      if (!started[r]) {
+        started[r] = 1;
+        mark_waiting(job, -1);
+      }
+      bool preferred = false;
+      TimedResult found = plan(robot, reservations, waiting, goals, cap, preferred);
+      std::vector<AgentId> displaced;
+      if (found.end != SearchEnd::Found && found.end != SearchEnd::TimedOut && repairs > 0) {
+        // Never the robot that just took this one's place, nor one displaced
+        // again and again: either would send the repairs round in a circle.
+        for (const AgentId other : worst_blockers(scratch, 4 * REPAIR_GROUP))
+          if (other != ousted_by[r] && times_ousted[static_cast<size_t>(other)] < MOST_OUSTINGS &&
+              displaced.size() < REPAIR_GROUP)
+            displaced.push_back(other);
+        for (const AgentId other : displaced) release_path(reservations, result.paths[static_cast<size_t>(other)]);
+        if (!displaced.empty()) found = plan(robot, reservations, waiting, goals, cap, preferred);
+        if (found.end != SearchEnd::Found) {
+          for (const AgentId other : displaced)
+            reserve_path(reservations, other, result.paths[static_cast<size_t>(other)]);
+          displaced.clear();
+        }
       }
       if (found.end != SearchEnd::Found) {
+        const bool alone = result.planned == 0 && !preferred;
+        if (found.end != SearchEnd::TimedOut && !alone && !deferred[r]) {
+          // Tried again once the others have their paths, standing on its start cells meanwhile.
+          deferred[r] = 1;
+          started[r] = 0;
+          mark_waiting(job, +1);
+          second_chance.push_back(robot);
+          continue;
+        }
         result.failed = robot;
         result.failed_end = found.end;
-        result.failed_alone = !any_reserved && !avoided;
+        result.failed_alone = alone;
         return result;
       }
+      if (!displaced.empty()) --repairs;
+      for (auto other = displaced.rbegin(); other != displaced.rend(); ++other) {
+        result.paths[static_cast<size_t>(*other)].clear();
+        --result.planned;
+        ousted_by[static_cast<size_t>(*other)] = robot;
+        ++times_ousted[static_cast<size_t>(*other)];
+        queue.push_front(*other);
+      }
       reserve_path(reservations, robot, found.path);
-      any_reserved = true;
       result.paths[static_cast<size_t>(robot)] = std::move(found.path);
       ++result.planned;
       report(result.planned);
@@ -145,7 +223,8 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
   std::optional<std::vector<IndexPath>> best;
   uint64_t cap = FIRST_CAP;
   uint64_t bumps = 0;
-  std::optional<AgentId> last_failed;
+  // The robots that failed last: one failing again soon means bumping goes round in a circle.
+  std::array<AgentId, 4> recent{-1, -1, -1, -1};
   while (solver.stats.attempts < options.attempts) {
     if (solver.out_of_time()) break;
     ++solver.stats.attempts;
@@ -172,12 +251,12 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
       return answer;
     }
     if (order.front() == failed && result.failed_end == SearchEnd::Capped) cap = std::min(cap * 2, LONGEST_CAP);
-    if (++bumps % BUMPS_BEFORE_SHUFFLE == 0 || last_failed == failed) {
+    if (++bumps % BUMPS_BEFORE_SHUFFLE == 0 || std::find(recent.begin(), recent.end(), failed) != recent.end()) {
       shuffle_order(order, problem, random);
     }
     order.erase(std::find(order.begin(), order.end(), failed));
     order.insert(order.begin(), failed);
-    last_failed = failed;
+    recent[bumps % recent.size()] = failed;
   }
   answer.stats = solver.stats;
   if (best) {

@@ -24,7 +24,8 @@ uint64_t fleet_lower_bound(const TaskList& tasks, const CellMap& map) {
                                : UNREACHABLE;
     if (pushes == UNREACHABLE) continue;
     const TimedResult alone = timed_search(
-        problem.grid, job, nobody, {.expansions = ALONE_CAP, .deadline = std::nullopt, .avoid = nullptr}, scratch);
+        problem.grid, job, nobody,
+        {.expansions = ALONE_CAP, .deadline = std::nullopt, .avoid = nullptr, .keep_clear = nullptr}, scratch);
     if (alone.end == SearchEnd::Found) {
       bound += alone.path.size() - 1;
     } else {

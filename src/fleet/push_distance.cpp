@@ -1,8 +1,10 @@
 #include "fleet/push_distance.h"
 
-std::vector<int32_t> push_distances(const FleetGrid& grid, int32_t goal) {
+#include <algorithm>
+
+PushDistances push_distances(const FleetGrid& grid, int32_t goal) {
   const auto cells = static_cast<size_t>(grid.height) * static_cast<size_t>(grid.width);
-  std::vector<int32_t> distance(cells, UNREACHABLE);
+  PushDistances distance(cells, UNREACHABLE);
   if (goal < 0 || static_cast<size_t>(goal) >= cells || !grid.free[static_cast<size_t>(goal)]) return distance;
   std::vector<int32_t> queue;
   queue.reserve(cells);
@@ -15,7 +17,8 @@ std::vector<int32_t> push_distances(const FleetGrid& grid, int32_t goal) {
       const int32_t p = neighbour(grid, q, direction);
       if (p == NO_CELL || distance[static_cast<size_t>(p)] != UNREACHABLE) continue;
       if (neighbour(grid, p, direction) == NO_CELL) continue;
-      distance[static_cast<size_t>(p)] = distance[static_cast<size_t>(q)] + 1;
+      distance[static_cast<size_t>(p)] =
+          static_cast<uint16_t>(std::min<int32_t>(distance[static_cast<size_t>(q)] + 1, MOST_PUSHES));
       queue.push_back(p);
     }
   }

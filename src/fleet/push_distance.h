@@ -9,7 +9,12 @@
 
 #include "fleet/fleet_grid.h"
 
-inline constexpr int32_t UNREACHABLE = INT32_MAX / 4;
+// Two bytes a cell, since a fleet of thousands keeps one table per goal:
+// distances beyond MOST_PUSHES are held as MOST_PUSHES, which keeps them lower bounds.
+inline constexpr int32_t UNREACHABLE = 65535;
+inline constexpr int32_t MOST_PUSHES = 65534;
+
+using PushDistances = std::vector<uint16_t>;
 
 // Per map index; UNREACHABLE where the package can never reach `goal`. Only the goal's own entry is 0.
-std::vector<int32_t> push_distances(const FleetGrid& grid, int32_t goal);
+PushDistances push_distances(const FleetGrid& grid, int32_t goal);

@@ -68,6 +68,7 @@ void erase(ClaimTable& table, uint64_t key) {
 Reservations empty_reservations(int32_t cells) {
   Reservations reservations;
   reservations.parked_since.assign(static_cast<size_t>(cells), NEVER);
+  reservations.parked_by.assign(static_cast<size_t>(cells), -1);
   reservations.last_claim.assign(static_cast<size_t>(cells), -1);
   grow(reservations.claims);
   return reservations;
@@ -91,8 +92,10 @@ void reserve_path(Reservations& reservations, AgentId robot, const IndexPath& pa
       latest = std::max(latest, time);
     }
   }
-  for (const int32_t cell : {path.back().robot, path.back().package})
+  for (const int32_t cell : {path.back().robot, path.back().package}) {
     reservations.parked_since[static_cast<size_t>(cell)] = last;
+    reservations.parked_by[static_cast<size_t>(cell)] = robot;
+  }
 }
 
 void release_path(Reservations& reservations, const IndexPath& path) {
@@ -100,8 +103,10 @@ void release_path(Reservations& reservations, const IndexPath& path) {
   for (int32_t time = 0; time < last; ++time)
     for (const int32_t cell : {path[static_cast<size_t>(time)].robot, path[static_cast<size_t>(time)].package})
       erase(reservations.claims, claim_key(time, cell));
-  for (const int32_t cell : {path.back().robot, path.back().package})
+  for (const int32_t cell : {path.back().robot, path.back().package}) {
     reservations.parked_since[static_cast<size_t>(cell)] = NEVER;
+    reservations.parked_by[static_cast<size_t>(cell)] = -1;
+  }
   // A cell's latest claim may have been this robot's: look back for the latest one left.
   for (const IndexStep& step : path) {
     for (const int32_t cell : {step.robot, step.package}) {

@@ -33,6 +33,7 @@ struct ClaimTable {
 struct Reservations {
   ClaimTable claims;                  // steps before each robot's last step
   std::vector<int32_t> parked_since;  // per cell: the last step of the robot that ends there, NEVER when none
+  std::vector<AgentId> parked_by;     // per cell: that robot, -1 when none
   std::vector<int32_t> last_claim;    // per cell: the latest step held in `claims`, -1 when none
 };
 
@@ -41,14 +42,17 @@ Reservations empty_reservations(int32_t cells);
 // The robot holding `cell` at `time`, or -1.
 AgentId holder(const Reservations& reservations, int32_t time, int32_t cell);
 
-inline bool taken(const Reservations& reservations, int32_t time, int32_t cell) {
-  return reservations.parked_since[static_cast<size_t>(cell)] <= time || holder(reservations, time, cell) >= 0;
+// The robot that holds `cell` at `time`, parked or on its way, or -1.
+inline AgentId occupant(const Reservations& reservations, int32_t time, int32_t cell) {
+  if (reservations.parked_since[static_cast<size_t>(cell)] <= time)
+    return reservations.parked_by[static_cast<size_t>(cell)];
+  return holder(reservations, time, cell);
 }
 
-// True when another robot moves one of its cells from `to` to `from` between time - 1 and time.
-inline bool swaps(const Reservations& reservations, int32_t time, int32_t from, int32_t to) {
+// The robot that moves one of its cells from `to` to `from` between time - 1 and time, or -1.
+inline AgentId swapper(const Reservations& reservations, int32_t time, int32_t from, int32_t to) {
   const AgentId other = holder(reservations, time - 1, to);
-  return other >= 0 && holder(reservations, time, from) == other;
+  return other >= 0 && holder(reservations, time, from) == other ? other : -1;
 }
 
 void reserve_path(Reservations& reservations, AgentId robot, const IndexPath& path);

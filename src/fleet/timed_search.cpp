@@ -102,6 +102,7 @@ struct Run {
   }
 
   bool is_goal(const TimedScratch::Node& node) const {
+    if (limits.keep_clear && (*limits.keep_clear)[static_cast<size_t>(node.robot)]) return false;
     if (job.package == NO_CELL) return may_stay(node.time, node.robot);
     return node.package == job.goal && may_stay(node.time, node.package) && may_stay(node.time, node.robot);
   }
@@ -121,26 +122,36 @@ struct Run {
     std::push_heap(scratch.open.begin(), scratch.open.end(), worse);
   }
 
+  // True when `robot` holds nothing in the way; otherwise counts it as a blocker.
+  bool clear(AgentId robot) {
+    if (robot < 0) return true;
+    const auto r = static_cast<size_t>(robot);
+    if (r >= scratch.blocked.size()) scratch.blocked.resize(r + 1, 0);
+    if (scratch.blocked[r]++ == 0) scratch.blockers.push_back(robot);
+    return false;
+  }
+  bool free_at(int32_t time, int32_t cell) { return clear(occupant(reservations, time, cell)); }
+  bool no_swap(int32_t time, int32_t from, int32_t to) { return clear(swapper(reservations, time, from, to)); }
+
   void expand(int32_t index) {
     const TimedScratch::Node node = scratch.nodes[static_cast<size_t>(index)];
     const int32_t next = node.time + 1;
     const bool pushing = job.package != NO_CELL;
-    if (!taken(reservations, next, node.robot) && !(pushing && taken(reservations, next, node.package)))
+    if (free_at(next, node.robot) && (!pushing || free_at(next, node.package)))
       add(next, node.robot, pushing ? node.package : node.robot, index);
     for (int direction = 0; direction < 4; ++direction) {
       const int32_t cell = neighbour(grid, node.robot, direction);
-      if (cell == NO_CELL || taken(reservations, next, cell) || swaps(reservations, next, node.robot, cell)) continue;
+      if (cell == NO_CELL || !enterable(cell) || !free_at(next, cell) || !no_swap(next, node.robot, cell)) continue;
       if (!pushing) {
-        if (enterable(cell)) add(next, cell, cell, index);
+        add(next, cell, cell, index);
         continue;
       }
       if (cell != node.package) {
-        if (enterable(cell) && !taken(reservations, next, node.package)) add(next, cell, node.package, index);
+        if (free_at(next, node.package)) add(next, cell, node.package, index);
         continue;
       }
       const int32_t beyond = neighbour(grid, node.package, direction);
-      if (beyond == NO_CELL || !enterable(beyond) || taken(reservations, next, beyond) ||
-          swaps(reservations, next, node.package, beyond))
+      if (beyond == NO_CELL || !enterable(beyond) || !free_at(next, beyond) || !no_swap(next, node.package, beyond))
         continue;
       add(next, cell, beyond, index);
     }
@@ -181,6 +192,8 @@ TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reser
   }
   scratch.nodes.clear();
   scratch.open.clear();
+  for (const AgentId robot : scratch.blockers) scratch.blocked[static_cast<size_t>(robot)] = 0;
+  scratch.blockers.clear();
   Run run{grid, job, reservations, limits, scratch, SeenSet{scratch}, latest_claim(reservations) + 1};
   const int32_t package = job.package == NO_CELL ? job.start : job.package;
   if (job.package != NO_CELL && reservations.parked_since[static_cast<size_t>(job.goal)] != NEVER) return result;
@@ -208,4 +221,13 @@ TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reser
     run.expand(index);
   }
   return result;
+}
+
+std::vector<AgentId> worst_blockers(const TimedScratch& scratch, size_t count) {
+  std::vector<AgentId> worst = scratch.blockers;
+  const auto hits = [&](AgentId robot) { return scratch.blocked[static_cast<size_t>(robot)]; };
+  std::sort(worst.begin(), worst.end(),
+            [&](AgentId a, AgentId b) { return hits(a) != hits(b) ? hits(a) > hits(b) : a < b; });
+  if (worst.size() > count) worst.resize(count);
+  return worst;
 }

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "fleet/fleet_grid.h"
+#include "fleet/push_distance.h"
 #include "fleet/reservations.h"
 
 struct RobotJob {
   int32_t start = 0;
   int32_t package = NO_CELL;  // NO_CELL for a robot without a package
   int32_t goal = NO_CELL;
-  const std::vector<int32_t>* distances = nullptr;  // push_distances of the goal, for a robot with a package
+  const PushDistances* distances = nullptr;  // push_distances of the goal, for a robot with a package
 };
 
 enum class SearchEnd { Found, Exhausted, Capped, TimedOut };
@@ -27,6 +28,8 @@ struct SearchLimits {
   std::optional<std::chrono::steady_clock::time_point> deadline;
   // Cells no search may enter at any step (the robots not planned yet), or null.
   const std::vector<uint8_t>* avoid = nullptr;
+  // Cells the robot may pass but not end on (the goals of the other robots), or null.
+  const std::vector<uint8_t>* keep_clear = nullptr;
 };
 
 // The search's memory between calls, reused so that a call allocates nothing once warm.
@@ -50,6 +53,9 @@ struct TimedScratch {
   std::vector<uint32_t> seen_stamp;
   std::vector<int32_t> seen_time;
   uint32_t stamp = 0;
+  // Per robot: how often its reservations turned a successor away in this call.
+  std::vector<uint32_t> blocked;
+  std::vector<AgentId> blockers;  // the robots with a count above 0
 };
 
 struct TimedResult {
@@ -57,6 +63,9 @@ struct TimedResult {
   IndexPath path;  // when Found
   uint64_t expansions = 0;
 };
+
+// The robots that turned the last call's successors away most often, most first (ties: lower number), at most `count`.
+std::vector<AgentId> worst_blockers(const TimedScratch& scratch, size_t count);
 
 TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reservations& reservations,
                          const SearchLimits& limits, TimedScratch& scratch);

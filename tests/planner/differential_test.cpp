@@ -168,7 +168,8 @@ Constraint constraint_on(Random& random, const Path& path) {
 // when a call is costly, using it from the start (so the layered sweep plans
 // every push), using it but searching instead of sweeping, never using it
 // nor any bit table (so the walk bounds, the hashed state set and constraint
-// index run), and never using it nor the walk bounds (Manhattan walks only).
+// index run, and an earliest-arrival search that gives up early, so that its
+// pauses run too), and never using it nor the walk bounds (Manhattan walks only).
 // Each is shared by every problem, so stale contents would show.
 struct Planners {
   Planner costly;
@@ -183,6 +184,7 @@ struct Planners {
     never.options.pair_tables = PairTables::Never;
     never.options.dense_state_bits = 0;
     never.options.dense_constraint_bits = 0;
+    never.options.arrival_cap = 64;
     manhattan.options.pair_tables = PairTables::Never;
     manhattan.options.walk_bounds = false;
   }

@@ -15,8 +15,12 @@ Arrival earliest_arrival(Workspace& work, const PlannerOptions& options, Planner
 
   const Bound start = start_bound(grid, bounds, call);
   if (start.steps == UNREACHABLE || start.steps > limit) return {};
-  // Priorities never fall below the start's (the estimate is consistent), so
-  // they index the stacks from there.
+  // A state's priority is its time plus its bound, raised to its parent's
+  // when lower (the bound never exceeds the steps needed but may fall by more
+  // than one per move): then, as in A* with a consistent estimate, no state of
+  // a path arriving at T is taken later than a priority of T, so the first
+  // state on the goal taken arrives earliest. Priorities never fall below the
+  // start's, so they index the stacks from there.
   const int64_t lowest = start.steps;
   size_t highest = 0;
   if (open.empty()) open.resize(1);
@@ -54,7 +58,8 @@ Arrival earliest_arrival(Workspace& work, const PlannerOptions& options, Planner
       const Bound bound = moved_bound(grid, bounds, call, {state.bound, state.group}, first_move, move);
       if (bound.steps == UNREACHABLE || time + static_cast<int64_t>(bound.steps) > limit) continue;
       if (!insert_generated(generated, time, move.robot, move.package)) continue;
-      const size_t at = static_cast<size_t>(time + static_cast<int64_t>(bound.steps) - lowest);
+      const size_t at = std::max(
+          priority, static_cast<size_t>(std::max<int64_t>(0, time + static_cast<int64_t>(bound.steps) - lowest)));
       if (open.size() <= at) open.resize(at + 1);
       open[at].push_back({time, move.robot, move.package, bound.steps, bound.group});
       highest = std::max(highest, at);

@@ -1,7 +1,7 @@
 // The earliest time at which the package can stand on the goal under a call's
 // constraints, by an A* search over (time, robot cell, package cell) whose
-// estimate is the bound of push_bound.h (consistent, so the first goal state
-// taken is the earliest); ties are taken depth-first. It finds the time only,
+// estimate is the bound of push_bound.h, a priority never below the parent's,
+// so that the first goal state taken is the earliest; ties are taken depth-first. It finds the time only,
 // never a path, and gives up after `options.arrival_cap` expansions.
 #pragma once
 

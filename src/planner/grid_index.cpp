@@ -34,6 +34,7 @@ bool refresh_grid_index(GridIndex& index, const CellMap& map) {
       index.neighbours[side_slot(code, direction)] = free_neighbour(index, row, column, direction);
   }
   build_side_groups(index.groups, index.free, index.neighbours, index.cells);
+  build_side_walks(index.side_walks, index.groups, index.neighbours, index.cells);
   index.bit_words = (slot(index.cells) + 63) / 64;
   index.free_bits.assign(index.bit_words, 0);
   index.not_first_column.assign(index.bit_words, 0);

@@ -1,6 +1,6 @@
 // The planner's tables for one map, rebuilt only when a call brings a map that
 // differs from the last one: free neighbours of every cell in action order,
-// the coordinates of every cell number, and the side groups. A call's cells
+// the coordinates of every cell number, the side groups and the side walks. A call's cells
 // are numbered row * width + column on the map; the start cell and the
 // package's start cell, which may lie off the map, get the two numbers after
 // the map's cells, since they are the only off-map cells a search can meet.
@@ -14,6 +14,7 @@
 #include "model/cell.h"
 #include "planner/cell_code.h"
 #include "planner/side_groups.h"
+#include "planner/side_walks.h"
 
 struct GridIndex {
   int32_t height = -1;
@@ -24,6 +25,7 @@ struct GridIndex {
   std::vector<int32_t> rows;        // per cell number, cells + 2 numbers
   std::vector<int32_t> columns;
   SideGroups groups;
+  SideWalks side_walks;
   // One bit per cell number of the map, in words of 64: the free cells, and
   // the cells off the first and off the last column (those a step left or
   // right can leave).

@@ -45,8 +45,10 @@ struct PlannerOptions {
   uint64_t sweep_cap = uint64_t{1} << 16;
   // The earliest-arrival search is given up after this many expansions (0:
   // never): when constraints, not the map, make a path long, it costs as much
-  // as the search it would shorten.
-  uint64_t arrival_cap = 4096;
+  // as the search it would shorten. That takes many expansions: the search,
+  // ordered by Manhattan distances, costs far more than the one ordered by the
+  // bounds, most of all on big maps, where walls make walks long.
+  uint64_t arrival_cap = uint64_t{1} << 20;
   // After this many give-ups in a row for one goal, that goal's next
   // `arrival_pause` calls skip the earliest-arrival search; then it is tried again.
   uint32_t arrival_give_ups = 3;

@@ -1,20 +1,18 @@
 // Lower bounds on the time a push search still needs from a state, from the
 // goal's push distances or, on maps that have them, its exact pair distances.
-// A bound is infinite exactly when no sequence of moves on the map,
-// constraints aside, brings the package onto the goal, and one move lowers it
-// by at most one. With push distances, a robot in side group g of the package
-// on p needs at least min over the sides t of g of (Manhattan distance to the
-// side's cell + pushes(p, t)): a plain step keeps the group and changes each
-// distance by at most one, and a push from side t leaves the robot on side t
-// of the next cell, where the bound is exactly the value pushes(p, t) - 1.
-// While the package stands on its start cell the walk bounds (walk_bound.h)
-// replace the Manhattan distances by the walks around the package: never
-// smaller, never above the steps needed, and still falling by at most one per
-// move (a step changes a walk by at most one; a push from side t starts at the
-// value pushes(p, t), from which it falls by exactly one; a push onto the start
-// cell from side t of the cell before lands where the walks to every side of
-// t's group but t itself take at least two steps). So every search that reads
-// them keeps its answer, and only drops more of the states that cannot arrive.
+// A bound never exceeds the steps needed and is infinite exactly when no
+// sequence of moves on the map, constraints aside, brings the package onto the
+// goal. With push distances, a robot in side group g of the package on p needs
+// at least min over the sides t of g of (Manhattan distance to the side's cell
+// + pushes(p, t)), since it must walk to the side it pushes from first. While
+// the package stands on its start cell the walk bounds (walk_bound.h) replace
+// the Manhattan distances by the walks around the package, never smaller.
+// A bound from push distances may fall by more than one in a move (a push
+// lands where the Manhattan distances to the other sides undercount the side
+// walks that the push distances count), so a search that orders by it keeps
+// the priority of a state at least its parent's. The searches only drop states
+// by it, and a state whose bound passes the limit cannot lie on an arriving
+// path, so no answer depends on how tight it is.
 #pragma once
 
 #include <cstddef>

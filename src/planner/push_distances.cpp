@@ -13,15 +13,17 @@ size_t table_limit(uint64_t cache_bytes, size_t bytes) {
 
 // Dial's algorithm over (package cell, robot side) with the values E(p, s) =
 // the bound with the robot on side s, not yet committed to a side: 0 on the
-// goal, else the least of pushes(p, t) + (t == s ? 0 : 2) over the sides t of
-// s's group. A push from side t of p ends on side t of the cell beyond, so
-// pushes(p, t) = 1 + E(beyond, t), and edges weigh 1 or 3: four buckets of
-// the queue suffice. Entries reach a bucket other than the one being settled,
+// goal, else the least of pushes(p, t) + (t == s ? 0 : w) over the sides t of
+// s's group, where w is the side walk from s to t. A push from side t of p
+// ends on side t of the cell beyond, so pushes(p, t) = 1 + E(beyond, t), and
+// edges weigh 1, or 1 + w with w at most SIDE_WALK_CAP: PUSH_BUCKETS buckets
+// of the queue suffice. Entries reach a bucket other than the one being settled,
 // so a bucket does not grow while it is worked through.
 void start_pushes(PushTable& table, const GridIndex& index, CellCode goal) {
   PushFill& fill = table.extra;
   table.values.assign(slot(index.cells) * 4, PUSHES_PENDING);
   fill.values.assign(slot(index.cells) * 4, -1);
+  fill.buckets.resize(PUSH_BUCKETS);
   for (std::vector<int32_t>& bucket : fill.buckets) bucket.clear();
   fill.next = 0;
   fill.value = 0;
@@ -39,11 +41,11 @@ bool advance_pushes(PushTable& table, const GridIndex& index) {
   PushFill& fill = table.extra;
   const std::vector<uint8_t>& side_group = index.groups.side_group;
   for (;;) {
-    if (fill.empty >= 4) {
+    if (fill.empty >= PUSH_BUCKETS) {
       fill.done = true;
       return false;
     }
-    std::vector<int32_t>& bucket = fill.buckets[static_cast<size_t>(fill.value % 4)];
+    std::vector<int32_t>& bucket = fill.buckets[static_cast<size_t>(fill.value) % PUSH_BUCKETS];
     if (fill.next == 0 && bucket.empty()) {
       ++fill.empty;
       ++fill.value;
@@ -72,11 +74,12 @@ bool advance_pushes(PushTable& table, const GridIndex& index) {
     const uint8_t group = side_group[side_slot(before, side)];
     for (const Direction other : DIRECTIONS) {
       if (side_group[side_slot(before, other)] != group) continue;
-      const int32_t reached = value + (other == side ? 1 : 3);
+      const int32_t reached = value + 1 + (other == side ? 0 : side_walk(index.side_walks, before, other, side));
       int32_t& known = fill.values[side_slot(before, other)];
       if (known != -1 && known <= reached) continue;
       known = reached;
-      fill.buckets[static_cast<size_t>(reached % 4)].push_back(static_cast<int32_t>(side_slot(before, other)));
+      fill.buckets[static_cast<size_t>(reached) % PUSH_BUCKETS].push_back(
+          static_cast<int32_t>(side_slot(before, other)));
     }
     return true;
   }

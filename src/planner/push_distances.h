@@ -1,8 +1,8 @@
 // Push distances: for a goal cell and a package on free cell p with the robot
 // about to push it from side s (standing on p's neighbour in direction s), a
 // lower bound on the steps still needed: one per push, and, between pushes,
-// two for every change to another side of the same group (sides the robot can
-// walk between without crossing the package; two sides are never closer).
+// the side walk (side_walks.h) for every change to another side of the same
+// group (sides the robot can walk between without crossing the package).
 // Found by a shortest-path search backwards from the goal over (package cell,
 // robot side); infinite exactly when the package can never reach the goal from
 // there, constraints aside. The search runs only as far as the values asked
@@ -28,15 +28,18 @@ inline constexpr uint16_t PUSHES_PENDING = 0xFFFE;  // not settled yet
 // Longer distances are stored as this, which still bounds them from below.
 inline constexpr uint16_t PUSHES_CAP = 0xFFFD;
 
+// Edges of the backward search weigh one push, or one push and a side walk.
+inline constexpr size_t PUSH_BUCKETS = size_t{SIDE_WALK_CAP} + 2;
+
 // Where a goal's backward search stands: its queue, one bucket per value
-// modulo 4 (edges weigh 1 or 3), the value being settled and the position in
-// its bucket.
+// modulo PUSH_BUCKETS (more than the heaviest edge), the value being settled
+// and the position in its bucket.
 struct PushFill {
   std::vector<int32_t> values;  // per (package cell, side): the best value found so far, -1 none
-  std::array<std::vector<int32_t>, 4> buckets;
+  std::vector<std::vector<int32_t>> buckets;
   size_t next = 0;
   int32_t value = 0;
-  int32_t empty = 0;  // buckets found empty in a row; four end the search
+  size_t empty = 0;  // buckets found empty in a row; PUSH_BUCKETS of them end the search
   bool done = false;
 };
 

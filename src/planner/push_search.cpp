@@ -23,11 +23,11 @@ struct Search {
 
 // Puts a successor on the open list unless it was generated before. A state
 // whose bound says it cannot reach the goal by the limit is dropped instead:
-// every state it leads to has a bound at most one lower and a time one higher,
-// so none of them could be accepted by the limit either, and leaving them all
-// out gives every other state the same parent and the same relative insertion
-// order. The limit is the horizon, or the answer's arrival time, by which the
-// answer and all its ancestors can arrive, so they all stay.
+// no state it leads to can arrive by the limit either, so every state that
+// can is still generated first by the same parent, in the same order relative
+// to the others that can, and taken in the same order. The limit is the
+// horizon, or the answer's arrival time, by which the answer and all its
+// ancestors can arrive, so they all stay.
 void add(Search& search, int32_t time, CellCode robot, CellCode package, uint32_t parent, Bound bound, int64_t rise) {
   if (bound.steps == UNREACHABLE || time + static_cast<int64_t>(bound.steps) > search.limit) return;
   if (!insert_generated(search.generated, time, robot, package)) return;

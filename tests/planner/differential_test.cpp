@@ -135,8 +135,9 @@ Constraint constraint_on(Random& random, const Path& path) {
 // reports: switching to the pair table when a call is costly, using it from
 // the start (so the layered sweep plans every push), using it but searching
 // instead of sweeping, never using it nor any bit table (so the walk bounds,
-// the hashed state set and constraint index run), and never using it nor the
-// walk bounds (Manhattan walks only). Each is shared by every problem, so
+// the hashed state set and constraint index run, and an earliest-arrival
+// search that gives up early, so that its pauses run too), and never using it
+// nor the walk bounds (Manhattan walks only). Each is shared by every problem, so
 // stale contents would show.
 struct Setting {
   const char* name;
@@ -156,6 +157,7 @@ struct Planners {
     settings[3].planner.options.pair_tables = PairTables::Never;
     settings[3].planner.options.dense_state_bits = 0;
     settings[3].planner.options.dense_constraint_bits = 0;
+    settings[3].planner.options.arrival_cap = 64;
     settings[4].planner.options.pair_tables = PairTables::Never;
     settings[4].planner.options.walk_bounds = false;
   }

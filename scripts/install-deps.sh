@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the tests need beyond a fresh machine of this
-# kind: clang's runtime for the fuzz targets and chromium for the viewer test.
+# kind: clang's runtime for the fuzz targets, chromium for the viewer test,
+# and for the Python module pybind11, Python's headers and pytest.
 set -euo pipefail
 
 missing=()
 [ -e /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a ] ||
   ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || missing+=(libclang-rt-14-dev)
 command -v chromium >/dev/null 2>&1 || missing+=(chromium)
+[ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] || missing+=(pybind11-dev)
+[ -e /usr/include/python3.11/Python.h ] || missing+=(python3-dev)
+/usr/bin/python3 -c "import pytest" >/dev/null 2>&1 || missing+=(python3-pytest)
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 

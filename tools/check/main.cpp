@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/plan_check.h"
-#include "common/plan_reader.h"
-#include "common/problem.h"
 #include "common/tool_files.h"
+#include "pushplan/check.h"
+#include "pushplan/problem.h"
 
 namespace {
 
@@ -35,27 +34,26 @@ int usage(const char* problem) {
 int check(const std::string& problem_path, const std::string& plan_path) {
   auto problem_text = read_text_file(problem_path);
   if (auto* why = std::get_if<FileProblem>(&problem_text)) return unreadable(why->reason);
-  auto problem = load_problem(std::get<std::string>(problem_text));
-  if (auto* why = std::get_if<std::string>(&problem)) return unreadable("problem " + problem_path + ": " + *why);
+  auto problem = pushplan::read_problem(std::get<std::string>(problem_text));
+  if (auto* why = std::get_if<pushplan::Error>(&problem))
+    return unreadable("problem " + problem_path + ": " + why->description);
 
   auto plan_text = read_text_file(plan_path);
   if (auto* why = std::get_if<FileProblem>(&plan_text)) return unreadable(why->reason);
-  auto plan = read_plan(std::get<std::string>(plan_text));
-  if (auto* why = std::get_if<PlanReadError>(&plan))
-    return unreadable("plan " + plan_path + ": " + render_plan_read_error(*why));
+  auto plan = pushplan::read_plan(std::get<std::string>(plan_text));
+  if (auto* why = std::get_if<pushplan::Error>(&plan)) return unreadable("plan " + plan_path + ": " + why->description);
 
-  const Output& output = std::get<Output>(plan);
-  if (!output.results) {
-    std::printf("no plan (results is null)\n");
-    return NO_PLAN;
+  auto checked = pushplan::check_document(std::get<pushplan::Problem>(problem), std::get<pushplan::PlanDocument>(plan));
+  if (auto* why = std::get_if<pushplan::Error>(&checked))
+    return unreadable("problem " + problem_path + ": " + why->description);
+  const pushplan::Verdict& verdict = std::get<pushplan::Verdict>(checked);
+  std::printf("%s\n", verdict.line.c_str());
+  switch (verdict.kind) {
+    case pushplan::VerdictKind::Valid: return VALID;
+    case pushplan::VerdictKind::Invalid: return INVALID;
+    case pushplan::VerdictKind::NoPlan: return NO_PLAN;
   }
-  auto verdict = check_plan(std::get<Problem>(problem), *output.results);
-  if (auto* why = std::get_if<std::string>(&verdict)) {
-    std::printf("invalid: %s\n", why->c_str());
-    return INVALID;
-  }
-  std::printf("valid: %s\n", render_summary(std::get<PlanSummary>(verdict)).c_str());
-  return VALID;
+  return INVALID;
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// Planning: solve takes a problem and the options and returns the answer, one
+// path per robot or no plan with its reason, and what the search did.
+// write_answer prints the answer as the executable's output document, byte
+// for byte. The same problem and options always give the same plan.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "pushplan/problem.h"
+
+namespace pushplan {
+
+enum class Solver {
+  Exact,  // the conflict-based search of the executable: lowest sum of path lengths first
+  Fleet,  // a fast solver for many robots
+};
+
+struct SolveOptions {
+  Solver solver = Solver::Exact;
+  uint64_t budget = 5000;            // the exact search's examined constraint sets
+  std::optional<double> time_limit;  // seconds; none: no limit
+  uint64_t seed = 0;                 // for the solvers that draw random numbers
+};
+
+// One time step of a robot: its cell and its package's cell (the robot's own
+// cell for a robot without a package). Step t of a path is time step t.
+struct Step {
+  Cell robot;
+  Cell package;
+  friend bool operator==(const Step&, const Step&) = default;
+};
+
+using RobotPath = std::vector<Step>;
+
+enum class NoPlanReason {
+  None,              // there is a plan
+  BudgetSpent,       // the node budget ran out first
+  TimeLimit,         // the time limit ran out first
+  ProvenImpossible,  // no joint plan exists
+};
+
+// What one solve did. The figures never appear in the output document.
+struct Statistics {
+  uint64_t nodes_examined = 0;  // constraint sets taken from the open list
+  // The sum of path lengths with every robot planned alone: a lower bound on
+  // that of every joint plan; none when a robot has no path even alone.
+  std::optional<uint64_t> lone_path_lengths;
+  uint64_t planner_calls = 0;
+  uint64_t push_expansions = 0;
+  uint64_t idle_expansions = 0;
+  uint64_t swept_states = 0;
+  double seconds = 0;  // wall-clock time of the solve
+};
+
+struct Answer {
+  std::optional<std::vector<RobotPath>> plan;  // element i is robot i's path
+  NoPlanReason reason = NoPlanReason::None;
+  std::string explanation;  // one line in plain words, for a person
+  Statistics statistics;
+};
+
+// An Error when the grid cannot be planned on, or the options ask for what
+// this build does not offer.
+std::variant<Answer, Error> solve(const Problem& problem, const SolveOptions& options = {});
+
+// {"results":null} or {"results":{"0":[[[r,c],[pr,pc]],...],...}}, without a line feed.
+std::string write_answer(const Answer& answer);
+
+// "budget spent", "time limit", "proven impossible"; "" for None.
+std::string reason_name(NoPlanReason reason);
+
+}  // namespace pushplan

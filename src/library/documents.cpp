@@ -1,0 +1,81 @@
+#include <utility>
+
+#include "common/plan_reader.h"
+#include "documents/input.h"
+#include "documents/output.h"
+#include "documents/task_preparation.h"
+#include "documents/utf8_check.h"
+#include "library/conversion.h"
+#include "pushplan/check.h"
+#include "pushplan/problem.h"
+#include "pushplan/solve.h"
+
+namespace pushplan {
+
+namespace {
+
+Cell cell_of(const CellPair& pair) { return {pair[0], pair[1]}; }
+
+}  // namespace
+
+// The driver's own order of checks, so that a document is refused with the
+// description the executable gives it.
+std::variant<Problem, Error> read_problem(std::string_view json) {
+  if (!is_valid_utf8(json)) return Error{"stream did not contain valid UTF-8"};
+  auto parsed = parse_input(json);
+  if (auto* error = std::get_if<ParseError>(&parsed)) return Error{render_parse_error(*error)};
+  Input& input = std::get<Input>(parsed);
+  auto prepared = prepare_tasks(std::move(input.tasks));
+  if (auto* why = std::get_if<std::string>(&prepared)) return Error{*why};
+  const TaskList& tasks = std::get<TaskList>(prepared);
+  if (!tasks.empty())
+    if (auto why = check_grid(input.grid)) return Error{*why};
+
+  Problem problem;
+  problem.tasks.reserve(tasks.size());
+  for (const ::Task& task : tasks) {
+    Task entry{.robot = {task.start.row, task.start.column},
+               .package = std::nullopt,
+               .goal = {task.goal.row, task.goal.column}};
+    if (task.package) entry.package = Cell{task.package->row, task.package->column};
+    problem.tasks.push_back(entry);
+  }
+  problem.grid = std::move(input.grid);
+  return problem;
+}
+
+std::string write_answer(const Answer& answer) {
+  Output output;
+  if (answer.plan) output.results = result_entries(*answer.plan);
+  return write_output(output);
+}
+
+std::string reason_name(NoPlanReason reason) {
+  switch (reason) {
+    case NoPlanReason::None: return "";
+    case NoPlanReason::BudgetSpent: return "budget spent";
+    case NoPlanReason::TimeLimit: return "time limit";
+    case NoPlanReason::ProvenImpossible: return "proven impossible";
+  }
+  return "";
+}
+
+std::variant<PlanDocument, Error> read_plan(std::string_view json) {
+  if (!is_valid_utf8(json)) return Error{"the plan document is not UTF-8 text"};
+  auto read = ::read_plan(json);
+  if (auto* error = std::get_if<PlanReadError>(&read)) return Error{render_plan_read_error(*error)};
+  Output& output = std::get<Output>(read);
+  PlanDocument plan;
+  if (!output.results) return plan;
+  plan.results.emplace();
+  plan.results->reserve(output.results->size());
+  for (ResultEntry& entry : *output.results) {
+    PlanEntry converted{.key = std::move(entry.key), .steps = {}};
+    converted.steps.reserve(entry.steps.size());
+    for (const StepPair& step : entry.steps) converted.steps.push_back({cell_of(step[0]), cell_of(step[1])});
+    plan.results->push_back(std::move(converted));
+  }
+  return plan;
+}
+
+}  // namespace pushplan

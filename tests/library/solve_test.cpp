@@ -1,0 +1,176 @@
+// The public interface against the executable: the same answer bytes on the
+// examples and the small suite, every plan passing the checker, the reason
+// given for each missing plan, and every refusal worded as the executable's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pushplan/pushplan.h"
+#include "support/process_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path SOURCE = PUSHPLAN_SOURCE_DIR;
+const fs::path SHARED = PUSHPLAN_SHARED_DIR;
+
+std::vector<fs::path> problems_in(const fs::path& folder) {
+  std::vector<fs::path> problems;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".json") problems.push_back(entry.path());
+  std::sort(problems.begin(), problems.end());
+  return problems;
+}
+
+pushplan::Problem read(const std::string& json) {
+  auto read = pushplan::read_problem(json);
+  if (auto* error = std::get_if<pushplan::Error>(&read)) ADD_FAILURE() << error->description;
+  return std::get<pushplan::Problem>(read);
+}
+
+pushplan::Answer solved(const pushplan::Problem& problem, const pushplan::SolveOptions& options = {}) {
+  auto solved = pushplan::solve(problem, options);
+  if (auto* error = std::get_if<pushplan::Error>(&solved)) ADD_FAILURE() << error->description;
+  return std::get<pushplan::Answer>(solved);
+}
+
+std::string description(const std::variant<pushplan::Answer, pushplan::Error>& outcome) {
+  const auto* error = std::get_if<pushplan::Error>(&outcome);
+  return error ? error->description : "(an answer)";
+}
+
+// Solves every problem of the folder, compares the answer document with the
+// expected output beside it, checks every plan and the reason of every null.
+void expect_executables_answers(const fs::path& problems, const fs::path& outputs) {
+  int plans = 0;
+  for (const fs::path& path : problems_in(problems)) {
+    const std::string name = path.stem().string();
+    const pushplan::Problem problem = read(read_file(path.string()));
+    const pushplan::Answer answer = solved(problem);
+    EXPECT_EQ(pushplan::write_answer(answer) + "\n", read_file((outputs / (name + ".out")).string())) << name;
+    auto verdict = pushplan::check_plan(problem, answer.plan);
+    ASSERT_TRUE(std::holds_alternative<pushplan::Verdict>(verdict)) << name;
+    const pushplan::Statistics& figures = answer.statistics;
+    if (answer.plan) {
+      ++plans;
+      EXPECT_EQ(std::get<pushplan::Verdict>(verdict).kind, pushplan::VerdictKind::Valid)
+          << name << ": " << std::get<pushplan::Verdict>(verdict).line;
+      EXPECT_EQ(answer.reason, pushplan::NoPlanReason::None) << name;
+    } else if (figures.lone_path_lengths && figures.nodes_examined >= 5000) {
+      EXPECT_EQ(answer.reason, pushplan::NoPlanReason::BudgetSpent) << name;
+    } else {
+      EXPECT_EQ(answer.reason, pushplan::NoPlanReason::ProvenImpossible) << name;
+    }
+    EXPECT_FALSE(answer.explanation.empty()) << name;
+  }
+  EXPECT_GT(plans, 0);
+}
+
+TEST(Solve, AnswersTheExamplesWithTheExecutablesBytes) {
+  expect_executables_answers(SOURCE / "examples", SOURCE / "examples");
+}
+
+TEST(Solve, AnswersTheSmallSuiteWithTheExpectedBytes) {
+  expect_executables_answers(SHARED / "bench/suites/small", SHARED / "bench/expected/small");
+}
+
+TEST(Solve, NamesTheRobotThatHasNoPathAlone) {
+  // Robot 1's package sits in a corner, so it can never be pushed out.
+  const pushplan::Answer answer = solved(read(R"({"grid":[[".",".","."],[".",".","."],[".",".","."]],
+    "tasks":[{"robot":[2,0],"goal":[2,0]},{"robot":[1,1],"package":[0,0],"goal":[2,2]}]})"));
+  EXPECT_FALSE(answer.plan);
+  EXPECT_EQ(answer.reason, pushplan::NoPlanReason::ProvenImpossible);
+  EXPECT_EQ(answer.explanation, "robot 1 has no path even alone on the map, so no joint plan exists");
+  EXPECT_EQ(pushplan::reason_name(answer.reason), "proven impossible");
+}
+
+TEST(Solve, PlansNoRobotsWithoutLookingAtTheGrid) {
+  const pushplan::Answer answer = solved(read(R"({"grid":[],"tasks":[]})"));
+  ASSERT_TRUE(answer.plan);
+  EXPECT_TRUE(answer.plan->empty());
+  EXPECT_EQ(pushplan::write_answer(answer), R"({"results":{}})");
+}
+
+TEST(Solve, GivesTheSameAnswerOnABitmapAsOnItsRows) {
+  const pushplan::Problem rows = read(read_file((SOURCE / "examples/crossing.json").string()));
+  pushplan::Problem bitmap = rows;
+  const auto& grid = std::get<pushplan::GridRows>(rows.grid);
+  pushplan::BlockedBitmap flags{
+      .height = static_cast<int32_t>(grid.size()), .width = static_cast<int32_t>(grid[0].size()), .blocked = {}};
+  for (const auto& row : grid)
+    for (const std::string& cell : row) flags.blocked.push_back(cell == "#" ? 1 : 0);
+  bitmap.grid = flags;
+  EXPECT_EQ(pushplan::write_answer(solved(bitmap)), pushplan::write_answer(solved(rows)));
+}
+
+// Every refused document: the library's description is the executable's diagnostic after "pushplan: ".
+TEST(Solve, RefusesDocumentsWithTheExecutablesDescription) {
+  const std::string documents[] = {
+      "\xff{}",
+      R"({"grid":[[".","."]]})",
+      R"({"grid":[[".","."]],"tasks":[{"robot":[0],"goal":[0,1]}]})",
+      R"({"grid":[[".","."],["."]],"tasks":[{"robot":[0,0],"goal":[0,1]}]})",
+      R"({"grid":[],"tasks":[{"robot":[0,0],"goal":[0,1]}]})",
+      R"([[["."]],[{"robot":[0,0],"goal":"x"}]])",
+  };
+  for (const std::string& document : documents) {
+    ProcessOptions options;
+    options.input = document;
+    const ProcessResult run = run_child(PUSHPLAN_BIN, options);
+    ASSERT_EQ(run.exit_status, 101) << document;
+    auto read = pushplan::read_problem(document);
+    ASSERT_TRUE(std::holds_alternative<pushplan::Error>(read)) << document;
+    EXPECT_EQ("pushplan: " + std::get<pushplan::Error>(read).description + "\n", run.err) << document;
+  }
+}
+
+TEST(Solve, RefusesBitmapsOfTheWrongShape) {
+  struct Case {
+    int32_t height;
+    int32_t width;
+    size_t flags;
+    std::string description;
+  };
+  const Case cases[] = {
+      {2, 2, 3, "the bitmap holds 3 flags, but a grid of 2 x 2 cells needs 4"},
+      {0, 3, 0, "the grid has no rows, but there are tasks to plan on it"},
+      {-1, 3, 0, "the bitmap is -1 x 3 cells, but a grid's height and width are never negative"},
+      {40000, 40000, 0,
+       "the grid of 40000 x 40000 cells is too large: the push horizon 6*H*W exceeds 2147483647 time steps"},
+  };
+  for (const Case& c : cases) {
+    pushplan::Problem problem;
+    problem.grid = pushplan::BlockedBitmap{c.height, c.width, std::vector<uint8_t>(c.flags)};
+    problem.tasks.push_back({{0, 0}, std::nullopt, {0, 0}});
+    EXPECT_EQ(description(pushplan::solve(problem)), c.description);
+  }
+}
+
+TEST(Solve, RefusesOptionsThisBuildDoesNotOffer) {
+  const pushplan::Problem problem = read(read_file((SOURCE / "examples/crossing.json").string()));
+  struct Case {
+    pushplan::Solver solver;
+    uint64_t budget;
+    std::optional<double> time_limit;
+    std::string description;
+  };
+  const Case cases[] = {
+      {pushplan::Solver::Fleet, 5000, std::nullopt, "the fleet solver is not available in this build"},
+      {pushplan::Solver::Exact, 100, std::nullopt,
+       "the exact solver of this build examines 5000 constraint sets; a budget of 100 is not supported yet"},
+      {pushplan::Solver::Exact, 5000, 2.5, "the exact solver of this build does not support a time limit yet"},
+      {pushplan::Solver::Exact, 5000, -1.0, "the time limit must be a positive number of seconds"},
+      {pushplan::Solver::Exact, 5000, 0.0, "the time limit must be a positive number of seconds"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(description(pushplan::solve(problem, {c.solver, c.budget, c.time_limit, 0})), c.description);
+  // The exact solver draws no random numbers: any seed gives the executable's answer.
+  EXPECT_EQ(pushplan::write_answer(solved(problem, {pushplan::Solver::Exact, 5000, std::nullopt, 7})) + "\n",
+            read_file((SOURCE / "examples/crossing.out").string()));
+}
+
+}  // namespace

@@ -188,19 +188,24 @@ TEST_F(Bench, ReadsAnAnswerLargerThanAPipeHolds) {
 }
 
 TEST_F(Bench, StopsAChildAtASubSecondLimitAndKeepsTheInstanceOrder) {
-  // den520d with 10 robots (seed 2) takes seconds to plan; the corridor push takes a millisecond.
-  const std::string map = (std::filesystem::path(PUSHPLAN_SHARED_DIR) / "bench/maps/den520d.map").string();
-  const ProcessResult imported = run_tool("import", {map, "--robots", "10", "--seed", "2"});
-  ASSERT_EQ(imported.exit_status, 0) << imported.err;
-  const std::string folder = suite({{"a-den520d", imported.out}, {"b-corridor", example("corridor-push.json")}});
+  // A push across a 1500 x 1500 map takes about a second (the map alone is 2.25 million cells); the
+  // corridor push takes a millisecond.
+  std::string big = "{\"grid\":[";
+  for (int row = 0; row < 1500; ++row) {
+    big += row == 0 ? "[" : ",[";
+    for (int column = 0; column < 1500; ++column) big += column == 0 ? "\".\"" : ",\".\"";
+    big += "]";
+  }
+  big += "],\"tasks\":[{\"robot\":[0,0],\"package\":[1,1],\"goal\":[1400,1400]}]}";
+  const std::string folder = suite({{"a-big", big}, {"b-corridor", example("corridor-push.json")}});
   write("expected/s/b-corridor.out", example("corridor-push.out"));
 
   const ProcessResult result = run_bench({folder, "--timeout", "0.25", "--jobs", "2", "--csv", path("rows.csv")});
   EXPECT_EQ(result.exit_status, 0) << result.out << result.err;
   const auto rows = csv_rows(read_file(path("rows.csv")));
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0][INSTANCE], "a-den520d");
-  EXPECT_EQ(rows[0][ROBOTS], "10");
+  EXPECT_EQ(rows[0][INSTANCE], "a-big");
+  EXPECT_EQ(rows[0][ROBOTS], "1");
   EXPECT_EQ(rows[0][OUTCOME], "timeout");
   EXPECT_EQ(rows[0][REASON], "stopped at the time limit of 0.25 s");
   EXPECT_GE(std::stod(rows[0][WALL]), 250.0);  // never stopped before its limit

@@ -1,7 +1,8 @@
 // The problem other programs hand to pushplan: the grid, either as the rows of
 // cell strings of the JSON document ("#" is blocked) or as a bitmap of blocked
 // cells, and one task per robot (robot i is tasks[i]). read_problem reads the
-// JSON document and refuses it with the same description as the executable.
+// JSON document and refuses it with the same description as the executable;
+// write_problem writes one.
 #pragma once
 
 #include <cstdint>
@@ -49,5 +50,10 @@ struct Error {
 // The grid comes back as rows, as the document holds them. Without tasks the
 // grid is not checked, since nothing is planned on it.
 std::variant<Problem, Error> read_problem(std::string_view json);
+
+// The problem's JSON document, compact and without a line feed: rows as they
+// are held, a bitmap as "#" for a blocked cell and "." for a free one, and
+// "package" only for a task that has one.
+std::string write_problem(const Problem& problem);
 
 }  // namespace pushplan

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "common/plan_reader.h"
@@ -15,6 +17,41 @@ namespace pushplan {
 namespace {
 
 Cell cell_of(const CellPair& pair) { return {pair[0], pair[1]}; }
+
+// A JSON string: the quote, the backslash and the control characters escaped,
+// every other byte as it is (the text is UTF-8 already).
+void append_string(std::string& out, const std::string& text) {
+  static const char hex[] = "0123456789abcdef";
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      out += "\\u00";
+      out += hex[byte >> 4];
+      out += hex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+void append_cell(std::string& out, Cell cell) {
+  out += '[' + std::to_string(cell.row) + ',' + std::to_string(cell.column) + ']';
+}
+
+GridRows rows_of(const BlockedBitmap& bitmap) {
+  GridRows rows(static_cast<size_t>(std::max(bitmap.height, 0)));
+  for (size_t row = 0; row < rows.size(); ++row)
+    for (size_t column = 0; column < static_cast<size_t>(std::max(bitmap.width, 0)); ++column) {
+      const size_t index = row * static_cast<size_t>(bitmap.width) + column;
+      rows[row].push_back(index < bitmap.blocked.size() && bitmap.blocked[index] != 0 ? "#" : ".");
+    }
+  return rows;
+}
 
 }  // namespace
 
@@ -42,6 +79,34 @@ std::variant<Problem, Error> read_problem(std::string_view json) {
   }
   problem.grid = std::move(input.grid);
   return problem;
+}
+
+std::string write_problem(const Problem& problem) {
+  const GridRows rows = std::holds_alternative<GridRows>(problem.grid) ? std::get<GridRows>(problem.grid)
+                                                                       : rows_of(std::get<BlockedBitmap>(problem.grid));
+  std::string out = "{\"grid\":[";
+  for (size_t row = 0; row < rows.size(); ++row) {
+    out += row == 0 ? "[" : ",[";
+    for (size_t column = 0; column < rows[row].size(); ++column) {
+      if (column > 0) out += ',';
+      append_string(out, rows[row][column]);
+    }
+    out += ']';
+  }
+  out += "],\"tasks\":[";
+  for (size_t index = 0; index < problem.tasks.size(); ++index) {
+    const Task& task = problem.tasks[index];
+    out += index == 0 ? "{\"robot\":" : ",{\"robot\":";
+    append_cell(out, task.robot);
+    if (task.package) {
+      out += ",\"package\":";
+      append_cell(out, *task.package);
+    }
+    out += ",\"goal\":";
+    append_cell(out, task.goal);
+    out += '}';
+  }
+  return out + "]}";
 }
 
 std::string write_answer(const Answer& answer) {

@@ -173,4 +173,23 @@ TEST(Solve, RefusesOptionsThisBuildDoesNotOffer) {
             read_file((SOURCE / "examples/crossing.out").string()));
 }
 
+// A search that needs more than a few constraint sets, to be cut short.
+const fs::path LONG_SEARCH = SHARED / "bench/suites/medium/room-32-32-4_r20_p60_s415.json";
+
+TEST(Solve, StopsAtTheNodeBudget) {
+  GTEST_SKIP() << "the exact solver of this build has only its budget of 5000; enable once solve_exact takes one";
+  const pushplan::Answer answer = solved(read(read_file(LONG_SEARCH.string())), {pushplan::Solver::Exact, 10, {}, 0});
+  EXPECT_FALSE(answer.plan);
+  EXPECT_EQ(answer.reason, pushplan::NoPlanReason::BudgetSpent);
+  EXPECT_EQ(answer.statistics.nodes_examined, 10u);
+}
+
+TEST(Solve, StopsAtTheTimeLimit) {
+  GTEST_SKIP() << "the exact solver of this build has no time limit yet; enable once solve_exact takes one";
+  const pushplan::Answer answer =
+      solved(read(read_file(LONG_SEARCH.string())), {pushplan::Solver::Exact, UINT64_MAX, 0.01, 0});
+  EXPECT_FALSE(answer.plan);
+  EXPECT_EQ(answer.reason, pushplan::NoPlanReason::TimeLimit);
+}
+
 }  // namespace

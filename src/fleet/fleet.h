@@ -1,9 +1,12 @@
 // The fleet solver: prioritized planning of every robot among the robots
-// planned before it, robots with packages first, the robot that could not
-// be planned moved to the front and the order shuffled now and then by the
-// seed, until every robot has a path, the problem is proven to have no plan,
-// the attempts are spent or the deadline passes. Not optimal; the same
-// problem, options and seed give the same answer whenever no deadline cuts in.
+// planned before it, robots with packages first; a robot without a path
+// displaces the few robots most in its way, and when an order still fails,
+// the robot that could not be planned moves to the front (the order is
+// shuffled now and then by the seed; a fleet of a few dozen robots is first
+// given to the conflict-based search), until every robot has a path, the
+// problem is proven to have no plan, the attempts are spent or the deadline
+// passes. Not optimal; the same problem, options and seed give the same
+// answer whenever no deadline cuts in.
 #pragma once
 
 #include <chrono>

@@ -2,6 +2,7 @@
 #include <array>
 #include <deque>
 
+#include "coordinator/coordinator.h"
 #include "fleet/fleet.h"
 #include "fleet/fleet_problem.h"
 #include "fleet/reservations.h"
@@ -15,6 +16,9 @@ using Clock = std::chrono::steady_clock;
 // first; a robot that fails at the front of the order while capped gets twice as many.
 constexpr uint64_t FIRST_CAP = 1 << 16;
 constexpr uint64_t LONGEST_CAP = uint64_t{1} << 24;
+// Fleets of at most this many robots that the first order cannot plan are
+// given to the conflict-based search (its default budget) before the next order.
+constexpr size_t SMALL_FLEET = 32;
 // A robot without a path may displace this many of the robots in its way.
 constexpr size_t REPAIR_GROUP = 2;
 // A robot loses its path to others at most this many times in one attempt.
@@ -249,6 +253,19 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
                                                                         : ": it can never keep clear of the others");
       answer.stats = solver.stats;
       return answer;
+    }
+    if (solver.stats.attempts == 1 && tasks.size() <= SMALL_FLEET) {
+      // A small fleet that needs its robots to take turns more finely than
+      // whole paths allow is what the conflict-based search is good at.
+      CoordinatorStats exact_stats;
+      auto exact = cbs_search(tasks, map, CoordinatorOptions{.deadline = options.deadline}, &exact_stats);
+      solver.stats.expansions += exact_stats.planner.push_expansions + exact_stats.planner.idle_expansions;
+      if (exact) {
+        answer.outcome = FleetOutcome::Plan;
+        answer.paths = std::move(exact);
+        answer.stats = solver.stats;
+        return answer;
+      }
     }
     if (order.front() == failed && result.failed_end == SearchEnd::Capped) cap = std::min(cap * 2, LONGEST_CAP);
     if (++bumps % BUMPS_BEFORE_SHUFFLE == 0 || std::find(recent.begin(), recent.end(), failed) != recent.end()) {

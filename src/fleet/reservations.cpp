@@ -92,6 +92,7 @@ void reserve_path(Reservations& reservations, AgentId robot, const IndexPath& pa
       latest = std::max(latest, time);
     }
   }
+  reservations.latest_claim = std::max(reservations.latest_claim, last - 1);
   for (const int32_t cell : {path.back().robot, path.back().package}) {
     reservations.parked_since[static_cast<size_t>(cell)] = last;
     reservations.parked_by[static_cast<size_t>(cell)] = robot;

@@ -35,6 +35,9 @@ struct Reservations {
   std::vector<int32_t> parked_since;  // per cell: the last step of the robot that ends there, NEVER when none
   std::vector<AgentId> parked_by;     // per cell: that robot, -1 when none
   std::vector<int32_t> last_claim;    // per cell: the latest step held in `claims`, -1 when none
+  // At least every step held in `claims` (release never lowers it): from the
+  // step after it on, only parked robots remain.
+  int32_t latest_claim = -1;
 };
 
 Reservations empty_reservations(int32_t cells);

@@ -168,12 +168,6 @@ struct Run {
   }
 };
 
-int32_t latest_claim(const Reservations& reservations) {
-  int32_t latest = -1;
-  for (const int32_t time : reservations.last_claim) latest = std::max(latest, time);
-  return latest;
-}
-
 }  // namespace
 
 TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reservations& reservations,
@@ -194,7 +188,7 @@ TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reser
   scratch.open.clear();
   for (const AgentId robot : scratch.blockers) scratch.blocked[static_cast<size_t>(robot)] = 0;
   scratch.blockers.clear();
-  Run run{grid, job, reservations, limits, scratch, SeenSet{scratch}, latest_claim(reservations) + 1};
+  Run run{grid, job, reservations, limits, scratch, SeenSet{scratch}, reservations.latest_claim + 1};
   const int32_t package = job.package == NO_CELL ? job.start : job.package;
   if (job.package != NO_CELL && reservations.parked_since[static_cast<size_t>(job.goal)] != NEVER) return result;
   if (job.package != NO_CELL && job.package != job.goal && job.package >= grid.height * grid.width) return result;

@@ -25,7 +25,7 @@ struct SolveOptions {
 };
 
 // The fleet solver stops here when no time limit is given, so that a run always ends.
-inline constexpr double FLEET_DEFAULT_TIME_LIMIT = 30.0;
+inline constexpr double FLEET_DEFAULT_TIME_LIMIT = 10.0;
 
 struct OptionsError {
   std::string message;

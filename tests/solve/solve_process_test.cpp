@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/plan_check.h"
+#include "common/plan_reader.h"
+#include "common/problem.h"
 #include "support/process_runner.h"
 
 namespace fs = std::filesystem;
@@ -189,6 +192,31 @@ TEST(SolveProcess, SameSeedSameBytesAndTheStatisticsRowIsAppended) {
   EXPECT_EQ(rows.find(header, 1), std::string::npos) << rows;
   const std::string row = rows.substr(header.size(), rows.find('\n', header.size()) - header.size() + 1);
   EXPECT_TRUE(row.starts_with(problem.filename().string() + ",fleet,50,plan,,")) << row;
+}
+
+// The checker's summary of a plan document, or a failure naming what is wrong with it.
+testing::AssertionResult checked(const fs::path& problem_file, const std::string& document, PlanSummary& summary) {
+  const auto problem = load_problem(read_file(problem_file.string()));
+  const auto plan = read_plan(document);
+  if (!std::holds_alternative<Problem>(problem) || !std::holds_alternative<Output>(plan) ||
+      !std::get<Output>(plan).results)
+    return testing::AssertionFailure() << "no plan to check: " << document.substr(0, 80);
+  const auto verdict = check_plan(std::get<Problem>(problem), *std::get<Output>(plan).results);
+  if (const auto* why = std::get_if<std::string>(&verdict)) return testing::AssertionFailure() << *why;
+  summary = std::get<PlanSummary>(verdict);
+  return testing::AssertionSuccess();
+}
+
+TEST(SolveProcess, ImprovingKeepsTheBestPlanFoundUntilTheTimeLimit) {
+  const fs::path problem = SHARED / "bench/suites/fleet/random-32-32-10_r40_p80_s800.json";
+  const ProcessResult first = solve({"-i", problem.string(), "--solver", "fleet"});
+  const ProcessResult improved = solve({"-i", problem.string(), "--solver", "fleet", "--improve", "--time-limit", "1"});
+  ASSERT_EQ(first.exit_status, 0) << first.err;
+  ASSERT_EQ(improved.exit_status, 0) << improved.err;
+  PlanSummary plain, better;
+  ASSERT_TRUE(checked(problem, first.out, plain));
+  ASSERT_TRUE(checked(problem, improved.out, better));
+  EXPECT_LE(better.path_length_sum, plain.path_length_sum);
 }
 
 TEST(SolveProcess, ATimeLimitStopsAHardRun) {

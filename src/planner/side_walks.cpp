@@ -24,21 +24,29 @@ bool shortest_walk_free(const std::vector<CellCode>& neighbours, CellCode cell, 
   return false;
 }
 
+// The searches' storage, freed once the walks are built.
+struct Searches {
+  std::vector<int32_t> seen;   // per cell: the number of the last search that reached it
+  std::vector<int32_t> depth;  // per cell: the steps that search needed to reach it
+  std::vector<CellCode> queue;
+};
+
 // Breadth-first from side `from` of `cell`, never entering `cell`, until every
 // side marked in `wanted` is reached or MOST_REACHED cells are; writes the
 // pairs' values.
-void search_from(SideWalks& walks, const std::vector<CellCode>& neighbours, CellCode cell, Direction from,
-                 const std::array<bool, 4>& wanted, int32_t mark) {
-  std::vector<CellCode>& queue = walks.queue;
+void search_from(SideWalks& walks, Searches& searches, const std::vector<CellCode>& neighbours, CellCode cell,
+                 Direction from, const std::array<bool, 4>& wanted, int32_t mark) {
+  std::vector<CellCode>& queue = searches.queue;
   queue.clear();
   const CellCode start = neighbour_in(neighbours, cell, from);
-  walks.seen[slot(cell)] = mark;  // never entered
-  walks.seen[slot(start)] = mark;
-  walks.depth[slot(start)] = 0;
+  searches.seen[slot(cell)] = mark;  // never entered
+  searches.seen[slot(start)] = mark;
+  searches.depth[slot(start)] = 0;
   queue.push_back(start);
   auto missing = [&] {
     for (const Direction side : DIRECTIONS)
-      if (wanted[direction_index(side)] && walks.seen[slot(neighbour_in(neighbours, cell, side))] != mark) return true;
+      if (wanted[direction_index(side)] && searches.seen[slot(neighbour_in(neighbours, cell, side))] != mark)
+        return true;
     return false;
   };
   size_t head = 0;
@@ -46,19 +54,19 @@ void search_from(SideWalks& walks, const std::vector<CellCode>& neighbours, Cell
     const CellCode at = queue[head];
     for (const Direction direction : DIRECTIONS) {
       const CellCode next = neighbour_in(neighbours, at, direction);
-      if (next == NO_CELL || walks.seen[slot(next)] == mark) continue;
-      walks.seen[slot(next)] = mark;
-      walks.depth[slot(next)] = walks.depth[slot(at)] + 1;
+      if (next == NO_CELL || searches.seen[slot(next)] == mark) continue;
+      searches.seen[slot(next)] = mark;
+      searches.depth[slot(next)] = searches.depth[slot(at)] + 1;
       queue.push_back(next);
     }
   }
   // Every cell as near as the last one taken from the queue has been reached,
   // so a side not reached lies at least one step further.
-  const int32_t deepest = head == 0 ? 0 : walks.depth[slot(queue[head - 1])];
+  const int32_t deepest = head == 0 ? 0 : searches.depth[slot(queue[head - 1])];
   for (const Direction side : DIRECTIONS) {
     if (!wanted[direction_index(side)]) continue;
     const CellCode target = neighbour_in(neighbours, cell, side);
-    const int32_t steps = walks.seen[slot(target)] == mark ? walks.depth[slot(target)] : deepest + 1;
+    const int32_t steps = searches.seen[slot(target)] == mark ? searches.depth[slot(target)] : deepest + 1;
     const int32_t least = side == opposite(from) ? 4 : 2;
     walks.values[side_pair_slot(cell, from, side)] =
         static_cast<uint8_t>(std::min<int32_t>(SIDE_WALK_CAP, std::max(least, steps)));
@@ -70,8 +78,9 @@ void search_from(SideWalks& walks, const std::vector<CellCode>& neighbours, Cell
 void build_side_walks(SideWalks& walks, const SideGroups& groups, const std::vector<CellCode>& neighbours,
                       int32_t cells) {
   walks.values.assign(slot(cells) * 6, 0);
-  walks.seen.assign(slot(cells), -1);
-  walks.depth.assign(slot(cells), 0);
+  Searches searches;
+  searches.seen.assign(slot(cells), -1);
+  searches.depth.assign(slot(cells), 0);
   int32_t mark = 0;
   for (CellCode cell = 0; cell < cells; ++cell) {
     if (groups.component[slot(cell)] == NO_CELL) continue;
@@ -89,7 +98,7 @@ void build_side_walks(SideWalks& walks, const SideGroups& groups, const std::vec
         wanted[direction_index(to)] = true;
         any = true;
       }
-      if (any) search_from(walks, neighbours, cell, from, wanted, mark++);
+      if (any) search_from(walks, searches, neighbours, cell, from, wanted, mark++);
     }
   }
 }

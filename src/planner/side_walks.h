@@ -17,9 +17,6 @@ inline constexpr uint8_t SIDE_WALK_CAP = 255;
 
 struct SideWalks {
   std::vector<uint8_t> values;  // 6 per cell, one per pair of sides; 0 where the sides are not in one group
-  std::vector<int32_t> seen;    // the search's marks, per cell: the number of the search that reached it
-  std::vector<int32_t> depth;   // per cell: the steps the search needed to reach it
-  std::vector<CellCode> queue;
 };
 
 // The entry of the pair of distinct sides (a, b) among a cell's six.

@@ -47,7 +47,9 @@ void clear_states(StateSet& set) {
 
 bool insert_state(StateSet& set, uint64_t high, uint32_t low) {
   if (set.generation == 0) clear_states(set);
-  if ((set.count + 1) * 2 > set.mask + 1) grow(set);
+  // Three quarters full at most: linear probing with a well-mixed hash still
+  // finds a slot in a few steps, and the largest searches need a third less storage.
+  if ((set.count + 1) * 4 > (set.mask + 1) * 3) grow(set);
   for (size_t at = slot_of(high, low, set.mask);; at = (at + 1) & set.mask) {
     StateSlot& slot = set.slots[at];
     if (slot.generation != set.generation) {

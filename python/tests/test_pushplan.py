@@ -75,9 +75,7 @@ def test_a_dict_is_read_as_its_json_text():
 
 
 @pytest.mark.parametrize("options, words", [
-    ({"solver": "fleet"}, "the fleet solver is not available in this build"),
     ({"solver": "greedy"}, 'unknown solver "greedy": the solvers are "exact" and "fleet"'),
-    ({"budget": 10}, "a budget of 10 is not supported yet"),
     ({"time_limit": -1.0}, "the time limit must be a positive number of seconds"),
 ])
 def test_options_this_build_does_not_offer_raise(options, words):
@@ -143,7 +141,6 @@ def test_other_threads_run_while_planning():
     assert not done_when_we_ran
 
 
-@pytest.mark.skip(reason="the exact solver of this build has no time limit yet; enable once solve_exact takes one")
 def test_a_long_plan_stops_at_the_time_limit():
     problem = (SHARED / "bench/suites/medium/room-32-32-4_r20_p60_s415.json").read_text()
     answer = pushplan.plan(problem, time_limit=0.01, budget=10**9)

@@ -1,10 +1,14 @@
 // Every call into a solver is made here: solve checks the options and the
 // problem, hands them to the chosen solver and times it.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "coordinator/coordinator.h"
+#include "fleet/fleet.h"
 #include "library/conversion.h"
 #include "main/run.h"
 #include "planner/planner.h"
@@ -26,22 +30,34 @@ size_t robot_without_lone_path(const PlanningProblem& problem) {
   return problem.tasks.size();
 }
 
-// The exact solver: the executable's conflict-based search, with its fixed
-// budget of EXPANSION_LIMIT examined constraint sets and no time limit.
-std::variant<Answer, Error> solve_exact(const PlanningProblem& problem, const SolveOptions& options) {
-  if (options.budget != EXPANSION_LIMIT)
-    return Error{"the exact solver of this build examines " + std::to_string(EXPANSION_LIMIT) +
-                 " constraint sets; a budget of " + std::to_string(options.budget) + " is not supported yet"};
-  if (options.time_limit) return Error{"the exact solver of this build does not support a time limit yet"};
+std::optional<std::chrono::steady_clock::time_point> deadline_of(std::chrono::steady_clock::time_point start,
+                                                                 std::optional<double> seconds) {
+  if (!seconds) return std::nullopt;
+  return start +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*seconds));
+}
 
-  Answer answer;
-  if (problem.tasks.empty()) {
-    answer.plan.emplace();
-    answer.explanation = "no robots, so the plan is empty";
-    return answer;
+void keep_plan(Answer& answer, const std::vector<Path>& paths, const std::string& after) {
+  answer.plan.emplace();
+  uint64_t lengths = 0;
+  for (const Path& path : paths) {
+    answer.plan->push_back(public_path(path));
+    lengths += path.size();
   }
+  answer.explanation = "a joint plan for " + robots_text(paths.size()) + ", sum of path lengths " +
+                       std::to_string(lengths) + ", after " + after;
+}
+
+// The exact solver: the executable's conflict-based search, bounded by the
+// options' budget of examined constraint sets and time limit.
+Answer solve_exact(const PlanningProblem& problem, const SolveOptions& options,
+                   std::chrono::steady_clock::time_point start) {
+  CoordinatorOptions chosen;
+  chosen.node_budget = static_cast<uint32_t>(std::min<uint64_t>(options.budget, UINT32_MAX));
+  chosen.deadline = deadline_of(start, options.time_limit);
   CoordinatorStats stats;
-  auto paths = plan_problem(problem, &stats);
+  auto paths = cbs_search(problem.tasks, problem.map, chosen, &stats);
+  Answer answer;
   answer.statistics.nodes_examined = stats.nodes_examined;
   answer.statistics.lone_path_lengths = stats.lone_path_lengths;
   answer.statistics.planner_calls = stats.planner.calls;
@@ -50,25 +66,56 @@ std::variant<Answer, Error> solve_exact(const PlanningProblem& problem, const So
   answer.statistics.swept_states = stats.planner.swept_states;
   const std::string examined = std::to_string(stats.nodes_examined) + " examined constraint sets";
   if (paths) {
-    answer.plan.emplace();
-    uint64_t lengths = 0;
-    for (const Path& path : *paths) {
-      answer.plan->push_back(public_path(path));
-      lengths += path.size();
-    }
-    answer.explanation = "a joint plan for " + robots_text(paths->size()) + ", sum of path lengths " +
-                         std::to_string(lengths) + ", after " + examined;
-  } else if (!stats.lone_path_lengths) {
-    answer.reason = NoPlanReason::ProvenImpossible;
-    answer.explanation = "robot " + std::to_string(robot_without_lone_path(problem)) +
-                         " has no path even alone on the map, so no joint plan exists";
-  } else if (stats.nodes_examined >= EXPANSION_LIMIT) {
-    answer.reason = NoPlanReason::BudgetSpent;
-    answer.explanation = "no joint plan within the budget of " + examined;
-  } else {
-    answer.reason = NoPlanReason::ProvenImpossible;
-    answer.explanation = "every constraint set was examined (" + examined + ") and none gives a joint plan";
+    keep_plan(answer, *paths, examined);
+    return answer;
   }
+  switch (stats.end) {
+    case CbsEnd::RootUnplanned:
+      answer.reason = NoPlanReason::ProvenImpossible;
+      answer.explanation = "robot " + std::to_string(robot_without_lone_path(problem)) +
+                           " has no path even alone on the map, so no joint plan exists";
+      break;
+    case CbsEnd::BudgetSpent:
+      answer.reason = NoPlanReason::BudgetSpent;
+      answer.explanation = "no joint plan within the budget of " + examined;
+      break;
+    case CbsEnd::TimeLimit:
+      answer.reason = NoPlanReason::TimeLimit;
+      answer.explanation = "the time limit was reached after " + examined;
+      break;
+    case CbsEnd::OpenEmpty:
+    case CbsEnd::Solved:
+      answer.reason = NoPlanReason::ProvenImpossible;
+      answer.explanation = "every constraint set was examined (" + examined + ") and none gives a joint plan";
+      break;
+  }
+  return answer;
+}
+
+// The fleet solver: prioritized planning with repairs, bounded by the
+// options' budget of orders tried and time limit.
+Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
+                   std::chrono::steady_clock::time_point start) {
+  FleetOptions chosen;
+  chosen.seed = options.seed;
+  chosen.attempts = options.budget;
+  chosen.deadline = deadline_of(start, options.time_limit);
+  FleetAnswer found = fleet_search(problem.tasks, problem.map, chosen);
+  Answer answer;
+  answer.statistics.nodes_examined = found.stats.attempts;
+  answer.statistics.push_expansions = found.stats.expansions;
+  const std::string tried = std::to_string(found.stats.attempts) + " orders tried";
+  if (found.paths) {
+    keep_plan(answer, *found.paths, tried);
+    return answer;
+  }
+  switch (found.outcome) {
+    case FleetOutcome::Impossible: answer.reason = NoPlanReason::ProvenImpossible; break;
+    case FleetOutcome::TimeLimit: answer.reason = NoPlanReason::TimeLimit; break;
+    case FleetOutcome::AttemptsSpent:
+    case FleetOutcome::Plan: answer.reason = NoPlanReason::BudgetSpent; break;
+  }
+  answer.explanation = found.reason;
   return answer;
 }
 
@@ -82,9 +129,16 @@ std::variant<Answer, Error> solve(const Problem& problem, const SolveOptions& op
 
   const auto start = std::chrono::steady_clock::now();
   std::variant<Answer, Error> outcome;
-  switch (options.solver) {
-    case Solver::Exact: outcome = solve_exact(std::get<PlanningProblem>(planning), options); break;
-    case Solver::Fleet: return Error{"the fleet solver is not available in this build"};
+  const PlanningProblem& tasks = std::get<PlanningProblem>(planning);
+  if (tasks.tasks.empty()) {
+    Answer answer;
+    answer.plan.emplace();
+    answer.explanation = "no robots, so the plan is empty";
+    outcome = answer;
+  } else if (options.solver == Solver::Exact) {
+    outcome = solve_exact(tasks, options, start);
+  } else {
+    outcome = solve_fleet(tasks, options, start);
   }
   if (auto* answer = std::get_if<Answer>(&outcome))
     answer->statistics.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -150,34 +150,42 @@ TEST(Solve, RefusesBitmapsOfTheWrongShape) {
   }
 }
 
-TEST(Solve, RefusesOptionsThisBuildDoesNotOffer) {
+TEST(Solve, RefusesTimeLimitsThatAreNotPositive) {
   const pushplan::Problem problem = read(read_file((SOURCE / "examples/crossing.json").string()));
-  struct Case {
-    pushplan::Solver solver;
-    uint64_t budget;
-    std::optional<double> time_limit;
-    std::string description;
-  };
-  const Case cases[] = {
-      {pushplan::Solver::Fleet, 5000, std::nullopt, "the fleet solver is not available in this build"},
-      {pushplan::Solver::Exact, 100, std::nullopt,
-       "the exact solver of this build examines 5000 constraint sets; a budget of 100 is not supported yet"},
-      {pushplan::Solver::Exact, 5000, 2.5, "the exact solver of this build does not support a time limit yet"},
-      {pushplan::Solver::Exact, 5000, -1.0, "the time limit must be a positive number of seconds"},
-      {pushplan::Solver::Exact, 5000, 0.0, "the time limit must be a positive number of seconds"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(description(pushplan::solve(problem, {c.solver, c.budget, c.time_limit, 0})), c.description);
+  for (const pushplan::Solver solver : {pushplan::Solver::Exact, pushplan::Solver::Fleet})
+    for (const double limit : {-1.0, 0.0})
+      EXPECT_EQ(description(pushplan::solve(problem, {solver, 5000, limit, 0})),
+                "the time limit must be a positive number of seconds");
   // The exact solver draws no random numbers: any seed gives the executable's answer.
   EXPECT_EQ(pushplan::write_answer(solved(problem, {pushplan::Solver::Exact, 5000, std::nullopt, 7})) + "\n",
             read_file((SOURCE / "examples/crossing.out").string()));
+}
+
+// The fleet solver plans every shipped example that has a plan, validly by
+// the plan check, the same for the same seed; the package in its corner is
+// proven impossible.
+TEST(Solve, FleetSolverPlansTheExamplesValidly) {
+  for (const char* name : {"corridor-push", "crossing", "step-aside"}) {
+    SCOPED_TRACE(name);
+    const pushplan::Problem problem = read(read_file((SOURCE / "examples" / (std::string(name) + ".json")).string()));
+    const pushplan::SolveOptions options{pushplan::Solver::Fleet, 5000, 10.0, 3};
+    const pushplan::Answer answer = solved(problem, options);
+    ASSERT_TRUE(answer.plan) << answer.explanation;
+    const auto verdict = pushplan::check_plan(problem, answer.plan);
+    ASSERT_TRUE(std::holds_alternative<pushplan::Verdict>(verdict));
+    EXPECT_EQ(std::get<pushplan::Verdict>(verdict).kind, pushplan::VerdictKind::Valid);
+    EXPECT_EQ(pushplan::write_answer(solved(problem, options)), pushplan::write_answer(answer));
+  }
+  const pushplan::Answer cornered =
+      solved(read(read_file((SOURCE / "examples/no-plan.json").string())), {pushplan::Solver::Fleet, 5000, 10.0, 0});
+  EXPECT_FALSE(cornered.plan);
+  EXPECT_EQ(cornered.reason, pushplan::NoPlanReason::ProvenImpossible) << cornered.explanation;
 }
 
 // A search that needs more than a few constraint sets, to be cut short.
 const fs::path LONG_SEARCH = SHARED / "bench/suites/medium/room-32-32-4_r20_p60_s415.json";
 
 TEST(Solve, StopsAtTheNodeBudget) {
-  GTEST_SKIP() << "the exact solver of this build has only its budget of 5000; enable once solve_exact takes one";
   const pushplan::Answer answer = solved(read(read_file(LONG_SEARCH.string())), {pushplan::Solver::Exact, 10, {}, 0});
   EXPECT_FALSE(answer.plan);
   EXPECT_EQ(answer.reason, pushplan::NoPlanReason::BudgetSpent);
@@ -185,7 +193,6 @@ TEST(Solve, StopsAtTheNodeBudget) {
 }
 
 TEST(Solve, StopsAtTheTimeLimit) {
-  GTEST_SKIP() << "the exact solver of this build has no time limit yet; enable once solve_exact takes one";
   const pushplan::Answer answer =
       solved(read(read_file(LONG_SEARCH.string())), {pushplan::Solver::Exact, UINT64_MAX, 0.01, 0});
   EXPECT_FALSE(answer.plan);

@@ -216,7 +216,7 @@ TEST(SolveProcess, ImprovingKeepsTheBestPlanFoundUntilTheTimeLimit) {
   PlanSummary plain, better;
   ASSERT_TRUE(checked(problem, first.out, plain));
   ASSERT_TRUE(checked(problem, improved.out, better));
-  EXPECT_LE(better.path_length_sum, plain.path_length_sum);
+  EXPECT_LE(better.sum_of_costs, plain.sum_of_costs);
 }
 
 TEST(SolveProcess, ATimeLimitStopsAHardRun) {

@@ -31,8 +31,8 @@ struct Search {
 void add(Search& search, int32_t time, CellCode robot, CellCode package, uint32_t parent, Bound bound, int64_t rise) {
   if (bound.steps == UNREACHABLE || time + static_cast<int64_t>(bound.steps) > search.limit) return;
   if (!insert_generated(search.generated, time, robot, package)) return;
-  const uint32_t position = static_cast<uint32_t>(search.scratch.nodes.size());
-  search.scratch.nodes.push_back({time, robot, package, parent, bound.steps, bound.group});
+  const uint32_t position = static_cast<uint32_t>(search.scratch.nodes.count);
+  append_node(search.scratch.nodes, {time, robot, package, parent, bound.steps, bound.group});
   search.scratch.open[(search.first + static_cast<size_t>(rise)) % 3].push_back(position);
 }
 
@@ -56,11 +56,12 @@ bool take(Search& search, uint32_t& position) {
   return false;
 }
 
-Path rebuild(const GridIndex& grid, const std::vector<PushNode>& nodes, uint32_t position) {
+Path rebuild(const GridIndex& grid, const PushNodes& nodes, uint32_t position) {
   Path path;
-  path.reserve(static_cast<size_t>(nodes[position].time) + 1);
-  for (uint32_t at_node = position; at_node != NO_PARENT; at_node = nodes[at_node].parent)
-    path.push_back({cell_of_code(grid, nodes[at_node].robot), cell_of_code(grid, nodes[at_node].package)});
+  path.reserve(static_cast<size_t>(node_at(nodes, position).time) + 1);
+  for (uint32_t at_node = position; at_node != NO_PARENT; at_node = node_at(nodes, at_node).parent)
+    path.push_back(
+        {cell_of_code(grid, node_at(nodes, at_node).robot), cell_of_code(grid, node_at(nodes, at_node).package)});
   std::reverse(path.begin(), path.end());
   return path;
 }
@@ -87,7 +88,7 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
                                 const CallCells& call, Cell goal, PushBounds& bounds, int64_t limit) {
   const GridIndex& grid = work.grid;
   PushScratch& scratch = work.push;
-  scratch.nodes.clear();
+  scratch.nodes.count = 0;
   for (size_t queue = 0; queue < 3; ++queue) {
     scratch.open[queue].clear();
     scratch.open_head[queue] = 0;
@@ -112,7 +113,7 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
   search.priority = push_estimate(grid, call.start, call.package, goal);
   reach_time(generated, 0);
   insert_generated(generated, 0, call.start, call.package);
-  scratch.nodes.push_back({0, call.start, call.package, NO_PARENT, bound.steps, bound.group});
+  append_node(scratch.nodes, {0, call.start, call.package, NO_PARENT, bound.steps, bound.group});
   scratch.open[0].push_back(0);
 
   // Counted locally: the statistics record may alias the search's own words.
@@ -120,7 +121,7 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
   uint32_t position = 0;
   std::optional<Path> path;
   while (take(search, position)) {
-    const PushNode node = scratch.nodes[position];
+    const PushNode node = node_at(scratch.nodes, position);
     if (node.package == call.goal) {
       path = rebuild(grid, scratch.nodes, position);
       break;

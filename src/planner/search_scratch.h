@@ -12,6 +12,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "planner/constraint_index.h"
@@ -28,6 +29,28 @@ struct PushNode {
   int32_t bound = 0;  // lower bound on the steps still needed
   uint8_t group = 0;  // the robot's side group around the package
 };
+
+// The push search's nodes in blocks of a fixed size: growing never copies a
+// node nor leaves more than one block unused, so the largest searches need no
+// room for a second copy of their nodes. Blocks are kept for the next search.
+struct PushNodes {
+  std::vector<std::unique_ptr<PushNode[]>> blocks;
+  size_t count = 0;
+};
+
+inline constexpr size_t NODE_BLOCK_BITS = 16;
+
+inline void append_node(PushNodes& nodes, const PushNode& node) {
+  const size_t block = nodes.count >> NODE_BLOCK_BITS;
+  if (block == nodes.blocks.size())
+    nodes.blocks.push_back(std::make_unique_for_overwrite<PushNode[]>(size_t{1} << NODE_BLOCK_BITS));
+  nodes.blocks[block][nodes.count & ((size_t{1} << NODE_BLOCK_BITS) - 1)] = node;
+  ++nodes.count;
+}
+
+inline const PushNode& node_at(const PushNodes& nodes, uint32_t position) {
+  return nodes.blocks[position >> NODE_BLOCK_BITS][position & ((uint32_t{1} << NODE_BLOCK_BITS) - 1)];
+}
 
 struct ArrivalState {
   int32_t time = 0;
@@ -72,7 +95,7 @@ struct ReachScratch {
 };
 
 struct PushScratch {
-  std::vector<PushNode> nodes;
+  PushNodes nodes;
   std::array<std::vector<uint32_t>, 3> open;  // open[i] holds the nodes of the priorities = i (mod 3)
   std::array<size_t, 3> open_head{};
   std::vector<std::vector<ArrivalState>> arrival_open;  // by priority minus the start's

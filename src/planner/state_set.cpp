@@ -26,14 +26,26 @@ void place(StateSet& set, uint64_t high, uint32_t low) {
   set.slots[at] = {high, low, set.generation};
 }
 
+// Doubles the used part. When the storage must grow too, the live slots go
+// straight into new storage, whose slots are all free for the present
+// generation, and the old storage is freed; else they are set aside, and the
+// used part is emptied by a new generation and filled again. The slots set
+// aside are freed after, so the largest search leaves no copy behind.
 void grow(StateSet& set) {
-  set.moving.clear();
-  for (size_t at = 0; at <= set.mask; ++at)
-    if (set.slots[at].generation == set.generation) set.moving.push_back(set.slots[at]);
-  next_generation(set);
+  const size_t old_mask = set.mask;
   set.mask = set.mask * 2 + 1;
-  if (set.slots.size() <= set.mask) set.slots.resize(set.mask + 1);
-  for (const StateSlot& slot : set.moving) place(set, slot.high, slot.low);
+  if (set.slots.size() <= set.mask) {
+    std::vector<StateSlot> old(set.mask + 1);
+    old.swap(set.slots);
+    for (size_t at = 0; at <= old_mask; ++at)
+      if (old[at].generation == set.generation) place(set, old[at].high, old[at].low);
+    return;
+  }
+  std::vector<StateSlot> moving;
+  for (size_t at = 0; at <= old_mask; ++at)
+    if (set.slots[at].generation == set.generation) moving.push_back(set.slots[at]);
+  next_generation(set);
+  for (const StateSlot& slot : moving) place(set, slot.high, slot.low);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@ struct StateSlot {
 
 struct StateSet {
   std::vector<StateSlot> slots;
-  std::vector<StateSlot> moving;  // live slots while the used part doubles
   uint32_t generation = 0;
   size_t count = 0;
   size_t mask = 0;  // the used part is slots[0 .. mask]

@@ -4,7 +4,9 @@
 // for byte. The same problem and options always give the same plan.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -19,11 +21,22 @@ enum class Solver {
   Fleet,  // a fast solver for many robots
 };
 
+// How a long fleet search stands, for a progress line.
+struct Progress {
+  uint64_t attempts = 0;  // robot orders tried so far
+  size_t planned = 0;     // robots with a path in the current attempt
+  size_t robots = 0;
+  std::optional<uint64_t> best_path_lengths;  // sum of path lengths of the best plan so far
+};
+
 struct SolveOptions {
   Solver solver = Solver::Exact;
-  uint64_t budget = 5000;            // the exact search's examined constraint sets
+  uint64_t budget = 5000;            // exact: examined constraint sets; fleet: robot orders tried
   std::optional<double> time_limit;  // seconds; none: no limit
   uint64_t seed = 0;                 // for the solvers that draw random numbers
+  bool improve = false;              // fleet: keep improving the plan until the time limit
+  // fleet: called about once a second while the search runs, when set.
+  std::function<void(const Progress&)> progress = {};
 };
 
 // One time step of a robot: its cell and its package's cell (the robot's own
@@ -69,6 +82,11 @@ std::variant<Answer, Error> solve(const Problem& problem, const SolveOptions& op
 
 // {"results":null} or {"results":{"0":[[[r,c],[pr,pc]],...],...}}, without a line feed.
 std::string write_answer(const Answer& answer);
+
+// The sum over the robots of each one's shortest path length alone (steps, the
+// start included): a lower bound on any plan's sum of path lengths. An Error
+// when the grid cannot be planned on.
+std::variant<uint64_t, Error> lone_lower_bound(const Problem& problem);
 
 // "budget spent", "time limit", "proven impossible"; "" for None.
 std::string reason_name(NoPlanReason reason);

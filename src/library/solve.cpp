@@ -70,23 +70,29 @@ Answer solve_exact(const PlanningProblem& problem, const SolveOptions& options,
     return answer;
   }
   switch (stats.end) {
-    case CbsEnd::RootUnplanned:
+    case CbsEnd::RootUnplanned: {
       answer.reason = NoPlanReason::ProvenImpossible;
-      answer.explanation = "robot " + std::to_string(robot_without_lone_path(problem)) +
-                           " has no path even alone on the map, so no joint plan exists";
+      if (auto proof = fleet_proof_of_no_plan(problem.tasks, problem.map)) {
+        answer.explanation = *proof;
+      } else {
+        const AgentId robot =
+            stats.unplanned_robot >= 0 ? stats.unplanned_robot : static_cast<AgentId>(robot_without_lone_path(problem));
+        answer.explanation = "impossible, robot " + std::to_string(robot) + ": it has no path even alone";
+      }
       break;
+    }
     case CbsEnd::BudgetSpent:
       answer.reason = NoPlanReason::BudgetSpent;
-      answer.explanation = "no joint plan within the budget of " + examined;
+      answer.explanation = "the node budget of " + std::to_string(chosen.node_budget) + " was spent";
       break;
     case CbsEnd::TimeLimit:
       answer.reason = NoPlanReason::TimeLimit;
-      answer.explanation = "the time limit was reached after " + examined;
+      answer.explanation = "the time limit was reached";
       break;
     case CbsEnd::OpenEmpty:
     case CbsEnd::Solved:
       answer.reason = NoPlanReason::ProvenImpossible;
-      answer.explanation = "every constraint set was examined (" + examined + ") and none gives a joint plan";
+      answer.explanation = "impossible, every way of keeping the robots apart was tried";
       break;
   }
   return answer;
@@ -100,6 +106,12 @@ Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
   chosen.seed = options.seed;
   chosen.attempts = options.budget;
   chosen.deadline = deadline_of(start, options.time_limit);
+  chosen.improve = options.improve;
+  if (options.progress) {
+    chosen.progress = [&options](const FleetProgress& now) {
+      options.progress(Progress{now.attempts, now.planned, now.robots, now.best_cost});
+    };
+  }
   FleetAnswer found = fleet_search(problem.tasks, problem.map, chosen);
   Answer answer;
   answer.statistics.nodes_examined = found.stats.attempts;
@@ -143,6 +155,14 @@ std::variant<Answer, Error> solve(const Problem& problem, const SolveOptions& op
   if (auto* answer = std::get_if<Answer>(&outcome))
     answer->statistics.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return outcome;
+}
+
+std::variant<uint64_t, Error> lone_lower_bound(const Problem& problem) {
+  auto planning = planning_problem(problem);
+  if (auto* why = std::get_if<Error>(&planning)) return *why;
+  const PlanningProblem& tasks = std::get<PlanningProblem>(planning);
+  if (tasks.tasks.empty()) return uint64_t{0};
+  return fleet_lower_bound(tasks.tasks, tasks.map);
 }
 
 }  // namespace pushplan

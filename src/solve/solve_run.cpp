@@ -2,44 +2,40 @@
 
 #include <algorithm>
 #include <chrono>
+#include <variant>
 
-#include "fleet/fleet.h"
-#include "main/run.h"
+#include "pushplan/pushplan.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::optional<Clock::time_point> deadline_after(Clock::time_point start, std::optional<double> seconds) {
-  if (!seconds) return std::nullopt;
-  return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*seconds));
-}
-
-std::string exact_reason(const CoordinatorStats& stats, const PlanningProblem& problem, uint32_t budget) {
-  switch (stats.end) {
-    case CbsEnd::RootUnplanned: {
-      if (auto proof = fleet_proof_of_no_plan(problem.tasks, problem.map)) return *proof;
-      std::string why = "impossible, robot ";
-      why.append(std::to_string(stats.unplanned_robot)).append(": it has no path even alone");
-      return why;
-    }
-    case CbsEnd::OpenEmpty: return "impossible, every way of keeping the robots apart was tried";
-    case CbsEnd::BudgetSpent:
-      return std::string("the node budget of ").append(std::to_string(budget)).append(" was spent");
-    case CbsEnd::TimeLimit: return "the time limit was reached";
-    case CbsEnd::Solved: break;
-  }
-  return "";
-}
-
-void measure_plan(const std::vector<Path>& paths, SolveFigures& figures) {
+void measure_plan(const std::vector<pushplan::RobotPath>& paths, SolveFigures& figures) {
   uint64_t sum = 0, longest = 0;
-  for (const Path& path : paths) {
+  for (const pushplan::RobotPath& path : paths) {
     sum += path.size();
     longest = std::max<uint64_t>(longest, path.size());
   }
   figures.sum_of_costs = sum;
   figures.makespan = longest == 0 ? 0 : longest - 1;
+}
+
+// The library's options for the command line's: the fleet solver always has
+// a time limit, so that a run always ends.
+pushplan::SolveOptions library_options(const SolveOptions& options) {
+  pushplan::SolveOptions chosen;
+  chosen.seed = options.seed;
+  chosen.improve = options.improve;
+  if (options.solver == SolverKind::Exact) {
+    chosen.solver = pushplan::Solver::Exact;
+    chosen.budget = options.budget.value_or(5000);
+    chosen.time_limit = options.time_limit;
+  } else {
+    chosen.solver = pushplan::Solver::Fleet;
+    chosen.budget = options.budget.value_or(10000);
+    chosen.time_limit = options.time_limit.value_or(FLEET_DEFAULT_TIME_LIMIT);
+  }
+  return chosen;
 }
 
 }  // namespace
@@ -49,65 +45,50 @@ SolveResult solve_document(std::string_view input_bytes, const SolveOptions& opt
   const Clock::time_point start = Clock::now();
   SolveResult result;
   result.figures.solver = options.solver == SolverKind::Exact ? "exact" : "fleet";
-  auto read = read_problem(input_bytes);
-  if (auto* failure = std::get_if<RunFailure>(&read)) {
+  auto bad_input = [&](const std::string& description) {
     result.exit_status = EXIT_BAD_INPUT;
-    result.diagnostic = "pushplan-solve: " + failure->description + "\n";
+    result.diagnostic = "pushplan-solve: " + description + "\n";
     result.figures.outcome = "bad input";
-    result.figures.reason = failure->description;
+    result.figures.reason = description;
     result.figures.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return result;
-  }
-  const PlanningProblem& problem = std::get<PlanningProblem>(read);
+  };
+  auto read = pushplan::read_problem(input_bytes);
+  if (auto* failure = std::get_if<pushplan::Error>(&read)) return bad_input(failure->description);
+  const pushplan::Problem& problem = std::get<pushplan::Problem>(read);
   result.figures.robots = problem.tasks.size();
 
-  std::optional<std::vector<Path>> paths;
-  std::string reason;
-  if (problem.tasks.empty()) {
-    paths = std::vector<Path>{};
-  } else if (options.solver == SolverKind::Exact) {
-    CoordinatorOptions chosen;
-    if (options.budget) chosen.node_budget = static_cast<uint32_t>(*options.budget);
-    chosen.deadline = deadline_after(start, options.time_limit);
-    CoordinatorStats stats;
-    paths = cbs_search(problem.tasks, problem.map, chosen, &stats);
-    result.figures.nodes = stats.nodes_examined;
-    result.figures.expansions = stats.planner.push_expansions + stats.planner.idle_expansions;
-    if (!paths) reason = exact_reason(stats, problem, chosen.node_budget);
-  } else {
-    FleetOptions chosen;
-    chosen.seed = options.seed;
-    if (options.budget) chosen.attempts = *options.budget;
-    chosen.deadline = deadline_after(start, options.time_limit.value_or(FLEET_DEFAULT_TIME_LIMIT));
-    chosen.improve = options.improve;
-    if (progress) {
-      chosen.progress = [&](const FleetProgress& now) {
-        std::string line = "pushplan-solve: ";
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        line.append(std::to_string(static_cast<int64_t>(elapsed))).append(" s, attempt ");
-        line.append(std::to_string(now.attempts)).append(", ").append(std::to_string(now.planned));
-        line.append(" of ").append(std::to_string(now.robots)).append(" robots planned, best sum of costs ");
-        line.append(now.best_cost ? std::to_string(*now.best_cost) : "none").append("\n");
-        progress(line);
-      };
-    }
-    FleetAnswer answer = fleet_search(problem.tasks, problem.map, chosen);
-    result.figures.nodes = answer.stats.attempts;
-    result.figures.expansions = answer.stats.expansions;
-    paths = std::move(answer.paths);
-    reason = answer.reason;
+  pushplan::SolveOptions chosen = library_options(options);
+  if (progress) {
+    chosen.progress = [&](const pushplan::Progress& now) {
+      std::string line = "pushplan-solve: ";
+      const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+      line.append(std::to_string(static_cast<int64_t>(elapsed))).append(" s, attempt ");
+      line.append(std::to_string(now.attempts)).append(", ").append(std::to_string(now.planned));
+      line.append(" of ").append(std::to_string(now.robots)).append(" robots planned, best sum of costs ");
+      line.append(now.best_path_lengths ? std::to_string(*now.best_path_lengths) : "none").append("\n");
+      progress(line);
+    };
   }
-  if (paths) {
-    measure_plan(*paths, result.figures);
+  auto solved = pushplan::solve(problem, chosen);
+  if (auto* failure = std::get_if<pushplan::Error>(&solved)) return bad_input(failure->description);
+  const pushplan::Answer& answer = std::get<pushplan::Answer>(solved);
+  result.figures.nodes = answer.statistics.nodes_examined;
+  result.figures.expansions = answer.statistics.push_expansions + answer.statistics.idle_expansions;
+  if (answer.plan) {
+    measure_plan(*answer.plan, result.figures);
     result.figures.outcome = "plan";
   } else {
     result.exit_status = EXIT_NO_PLAN;
     result.figures.outcome = "no plan";
-    result.figures.reason = reason;
-    result.diagnostic = "pushplan-solve: no plan: " + reason + "\n";
+    result.figures.reason = answer.explanation;
+    result.diagnostic = "pushplan-solve: no plan: " + answer.explanation + "\n";
   }
-  result.document = answer_document(std::move(paths));
+  result.document = pushplan::write_answer(answer);
   result.figures.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (want_lower_bound) result.figures.lower_bound = fleet_lower_bound(problem.tasks, problem.map);
+  if (want_lower_bound) {
+    auto bound = pushplan::lone_lower_bound(problem);
+    if (auto* value = std::get_if<uint64_t>(&bound)) result.figures.lower_bound = *value;
+  }
   return result;
 }

@@ -84,7 +84,7 @@ TEST(Solve, NamesTheRobotThatHasNoPathAlone) {
     "tasks":[{"robot":[2,0],"goal":[2,0]},{"robot":[1,1],"package":[0,0],"goal":[2,2]}]})"));
   EXPECT_FALSE(answer.plan);
   EXPECT_EQ(answer.reason, pushplan::NoPlanReason::ProvenImpossible);
-  EXPECT_EQ(answer.explanation, "robot 1 has no path even alone on the map, so no joint plan exists");
+  EXPECT_EQ(answer.explanation, "impossible, robot 1: its package can never reach its goal");
   EXPECT_EQ(pushplan::reason_name(answer.reason), "proven impossible");
 }
 

@@ -134,11 +134,10 @@ struct Solver {
       TimedResult found = plan(robot, reservations, waiting, goals, cap, preferred);
       std::vector<AgentId> displaced;
       if (found.end != SearchEnd::Found && found.end != SearchEnd::TimedOut && repairs > 0) {
-        // Not the robot that just took this one's place (unless this is its
-        // second chance), and never one displaced again and again: either
-        // would send the repairs round in a circle.
+        // Never the robot that just took this one's place, nor one displaced
+        // again and again: either would send the repairs round in a circle.
         for (const AgentId other : worst_blockers(scratch, 4 * REPAIR_GROUP))
-          if ((deferred[r] || other != ousted_by[r]) && times_ousted[static_cast<size_t>(other)] < MOST_OUSTINGS &&
+          if (other != ousted_by[r] && times_ousted[static_cast<size_t>(other)] < MOST_OUSTINGS &&
               displaced.size() < REPAIR_GROUP)
             displaced.push_back(other);
         for (const AgentId other : displaced) release_path(reservations, result.paths[static_cast<size_t>(other)]);

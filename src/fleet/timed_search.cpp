@@ -190,7 +190,11 @@ TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reser
   scratch.blockers.clear();
   Run run{grid, job, reservations, limits, scratch, SeenSet{scratch}, reservations.latest_claim + 1};
   const int32_t package = job.package == NO_CELL ? job.start : job.package;
-  if (job.package != NO_CELL && reservations.parked_since[static_cast<size_t>(job.goal)] != NEVER) return result;
+  if (job.package != NO_CELL && reservations.parked_since[static_cast<size_t>(job.goal)] != NEVER) {
+    // Another robot ends on the goal: it alone is in the way.
+    run.clear(reservations.parked_by[static_cast<size_t>(job.goal)]);
+    return result;
+  }
   if (job.package != NO_CELL && job.package != job.goal && job.package >= grid.height * grid.width) return result;
   run.add(0, job.start, package, -1);
   while (!scratch.open.empty()) {

@@ -51,7 +51,7 @@ ProcessResult validate(const fs::path& problem, const std::string& plan, const f
 }
 
 TEST(SolveProcess, ExactSolverWritesPushplansBytesOnTheSuites) {
-  for (const std::string suite : {"small", "stress"}) {
+  for (const std::string suite : {"small", "medium", "large", "stress"}) {
     for (const auto& problem : suite_problems(suite)) {
       ProcessOptions options;
       options.input = read_file(problem.string());

@@ -68,6 +68,9 @@ inline bool is_free_code(const GridIndex& index, CellCode code) {
   return code >= 0 && code < index.cells && index.free[slot(code)] != 0;
 }
 
+// The last time any search of a call on this map looks at.
+inline int64_t search_horizon(const GridIndex& index) { return 6 * static_cast<int64_t>(index.height) * index.width; }
+
 // Manhattan distance between two cells of a call, in 64 bits: the start cells
 // may lie anywhere in the 32-bit range.
 inline int64_t manhattan(const GridIndex& index, CellCode a, CellCode b) {

@@ -57,7 +57,7 @@ std::optional<Path> plan_push(Workspace& work, const PlannerOptions& options, Pl
   const GridIndex& grid = work.grid;
   // The package only ever moves onto free cells, so it can never reach a goal that is not one.
   if (!is_free_code(grid, call.goal)) return std::nullopt;
-  const int64_t horizon = 6 * static_cast<int64_t>(grid.height) * grid.width;
+  const int64_t horizon = search_horizon(grid);
 
   PushTable& pushes = push_distances(work.push_tables, grid, call.goal, options.goal_table_bytes);
   PushBounds bounds{.pushes = &pushes, .pairs = pair_table(work, options, pushes, call.goal), .cells = grid.cells};

@@ -93,7 +93,7 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
     scratch.open[queue].clear();
     scratch.open_head[queue] = 0;
   }
-  const int64_t horizon = 6 * static_cast<int64_t>(grid.height) * grid.width;
+  const int64_t horizon = search_horizon(grid);
   const GeneratedStates generated =
       open_generated(scratch.generated, scratch.generated_bits, grid.cells, horizon, options.dense_state_bits);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "common/digits.h"
 #include "common/text.h"
 
 namespace {
@@ -26,14 +27,9 @@ std::optional<double> seconds(const std::string& text) {
 }
 
 std::optional<uint32_t> job_count(const std::string& text) {
-  if (text.empty() || text.size() > 3) return std::nullopt;
-  uint32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-  }
-  if (value == 0 || value > MOST_JOBS) return std::nullopt;
-  return value;
+  const auto value = digits_value(text, 3);
+  if (!value || *value == 0 || *value > MOST_JOBS) return std::nullopt;
+  return static_cast<uint32_t>(*value);
 }
 
 }  // namespace

@@ -31,6 +31,17 @@ ProcessResult run_planner(const std::string& problem) {
   return run_child(PUSHPLAN_BIN, options);
 }
 
+// `"grid":[...]` of a size x size map with every cell free.
+std::string open_grid(int size) {
+  std::string grid = "\"grid\":[";
+  for (int row = 0; row < size; ++row) {
+    grid += row == 0 ? "[" : ",[";
+    for (int column = 0; column < size; ++column) grid += column == 0 ? "\".\"" : ",\".\"";
+    grid += "]";
+  }
+  return grid + "]";
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -158,13 +169,7 @@ TEST_F(Bench, ReadsAnAnswerLargerThanAPipeHolds) {
   // 8000 robots without packages on a 100x100 map: planned at once, and the
   // document is far larger than the 64 KiB a pipe holds. A bench that let the
   // child block on its pipe would see the child stopped at its limit, or a cut answer.
-  std::string problem = "{\"grid\":[";
-  for (int row = 0; row < 100; ++row) {
-    problem += row == 0 ? "[" : ",[";
-    for (int column = 0; column < 100; ++column) problem += column == 0 ? "\".\"" : ",\".\"";
-    problem += "]";
-  }
-  problem += "],\"tasks\":[";
+  std::string problem = cat("{", open_grid(100), ",\"tasks\":[");
   for (int robot = 0; robot < 8000; ++robot) {
     const std::string cell = cat("[", std::to_string(robot / 100), ",", std::to_string(robot % 100), "]");
     problem += cat(robot == 0 ? "" : ",", "{\"robot\":", cell, ",\"goal\":", cell, "}");
@@ -190,13 +195,8 @@ TEST_F(Bench, ReadsAnAnswerLargerThanAPipeHolds) {
 TEST_F(Bench, StopsAChildAtASubSecondLimitAndKeepsTheInstanceOrder) {
   // A push across a 1500 x 1500 map takes about a second (the map alone is 2.25 million cells); the
   // corridor push takes a millisecond.
-  std::string big = "{\"grid\":[";
-  for (int row = 0; row < 1500; ++row) {
-    big += row == 0 ? "[" : ",[";
-    for (int column = 0; column < 1500; ++column) big += column == 0 ? "\".\"" : ",\".\"";
-    big += "]";
-  }
-  big += "],\"tasks\":[{\"robot\":[0,0],\"package\":[1,1],\"goal\":[1400,1400]}]}";
+  const std::string big =
+      cat("{", open_grid(1500), ",\"tasks\":[{\"robot\":[0,0],\"package\":[1,1],\"goal\":[1400,1400]}]}");
   const std::string folder = suite({{"a-big", big}, {"b-corridor", example("corridor-push.json")}});
   write("expected/s/b-corridor.out", example("corridor-push.out"));
 

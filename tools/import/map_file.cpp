@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/digits.h"
 #include "common/text.h"
 
 namespace {
@@ -53,13 +54,8 @@ std::string_view trimmed(std::string_view line) {
 }
 
 std::optional<uint64_t> dimension(std::string_view digits) {
-  if (digits.empty() || digits.size() > 9) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return value == 0 ? std::nullopt : std::optional<uint64_t>(value);
+  const auto value = digits_value(digits, 9);
+  return value == 0 ? std::nullopt : value;
 }
 
 std::optional<bool> is_free_character(char c) {

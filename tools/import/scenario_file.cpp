@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/digits.h"
 #include "common/text.h"
 
 namespace {
@@ -23,16 +24,6 @@ std::vector<Field> split_fields(std::string_view line) {
     fields.push_back({line.substr(start, at - start), start + 1});
   }
   return fields;
-}
-
-std::optional<uint64_t> whole(std::string_view digits) {
-  if (digits.empty() || digits.size() > 9) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return value;
 }
 
 // "45", "45.7279": the optimal length is only checked, never used.
@@ -88,7 +79,7 @@ std::variant<std::vector<ScenarioRow>, MapError> read_scenario(std::string_view 
                           std::to_string(fields.size()))};
     uint64_t values[9] = {};
     for (size_t k : {0, 2, 3, 4, 5, 6, 7}) {
-      const auto value = whole(fields[k].text);
+      const auto value = digits_value(fields[k].text, 9);
       if (!value)
         return MapError{number, fields[k].column,
                         cat("the ", FIELD_NAMES[k], " must be a whole number, found ", shown(fields[k].text))};

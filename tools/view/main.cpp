@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/digits.h"
 #include "common/plan_reader.h"
 #include "common/problem.h"
 #include "common/text.h"
@@ -40,16 +41,6 @@ int fail(const std::string& message) {
   return UNREADABLE;
 }
 
-std::optional<size_t> whole_number(const std::string& text) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  size_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<size_t>(c - '0');
-  }
-  return value;
-}
-
 std::variant<Arguments, std::string> parse_arguments(const std::vector<std::string>& args) {
   Arguments parsed;
   bool output_seen = false;
@@ -65,7 +56,7 @@ std::variant<Arguments, std::string> parse_arguments(const std::vector<std::stri
       } else {
         std::optional<size_t>& step = arg == "--svg" ? parsed.svg_step : parsed.page_step;
         if (step) return arg + " is given twice";
-        step = whole_number(value);
+        step = digits_value(value, 18);
         if (!step) return arg + " needs a step number (0, 1, 2, ...), not \"" + value + "\"";
       }
     } else if (arg.size() > 1 && arg[0] == '-') {

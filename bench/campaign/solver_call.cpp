@@ -43,11 +43,17 @@ SolverAnswer solve_problem(Solver solver, std::string_view problem) {
                      stats.planner.swept_states};
   if (planning.tasks.empty()) answer.path_length_bound = 0;
   else answer.path_length_bound = stats.lone_path_lengths;
-  if (!answer.printed.starts_with("{\"results\":null")) return answer;
-  if (!stats.lone_path_lengths) answer.null_reason = "a robot has no path on its own";
-  else if (stats.nodes_examined >= EXPANSION_LIMIT)
-    answer.null_reason = "search budget of " + std::to_string(EXPANSION_LIMIT) + " nodes spent";
-  else answer.null_reason = "no constraint set left to try";
+  // The search says why it ended; a search that spends its last node on an
+  // empty open list has not spent its budget.
+  switch (stats.end) {
+    case CbsEnd::RootUnplanned: answer.null_reason = "a robot has no path on its own"; break;
+    case CbsEnd::BudgetSpent:
+      answer.null_reason = "search budget of " + std::to_string(EXPANSION_LIMIT) + " nodes spent";
+      break;
+    case CbsEnd::OpenEmpty: answer.null_reason = "no constraint set left to try"; break;
+    case CbsEnd::TimeLimit:
+    case CbsEnd::Solved: break;
+  }
   return answer;
 }
 

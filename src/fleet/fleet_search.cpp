@@ -7,6 +7,7 @@
 #include "fleet/fleet_problem.h"
 #include "fleet/reservations.h"
 #include "fleet/timed_search.h"
+#include "model/random.h"
 
 namespace {
 
@@ -26,18 +27,8 @@ constexpr uint32_t MOST_OUSTINGS = 4;
 // Orders are shuffled after this many bumps in a row, so that bumping cannot cycle for ever.
 constexpr uint64_t BUMPS_BEFORE_SHUFFLE = 64;
 
-struct SplitMix {
-  uint64_t state;
-  uint64_t next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-};
-
 // Fisher-Yates with our own draws, so that an order is the same on every standard library.
-void shuffle(std::vector<AgentId>& items, SplitMix& random) {
+void shuffle(std::vector<AgentId>& items, SplitMix64& random) {
   for (size_t i = items.size(); i > 1; --i) std::swap(items[i - 1], items[random.next() % i]);
 }
 
@@ -196,7 +187,7 @@ std::vector<AgentId> first_order(const FleetProblem& problem) {
 }
 
 // Robots with packages stay ahead of those without in a shuffled order.
-void shuffle_order(std::vector<AgentId>& order, const FleetProblem& problem, SplitMix& random) {
+void shuffle_order(std::vector<AgentId>& order, const FleetProblem& problem, SplitMix64& random) {
   std::vector<AgentId> pushers, movers;
   for (const AgentId robot : order)
     (problem.jobs[static_cast<size_t>(robot)].package != NO_CELL ? pushers : movers).push_back(robot);
@@ -222,7 +213,7 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
     return answer;
   }
   Solver solver{.problem = problem, .options = options};
-  SplitMix random{options.seed};
+  SplitMix64 random{options.seed};
   std::vector<AgentId> order = first_order(problem);
   std::optional<std::vector<IndexPath>> best;
   uint64_t cap = FIRST_CAP;

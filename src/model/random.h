@@ -1,6 +1,7 @@
-// The seeded random generator of the tests and tools (SplitMix64): the same
-// seed gives the same numbers on every machine, since no library distribution
-// stands between the generator and its callers. Never used by the planner.
+// The seeded random generator of the tests, the tools and the fleet solver's
+// orders (SplitMix64): the same seed gives the same numbers on every machine,
+// since no library distribution stands between the generator and its callers.
+// Never used by the planner.
 #pragma once
 
 #include <cstdint>

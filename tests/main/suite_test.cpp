@@ -6,20 +6,13 @@
 #include <fstream>
 
 #include "support/process_runner.h"
+#include "support/suite_problems.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path SHARED = PUSHPLAN_SHARED_DIR;
-
-std::vector<fs::path> suite_problems(const std::string& suite) {
-  std::vector<fs::path> problems;
-  for (const auto& entry : fs::directory_iterator(SHARED / "bench/suites" / suite))
-    if (entry.path().extension() == ".json") problems.push_back(entry.path());
-  std::sort(problems.begin(), problems.end());
-  return problems;
-}
 
 ProcessResult plan(const fs::path& problem) {
   ProcessOptions options;

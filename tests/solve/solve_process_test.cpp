@@ -12,6 +12,7 @@
 #include "common/plan_reader.h"
 #include "common/problem.h"
 #include "support/process_runner.h"
+#include "support/suite_problems.h"
 
 namespace fs = std::filesystem;
 
@@ -19,14 +20,6 @@ namespace {
 
 const fs::path SHARED = PUSHPLAN_SHARED_DIR;
 const std::string SOLVE = std::string(PUSHPLAN_TOOLS_DIR) + "/pushplan-solve";
-
-std::vector<fs::path> suite_problems(const std::string& suite) {
-  std::vector<fs::path> problems;
-  for (const auto& entry : fs::directory_iterator(SHARED / "bench/suites" / suite))
-    if (entry.path().extension() == ".json") problems.push_back(entry.path());
-  std::sort(problems.begin(), problems.end());
-  return problems;
-}
 
 ProcessResult solve(const std::vector<std::string>& arguments, const std::string& input = "") {
   ProcessOptions options;

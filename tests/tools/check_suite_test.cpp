@@ -7,6 +7,7 @@
 #include "common/plan_reader.h"
 #include "documents/output.h"
 #include "model/random.h"
+#include "support/suite_problems.h"
 #include "tools/tool_fixture.h"
 
 namespace fs = std::filesystem;
@@ -14,14 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path BENCH = fs::path(PUSHPLAN_SHARED_DIR) / "bench";
-
-std::vector<fs::path> suite_problems(const std::string& suite) {
-  std::vector<fs::path> problems;
-  for (const auto& entry : fs::directory_iterator(BENCH / "suites" / suite))
-    if (entry.path().extension() == ".json") problems.push_back(entry.path());
-  std::sort(problems.begin(), problems.end());
-  return problems;
-}
 
 int validator_status(const std::string& problem, const std::string& plan) {
   ProcessOptions options;

@@ -269,36 +269,36 @@ TEST(SolveSingle, EdgeCasesGiveTheDescribedPaths) {
   }
 }
 
-TEST(SolveSingle, ReusedBuffersGiveTheSamePathAgain) {
+TEST(SolveSingle, AReusedPlannerGivesTheSamePathAgain) {
   const CellMap map = map_of({".....", ".#...", "...#.", "....."});
   const CellMap other = map_of({"...", "#..", "..."});
   const std::vector<Constraint> on_a = {vertex_constraint(2, {0, 2}), edge_constraint(3, {1, 2}, {1, 3})};
   const std::vector<Constraint> on_b = {vertex_constraint(4, {1, 1}), vertex_constraint(1, {1, 2})};
-  Planner buffers;
-  const auto first = plan_alone(map, {3, 0}, Cell{2, 1}, {0, 4}, on_a, buffers);
+  Planner planner;
+  const auto first = plan_alone(map, {3, 0}, Cell{2, 1}, {0, 4}, on_a, planner);
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(reference_solve(map, {3, 0}, Cell{2, 1}, {0, 4}, on_a), first);
   for (const std::optional<Cell> b_package : {std::optional<Cell>{}, std::optional<Cell>{Cell{1, 1}}}) {
-    EXPECT_EQ(plan_alone(other, {0, 0}, b_package, {2, 2}, on_b, buffers),
+    EXPECT_EQ(plan_alone(other, {0, 0}, b_package, {2, 2}, on_b, planner),
               reference_solve(other, {0, 0}, b_package, {2, 2}, on_b));
-    EXPECT_EQ(plan_alone(map, {3, 0}, Cell{2, 1}, {0, 4}, on_a, buffers), first);
+    EXPECT_EQ(plan_alone(map, {3, 0}, Cell{2, 1}, {0, 4}, on_a, planner), first);
   }
 }
 
 // The same robot planned again and again under lists that make it arrive
-// earlier, later, at the horizon and past it, so that whatever the buffers
-// remember of its last arrival lies above, at and below the new answer.
+// earlier, later, at the horizon and past it, so that whatever the planner
+// remembers of its last arrival lies above, at and below the new answer.
 TEST(SolveSingle, RepeatedPlanningOfOneRobotUnderChangingLists) {
   const CellMap map = map_of({"...."});
   const int32_t holds[] = {21, 22, 0, 22, 23, 10, 21, 22, 5, 23, 0};
   for (const PairTables when : {PairTables::WhenCostly, PairTables::Always, PairTables::Never}) {
-    Planner buffers;
-    buffers.options.pair_tables = when;
-    if (when == PairTables::Never) buffers.options.dense_state_bits = buffers.options.dense_constraint_bits = 0;
+    Planner planner;
+    planner.options.pair_tables = when;
+    if (when == PairTables::Never) planner.options.dense_state_bits = planner.options.dense_constraint_bits = 0;
     for (const int32_t hold : holds) {
       SCOPED_TRACE(hold);
       const std::vector<Constraint> constraints = held_until(hold, {0, 2});
-      EXPECT_EQ(plan_alone(map, {0, 0}, Cell{0, 1}, {0, 3}, constraints, buffers),
+      EXPECT_EQ(plan_alone(map, {0, 0}, Cell{0, 1}, {0, 3}, constraints, planner),
                 reference_solve(map, {0, 0}, Cell{0, 1}, {0, 3}, constraints));
     }
   }
@@ -314,10 +314,10 @@ TEST(SolveSingle, StartsAtTheEdgesOfTheIntegerRange) {
                                                                     {{1, 1}, Cell{big, small}},
                                                                     {{big, small}, std::nullopt},
                                                                     {{0, 0}, Cell{small, big}}};
-  Planner buffers;
+  Planner planner;
   for (const auto& [start, package] : starts) {
     for (const Cell goal : {Cell{0, 1}, Cell{big, small}}) {
-      EXPECT_EQ(plan_alone(map, start, package, goal, constraints, buffers),
+      EXPECT_EQ(plan_alone(map, start, package, goal, constraints, planner),
                 reference_solve(map, start, package, goal, constraints));
     }
   }

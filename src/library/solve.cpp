@@ -20,16 +20,6 @@ namespace {
 
 std::string robots_text(size_t count) { return std::to_string(count) + (count == 1 ? " robot" : " robots"); }
 
-// The first robot that has no path even alone on the map; the search found
-// that one at its root, so asking the planner again costs no more than the root did.
-size_t robot_without_lone_path(const PlanningProblem& problem) {
-  Planner planner;
-  PlannerStats stats;
-  for (size_t robot = 0; robot < problem.tasks.size(); ++robot)
-    if (!plan_robot(planner, problem.map, problem.tasks[robot], {}, stats)) return robot;
-  return problem.tasks.size();
-}
-
 std::optional<std::chrono::steady_clock::time_point> deadline_of(std::chrono::steady_clock::time_point start,
                                                                  std::optional<double> seconds) {
   if (!seconds) return std::nullopt;
@@ -75,8 +65,7 @@ Answer solve_exact(const PlanningProblem& problem, const SolveOptions& options,
       if (auto proof = fleet_proof_of_no_plan(problem.tasks, problem.map)) {
         answer.explanation = *proof;
       } else {
-        const AgentId robot =
-            stats.unplanned_robot >= 0 ? stats.unplanned_robot : static_cast<AgentId>(robot_without_lone_path(problem));
+        const AgentId robot = stats.unplanned_robot;
         answer.explanation = "impossible, robot " + std::to_string(robot) + ": it has no path even alone";
       }
       break;

@@ -21,21 +21,24 @@ enum class Solver {
   Fleet,  // a fast solver for many robots
 };
 
-// How a long fleet search stands, for a progress line.
+// How a long search stands, for a progress line.
 struct Progress {
-  uint64_t attempts = 0;  // robot orders tried so far
-  size_t planned = 0;     // robots with a path in the current attempt
+  uint64_t attempts = 0;  // fleet: robot orders tried so far; exact: constraint sets examined
+  size_t planned = 0;     // fleet: robots with a path in the current attempt
   size_t robots = 0;
-  std::optional<uint64_t> best_path_lengths;  // sum of path lengths of the best plan so far
+  std::optional<uint64_t> best_path_lengths = {};  // fleet: sum of path lengths of the best plan so far
+  // exact: the sum of path lengths of the latest set examined, below which no
+  // plan is left to find
+  std::optional<uint64_t> lowest_path_lengths = {};
 };
 
 struct SolveOptions {
   Solver solver = Solver::Exact;
-  uint64_t budget = 5000;            // exact: examined constraint sets; fleet: robot orders tried
-  std::optional<double> time_limit;  // seconds; none: no limit
-  uint64_t seed = 0;                 // for the solvers that draw random numbers
-  bool improve = false;              // fleet: keep improving the plan until the time limit
-  // fleet: called about once a second while the search runs, when set.
+  uint64_t budget = 5000;                 // exact: examined constraint sets; fleet: robot orders tried
+  std::optional<double> time_limit = {};  // seconds; none: no limit
+  uint64_t seed = 0;                      // for the solvers that draw random numbers
+  bool improve = false;                   // fleet: keep improving the plan until the time limit
+  // Called about once a second while the search runs, when set.
   std::function<void(const Progress&)> progress = {};
 };
 

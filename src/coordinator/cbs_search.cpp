@@ -18,7 +18,20 @@ struct Search {
   CoordinatorStats counts{};
   SearchTrace* trace = nullptr;  // filled when set
   CoordinatorOptions options{};
+  std::chrono::steady_clock::time_point next_report{};
 };
+
+// Whether a planner call of this search gave up at the deadline: its "no
+// path" is no answer, so the search ends there.
+bool stopped(const Search& search) { return search.counts.planner.stopped != 0; }
+
+void report_progress(Search& search, const CbsNode& node) {
+  if (!search.options.progress) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < search.next_report) return;
+  search.next_report = now + std::chrono::seconds(1);
+  search.options.progress({search.counts.nodes_examined, node.cost});
+}
 
 // std::push_heap keeps the greatest element first; "greater" here means earlier in open-list order.
 bool heap_less(const CbsNode& a, const CbsNode& b) { return comes_before(b, a); }
@@ -57,7 +70,7 @@ std::optional<Shared<Path>> path_under(Search& search, AgentId robot, const Shar
   if (auto path = plan(search, robot, set->items)) {
     answer = *path == *parent_path ? parent_path : Shared<Path>(std::move(*path));
   }
-  remember_answer(search.memo, robot, set, answer);
+  if (!stopped(search)) remember_answer(search.memo, robot, set, answer);
   return answer;
 }
 
@@ -105,6 +118,10 @@ std::optional<std::vector<Path>> run(Search& search) {
   for (AgentId a = 0; a < robots; ++a) {
     root.constraints.push_back(no_constraints);
     auto path = plan(search, a, {});
+    if (stopped(search)) {
+      search.counts.end = CbsEnd::TimeLimit;
+      return std::nullopt;
+    }
     if (!path) {
       search.counts.end = CbsEnd::RootUnplanned;
       search.counts.unplanned_robot = a;
@@ -132,6 +149,7 @@ std::optional<std::vector<Path>> run(Search& search) {
     }
     --budget;
     ++search.counts.nodes_examined;
+    report_progress(search, node);
 
     if (!node.known_conflict) {
       search.views.clear();
@@ -152,6 +170,10 @@ std::optional<std::vector<Path>> run(Search& search) {
       const AgentId robot = first ? conflict.agent1 : conflict.agent2;
       const Constraint constraint = constraint_for(conflict, first);
       auto child = make_child(search, node, robot, constraint);
+      if (stopped(search)) {
+        search.counts.end = CbsEnd::TimeLimit;
+        return std::nullopt;
+      }
       if (child) child->id = ++search.last_id;
       if (search.trace)
         search.trace->children.push_back(
@@ -174,6 +196,7 @@ std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap
                                             const CoordinatorOptions& options, CoordinatorStats* stats,
                                             SearchTrace* trace) {
   Search search{.tasks = tasks, .map = map, .trace = trace, .options = options};
+  search.planner.deadline = options.deadline;
   auto result = run(search);
   if (stats) *stats = search.counts;
   return result;

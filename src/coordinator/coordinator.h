@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,12 +44,21 @@ struct SearchTrace {
   std::vector<ChildAttempt> children;
 };
 
+// How a search stands, for a progress line: the nodes examined so far and the
+// cost of the latest, which no joint plan still to be found can undercut.
+struct CoordinatorProgress {
+  uint64_t nodes_examined = 0;
+  int64_t lowest_cost = 0;
+};
+
 // How long a search may go on. The defaults are pushplan's own: 5000
-// examined nodes and no deadline. The deadline is looked at before each
-// node is examined, so one node's planner calls may run past it.
+// examined nodes and no deadline. The deadline is looked at before each node
+// is examined and, every few thousand expansions, inside the planner's calls.
+// `progress`, when set, is called about once a second, between nodes.
 struct CoordinatorOptions {
   uint32_t node_budget = EXPANSION_LIMIT;
   std::optional<std::chrono::steady_clock::time_point> deadline;
+  std::function<void(const CoordinatorProgress&)> progress = {};
 };
 
 // Why a search ended.

@@ -11,7 +11,6 @@
 #include "fleet/fleet.h"
 #include "library/conversion.h"
 #include "main/run.h"
-#include "planner/planner.h"
 #include "pushplan/solve.h"
 
 namespace pushplan {
@@ -45,6 +44,14 @@ Answer solve_exact(const PlanningProblem& problem, const SolveOptions& options,
   CoordinatorOptions chosen;
   chosen.node_budget = static_cast<uint32_t>(std::min<uint64_t>(options.budget, UINT32_MAX));
   chosen.deadline = deadline_of(start, options.time_limit);
+  if (options.progress) {
+    const size_t robots = problem.tasks.size();
+    chosen.progress = [&options, robots](const CoordinatorProgress& now) {
+      Progress progress{.attempts = now.nodes_examined, .planned = robots, .robots = robots};
+      progress.lowest_path_lengths = static_cast<uint64_t>(now.lowest_cost);
+      options.progress(progress);
+    };
+  }
   CoordinatorStats stats;
   auto paths = cbs_search(problem.tasks, problem.map, chosen, &stats);
   Answer answer;
@@ -98,7 +105,8 @@ Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
   chosen.improve = options.improve;
   if (options.progress) {
     chosen.progress = [&options](const FleetProgress& now) {
-      options.progress(Progress{now.attempts, now.planned, now.robots, now.best_cost});
+      options.progress(Progress{
+          .attempts = now.attempts, .planned = now.planned, .robots = now.robots, .best_path_lengths = now.best_cost});
     };
   }
   FleetAnswer found = fleet_search(problem.tasks, problem.map, chosen);

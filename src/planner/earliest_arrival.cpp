@@ -46,6 +46,7 @@ Arrival earliest_arrival(Workspace& work, const PlannerOptions& options, Planner
       result.end = ArrivalEnd::Capped;
       break;
     }
+    if (stop_now(work.stop, expansions)) break;
     ++expansions;
     ++stats.push_expansions;
     const int32_t time = state.time + 1;

@@ -29,6 +29,7 @@ std::optional<Path> idle_search(Workspace& work, PlannerStats& stats, const Call
   stack.clear();
   clear_states(dead);
   stack.push_back({0, call.start, IdleAction::Wait});
+  uint64_t visits = 0;
   while (!stack.empty()) {
     IdleFrame& top = stack.back();
     if (top.time == depth) {
@@ -46,7 +47,10 @@ std::optional<Path> idle_search(Workspace& work, PlannerStats& stats, const Call
       stack.pop_back();
       continue;
     }
-    if (top.next == IdleAction::Wait) ++stats.idle_expansions;
+    if (top.next == IdleAction::Wait) {
+      if (stop_now(work.stop, visits++)) return std::nullopt;
+      ++stats.idle_expansions;
+    }
     const IdleAction action = top.next;
     top.next = next_action(action);
     const int32_t time = top.time + 1;

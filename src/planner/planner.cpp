@@ -119,10 +119,18 @@ std::optional<Path> plan_robot(Planner& planner, const CellMap& map, const Task&
   Workspace& work = workspace_for(planner, map);
   const CallCells call = prepare_call(work.grid, task.start, task.package, task.goal);
   load_constraints(work.constraints, work.grid, call, constraints, planner.options.dense_constraint_bits);
-  if (!task.package) return idle_search(work, stats, call, last_time);
-  // The start's package cell is its own code, and the goal's may be too.
-  if (call.package == call.goal) return Path{{call.start_cell, call.package_cell}};
-  return plan_push(work, planner.options, stats, call, task.goal);
+  work.stop = CallStop{.deadline = planner.deadline};
+  std::optional<Path> path;
+  if (!task.package) {
+    path = idle_search(work, stats, call, last_time);
+  } else if (call.package == call.goal) {
+    // The start's package cell is its own code, and the goal's may be too.
+    path = Path{{call.start_cell, call.package_cell}};
+  } else {
+    path = plan_push(work, planner.options, stats, call, task.goal);
+  }
+  if (work.stop.stopped) ++stats.stopped;
+  return path;
 }
 
 bool can_push_alone(Planner& planner, const CellMap& map, const Task& task) {

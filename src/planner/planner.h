@@ -8,6 +8,7 @@
 // decide how fast the answer comes, never which answer it is.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -66,6 +67,7 @@ struct PlannerOptions {
 // What the calls cost, added up over every call that was given this record.
 struct PlannerStats {
   uint64_t calls = 0;
+  uint64_t stopped = 0;          // calls that ended with no path because the deadline passed
   uint64_t push_expansions = 0;  // states taken from an open list and expanded
   uint64_t idle_expansions = 0;
   uint64_t swept_states = 0;  // states the layered sweeps reached
@@ -78,6 +80,9 @@ struct Workspace;
 // plans again with a fresh workspace.
 struct Planner {
   PlannerOptions options;
+  // A call still searching when this passes ends with no path and is counted
+  // in PlannerStats::stopped; none lets every call run to its answer.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
   std::unique_ptr<Workspace> workspace;
 
   Planner();

@@ -126,6 +126,7 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
       path = rebuild(grid, scratch.nodes, position);
       break;
     }
+    if (stop_now(work.stop, expansions)) break;
     ++expansions;
     reach_time(generated, node.time + 1);
     expand(search, node, position);

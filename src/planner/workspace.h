@@ -5,6 +5,7 @@
 // grows them; the goal tables are forgotten when a call brings another map.
 #pragma once
 
+#include "planner/call_stop.h"
 #include "planner/constraint_index.h"
 #include "planner/goal_tables.h"
 #include "planner/grid_index.h"
@@ -21,4 +22,5 @@ struct Workspace {
   ConstraintIndex constraints;
   PushScratch push;
   IdleScratch idle;
+  CallStop stop;  // the current call's deadline
 };

@@ -40,6 +40,21 @@ pushplan::SolveOptions library_options(const SolveOptions& options) {
 
 }  // namespace
 
+std::string progress_line(double seconds, const pushplan::Progress& now) {
+  std::string line = "pushplan-solve: " + std::to_string(static_cast<int64_t>(seconds)) + " s, ";
+  if (now.lowest_path_lengths) {
+    // The exact search has every robot planned in every set it examines; what
+    // it learns is how cheap a plan can still be.
+    line += std::to_string(now.attempts) + " constraint sets examined, " + std::to_string(now.robots) +
+            " robots, no plan cheaper than a sum of costs of " + std::to_string(*now.lowest_path_lengths);
+  } else {
+    line += "attempt " + std::to_string(now.attempts) + ", " + std::to_string(now.planned) + " of " +
+            std::to_string(now.robots) + " robots planned, best sum of costs " +
+            (now.best_path_lengths ? std::to_string(*now.best_path_lengths) : "none");
+  }
+  return line + "\n";
+}
+
 SolveResult solve_document(std::string_view input_bytes, const SolveOptions& options, bool want_lower_bound,
                            const std::function<void(const std::string&)>& progress) {
   const Clock::time_point start = Clock::now();
@@ -61,13 +76,7 @@ SolveResult solve_document(std::string_view input_bytes, const SolveOptions& opt
   pushplan::SolveOptions chosen = library_options(options);
   if (progress) {
     chosen.progress = [&](const pushplan::Progress& now) {
-      std::string line = "pushplan-solve: ";
-      const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-      line.append(std::to_string(static_cast<int64_t>(elapsed))).append(" s, attempt ");
-      line.append(std::to_string(now.attempts)).append(", ").append(std::to_string(now.planned));
-      line.append(" of ").append(std::to_string(now.robots)).append(" robots planned, best sum of costs ");
-      line.append(now.best_path_lengths ? std::to_string(*now.best_path_lengths) : "none").append("\n");
-      progress(line);
+      progress(progress_line(std::chrono::duration<double>(Clock::now() - start).count(), now));
     };
   }
   auto solved = pushplan::solve(problem, chosen);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "pushplan/solve.h"
 #include "solve/solve_options.h"
 
 inline constexpr int EXIT_PLAN = 0;
@@ -36,6 +37,9 @@ struct SolveResult {
   std::string diagnostic;  // the line for standard error, with its line feed, or empty
   SolveFigures figures;
 };
+
+// The progress line for a search `seconds` into its run, with its line feed.
+std::string progress_line(double seconds, const pushplan::Progress& now);
 
 // `progress` receives a progress line now and then for long runs, when set.
 SolveResult solve_document(std::string_view input_bytes, const SolveOptions& options, bool want_lower_bound,

@@ -215,4 +215,41 @@ TEST(CbsSearch, SpendsTheBudgetOnChildrenThatChangeNothing) {
   }
 }
 
+TEST(CbsSearch, ADeadlineThatHasPassedStopsThePlannerCall) {
+  // The root call searches, and a search looks at the clock before its first expansion.
+  const CellMap map = map_of({"..........", "..........", "..........", "..........", ".........."});
+  const TaskList tasks = {push({0, 0}, {1, 1}, {3, 8})};
+  CoordinatorOptions options;
+  options.deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  CoordinatorStats stats;
+  EXPECT_EQ(cbs_search(tasks, map, options, &stats), std::nullopt);
+  EXPECT_EQ(stats.end, CbsEnd::TimeLimit);
+  EXPECT_EQ(stats.planner.stopped, 1u);
+  EXPECT_EQ(stats.nodes_examined, 0u);
+
+  // A deadline far ahead changes nothing.
+  options.deadline = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  CoordinatorStats unhurried;
+  const auto paths = cbs_search(tasks, map, options, &unhurried);
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(*paths, *cbs_search(tasks, map));
+  EXPECT_EQ(unhurried.planner.stopped, 0u);
+}
+
+TEST(CbsSearch, ProgressReportsTheFirstExaminedNodeAndItsCost) {
+  const CellMap map = map_of({".....", ".....", ".....", "....."});
+  const TaskList tasks = {push({2, 3}, {1, 3}, {0, 3}), push({1, 0}, {1, 1}, {1, 4})};
+  std::vector<CoordinatorProgress> reports;
+  CoordinatorOptions options;
+  options.node_budget = 50;
+  options.progress = [&reports](const CoordinatorProgress& now) { reports.push_back(now); };
+  SearchTrace trace;
+  EXPECT_EQ(cbs_search(tasks, map, options, nullptr, &trace), std::nullopt);
+  // Reports come at most once a second, and the first at once.
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports[0].nodes_examined, 1u);
+  EXPECT_EQ(reports[0].lowest_cost, trace.examined.at(0).cost);
+  for (size_t i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i].nodes_examined, reports[i - 1].nodes_examined);
+}
+
 }  // namespace

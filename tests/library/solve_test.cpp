@@ -199,4 +199,21 @@ TEST(Solve, StopsAtTheTimeLimit) {
   EXPECT_EQ(answer.reason, pushplan::NoPlanReason::TimeLimit);
 }
 
+TEST(Solve, ReportsTheExactSearchsProgress) {
+  std::vector<pushplan::Progress> reports;
+  pushplan::SolveOptions options;
+  options.budget = 10;
+  options.progress = [&reports](const pushplan::Progress& now) { reports.push_back(now); };
+  const pushplan::Problem problem = read(read_file(LONG_SEARCH.string()));
+  const pushplan::Answer answer = solved(problem, options);
+  EXPECT_EQ(answer.reason, pushplan::NoPlanReason::BudgetSpent);
+  // The first report comes with the first set examined, the root, whose
+  // paths are every robot's alone.
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports[0].attempts, 1u);
+  EXPECT_EQ(reports[0].robots, problem.tasks.size());
+  EXPECT_EQ(reports[0].lowest_path_lengths, answer.statistics.lone_path_lengths);
+  EXPECT_FALSE(reports[0].best_path_lengths);
+}
+
 }  // namespace

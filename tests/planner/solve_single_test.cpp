@@ -285,6 +285,40 @@ TEST(SolveSingle, AReusedPlannerGivesTheSamePathAgain) {
   }
 }
 
+// A call still searching at its deadline ends with no path and says it was
+// stopped; the same planner without a deadline answers as a new one would.
+TEST(SolveSingle, ADeadlineStopsTheSearchingCallsOnly) {
+  const CellMap map = map_of({".....", ".#...", "...#.", "....."});
+  struct StopCase {
+    const char* name;
+    std::optional<Cell> package;
+    std::vector<Constraint> constraints;
+    uint64_t stopped;  // whether the call searches at all
+  };
+  const StopCase cases[] = {
+      {"push", Cell{2, 1}, {vertex_constraint(2, {0, 2})}, 1},
+      {"idle under constraints", std::nullopt, held_until(3, {3, 0}), 1},
+      {"idle without constraints", std::nullopt, {}, 0},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Task task{{3, 0}, c.package, {0, 4}};
+    Planner planner;
+    planner.deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    PlannerStats stats;
+    const auto stopped = plan_robot(planner, map, task, c.constraints, stats);
+    EXPECT_EQ(stats.stopped, c.stopped);
+    if (c.stopped != 0) {
+      EXPECT_EQ(stopped, std::nullopt);
+    }
+    planner.deadline.reset();
+    PlannerStats later;
+    EXPECT_EQ(plan_robot(planner, map, task, c.constraints, later),
+              reference_solve(map, task.start, task.package, task.goal, c.constraints));
+    EXPECT_EQ(later.stopped, 0u);
+  }
+}
+
 // The same robot planned again and again under lists that make it arrive
 // earlier, later, at the horizon and past it, so that whatever the planner
 // remembers of its last arrival lies above, at and below the new answer.

@@ -47,6 +47,7 @@ SolverAnswer solve_problem(Solver solver, std::string_view problem) {
   // empty open list has not spent its budget.
   switch (stats.end) {
     case CbsEnd::RootUnplanned: answer.null_reason = "a robot has no path on its own"; break;
+    case CbsEnd::PackagesFrozen: answer.null_reason = "packages block each other for good"; break;
     case CbsEnd::BudgetSpent:
       answer.null_reason = "search budget of " + std::to_string(EXPANSION_LIMIT) + " nodes spent";
       break;

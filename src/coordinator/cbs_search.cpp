@@ -2,6 +2,7 @@
 #include <span>
 
 #include "coordinator/coordinator.h"
+#include "coordinator/frozen_packages.h"
 #include "coordinator/plan_memo.h"
 
 namespace {
@@ -133,6 +134,14 @@ std::optional<std::vector<Path>> run(Search& search) {
   uint64_t lengths = 0;
   for (const Shared<Path>& path : root.paths) lengths += path->size();
   search.counts.lone_path_lengths = lengths;
+  // Every node the search could accept would move every package onto its
+  // goal, so with a package that can never move none is ever accepted, and
+  // searching the tree would only spend its budget.
+  if (const auto robot = frozen_off_goal(search.tasks, search.map)) {
+    search.counts.end = CbsEnd::PackagesFrozen;
+    search.counts.unplanned_robot = *robot;
+    return std::nullopt;
+  }
   root.id = 0;
   push_open(search, std::move(root));
 

@@ -2,8 +2,9 @@
 // searches the tree of constraint sets, lowest cost first, for the first node
 // whose paths do not collide. It returns one path per robot (indexed by
 // AgentId), or none when a robot has no path at the root, the open list runs
-// empty, the node budget (5000 examined nodes unless chosen) is spent or the
-// chosen deadline passes; its statistics say which.
+// empty, the node budget (5000 examined nodes unless chosen) is spent, the
+// chosen deadline passes, or the packages are found to block each other for
+// good; its statistics say which.
 #pragma once
 
 #include <chrono>
@@ -61,8 +62,9 @@ struct CoordinatorOptions {
   std::function<void(const CoordinatorProgress&)> progress = {};
 };
 
-// Why a search ended.
-enum class CbsEnd { Solved, RootUnplanned, OpenEmpty, BudgetSpent, TimeLimit };
+// Why a search ended. PackagesFrozen: a package off its goal can never move
+// (frozen_packages.h), so no joint plan exists and no node is examined.
+enum class CbsEnd { Solved, RootUnplanned, PackagesFrozen, OpenEmpty, BudgetSpent, TimeLimit };
 
 // What one search did, for benchmarks; the planner's output never shows it.
 // The planner's calls count only the calls actually made; a remembered
@@ -75,7 +77,9 @@ struct CoordinatorStats {
   std::optional<uint64_t> lone_path_lengths;
   PlannerStats planner;
   CbsEnd end = CbsEnd::Solved;
-  AgentId unplanned_robot = -1;  // the robot without a path at the root, for RootUnplanned
+  // For RootUnplanned the robot without a path at the root; for
+  // PackagesFrozen the robot whose package can never move.
+  AgentId unplanned_robot = -1;
 };
 
 // `stats` and `trace`, when given, are filled with this search's figures and course.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "coordinator/coordinator.h"
+#include "coordinator/frozen_packages.h"
 #include "fleet/fleet.h"
 #include "library/conversion.h"
 #include "main/run.h"
@@ -35,6 +36,11 @@ void keep_plan(Answer& answer, const std::vector<Path>& paths, const std::string
   }
   answer.explanation = "a joint plan for " + robots_text(paths.size()) + ", sum of path lengths " +
                        std::to_string(lengths) + ", after " + after;
+}
+
+std::string frozen_explanation(AgentId robot) {
+  return "impossible, robot " + std::to_string(robot) +
+         ": its package can never move, boxed in by walls and packages that block each other for good";
 }
 
 // The exact solver: the executable's conflict-based search, bounded by the
@@ -77,6 +83,10 @@ Answer solve_exact(const PlanningProblem& problem, const SolveOptions& options,
       }
       break;
     }
+    case CbsEnd::PackagesFrozen:
+      answer.reason = NoPlanReason::ProvenImpossible;
+      answer.explanation = frozen_explanation(stats.unplanned_robot);
+      break;
     case CbsEnd::BudgetSpent:
       answer.reason = NoPlanReason::BudgetSpent;
       answer.explanation = "the node budget of " + std::to_string(chosen.node_budget) + " was spent";
@@ -109,8 +119,16 @@ Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
           .attempts = now.attempts, .planned = now.planned, .robots = now.robots, .best_path_lengths = now.best_cost});
     };
   }
-  FleetAnswer found = fleet_search(problem.tasks, problem.map, chosen);
   Answer answer;
+  // Packages that block each other for good would keep the fleet's orders
+  // failing until the time limit; the fleet's own proofs name a reason first.
+  if (const auto robot = frozen_off_goal(problem.tasks, problem.map)) {
+    answer.reason = NoPlanReason::ProvenImpossible;
+    const auto proof = fleet_proof_of_no_plan(problem.tasks, problem.map);
+    answer.explanation = proof ? *proof : frozen_explanation(*robot);
+    return answer;
+  }
+  FleetAnswer found = fleet_search(problem.tasks, problem.map, chosen);
   answer.statistics.nodes_examined = found.stats.attempts;
   answer.statistics.push_expansions = found.stats.expansions;
   const std::string tried = std::to_string(found.stats.attempts) + " orders tried";

@@ -252,4 +252,19 @@ TEST(CbsSearch, ProgressReportsTheFirstExaminedNodeAndItsCost) {
   for (size_t i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i].nodes_examined, reports[i - 1].nodes_examined);
 }
 
+TEST(CbsSearch, PackagesThatBlockEachOtherEndTheSearchAfterTheRoot) {
+  // Either package alone slides over a gap in the wall, where its robot,
+  // coming round through the other gap, pushes it up; side by side against
+  // the wall neither can ever be pushed.
+  const CellMap map = map_of({".......", ".......", ".......", "#.###.#", "......."});
+  const TaskList tasks = {push({0, 0}, {2, 2}, {0, 2}), push({0, 6}, {2, 3}, {0, 3})};
+  CoordinatorStats stats;
+  EXPECT_EQ(cbs_search(tasks, map, &stats), std::nullopt);
+  EXPECT_EQ(stats.end, CbsEnd::PackagesFrozen);
+  EXPECT_EQ(stats.unplanned_robot, 0);
+  EXPECT_EQ(stats.nodes_examined, 0u);
+  EXPECT_EQ(stats.planner.calls, 2u);
+  EXPECT_TRUE(stats.lone_path_lengths);
+}
+
 }  // namespace

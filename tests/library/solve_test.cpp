@@ -88,6 +88,29 @@ TEST(Solve, NamesTheRobotThatHasNoPathAlone) {
   EXPECT_EQ(pushplan::reason_name(answer.reason), "proven impossible");
 }
 
+TEST(Solve, BothSolversNameAPackageThatOthersBlockForGood) {
+  // Either package alone slides over a gap in the wall and is pushed up from
+  // there; side by side against the wall neither moves.
+  std::string grid;
+  for (const std::string row : {".......", ".......", ".......", "#.###.#", "......."}) {
+    grid += grid.empty() ? "[" : ",[";
+    for (const char cell : row) grid += std::string(grid.back() == '[' ? "" : ",") + "\"" + cell + "\"";
+    grid += "]";
+  }
+  const pushplan::Problem problem = read(R"({"grid":[)" + grid + R"(],
+    "tasks":[{"robot":[0,0],"package":[2,2],"goal":[0,2]},{"robot":[0,6],"package":[2,3],"goal":[0,3]}]})");
+  for (const pushplan::Solver solver : {pushplan::Solver::Exact, pushplan::Solver::Fleet}) {
+    pushplan::SolveOptions options;
+    options.solver = solver;
+    const pushplan::Answer answer = solved(problem, options);
+    EXPECT_FALSE(answer.plan);
+    EXPECT_EQ(answer.reason, pushplan::NoPlanReason::ProvenImpossible);
+    EXPECT_EQ(answer.explanation,
+              "impossible, robot 0: its package can never move, boxed in by walls and packages that block each "
+              "other for good");
+  }
+}
+
 TEST(Solve, PlansNoRobotsWithoutLookingAtTheGrid) {
   const pushplan::Answer answer = solved(read(R"({"grid":[],"tasks":[]})"));
   ASSERT_TRUE(answer.plan);

@@ -232,6 +232,7 @@ TEST(CbsSearch, ADeadlineThatHasPassedStopsThePlannerCall) {
   CoordinatorStats unhurried;
   const auto paths = cbs_search(tasks, map, options, &unhurried);
   ASSERT_TRUE(paths);
+  expect_joint_plan(tasks, *paths);
   EXPECT_EQ(*paths, *cbs_search(tasks, map));
   EXPECT_EQ(unhurried.planner.stopped, 0u);
 }

@@ -67,6 +67,16 @@ struct CbsNode {
   // The node's first conflict when it is already known: a child whose paths
   // are all its parent's blocks has its parent's conflict.
   std::optional<Conflict> known_conflict;
+  // A child made for `robot` whose new path is known only by its arrival
+  // (its cost counts arrival + 1 steps); `paths` still holds the parent's
+  // path for it. The path is planned when the node is examined, since most
+  // children never are.
+  struct PendingPath {
+    AgentId robot = 0;
+    int32_t arrival = 0;
+    std::optional<Conflict> parent_conflict;
+  };
+  std::optional<PendingPath> pending;
 };
 
 // Open-list order: lower cost first, then lower id (both signed 32-bit).

@@ -54,25 +54,59 @@ std::optional<Path> plan(Search& search, AgentId robot, std::span<const Constrai
                     search.counts.planner);
 }
 
-// The path of `robot` under `set`, planned at most once per search: the
-// planner is a pure function of the task and the SET of its constraints (it
-// indexes them into hash sets, takes their largest time and reads nothing
-// else of the list), so a remembered answer is the answer a new call would
-// give. A path equal to `parent_path` comes back as that very block, so that
-// the child's blocks show it unchanged.
-std::optional<Shared<Path>> path_under(Search& search, AgentId robot, const Shared<ConstraintSet>& set,
-                                       const Shared<Path>& parent_path) {
-  if (const auto* known = find_answer(search.memo, robot, set)) {
-    if (!*known) return std::nullopt;
-    const Shared<Path>& block = **known;
-    return block == parent_path || *block == *parent_path ? parent_path : block;
+// `path` as a block: `parent_path` itself when they are equal, so that the
+// child's blocks show the path unchanged.
+Shared<Path> block_for(Path&& path, const Shared<Path>& parent_path) {
+  return path == *parent_path ? parent_path : Shared<Path>(std::move(path));
+}
+
+// The path of `robot` under `set`, or only its arrival, or neither when there
+// is none, planned at most once per search: the planner is a pure function
+// of the task and the SET of its constraints (it indexes them into hash
+// sets, takes their largest time and reads nothing else of the list), so a
+// remembered answer is the answer a new call would give.
+PlanMemo::Answer path_under(Search& search, AgentId robot, const Shared<ConstraintSet>& set,
+                            const Shared<Path>& parent_path) {
+  if (const PlanMemo::Answer* known = find_answer(search.memo, robot, set)) {
+    if (!known->path) return *known;
+    const Shared<Path>& block = *known->path;
+    return {.path = block == parent_path || *block == *parent_path ? parent_path : block, .arrival = {}};
   }
-  std::optional<Shared<Path>> answer;
-  if (auto path = plan(search, robot, set->items)) {
-    answer = *path == *parent_path ? parent_path : Shared<Path>(std::move(*path));
-  }
+  PlannedArrival planned = plan_arrival(search.planner, search.map, search.tasks.at(static_cast<size_t>(robot)),
+                                        set->items, search.counts.planner);
+  PlanMemo::Answer answer{.path = {}, .arrival = planned.arrival};
+  if (planned.path) answer.path = block_for(std::move(*planned.path), parent_path);
   if (!stopped(search)) remember_answer(search.memo, robot, set, answer);
   return answer;
+}
+
+enum class Settled { Yes, Stopped, NoPath };
+
+// Plans the path an examined node knew only by its arrival. The search
+// limited to that arrival gives the path a full call would, and the path is
+// remembered for the other nodes with this robot's set.
+Settled settle_pending(Search& search, CbsNode& node) {
+  const CbsNode::PendingPath pending = *node.pending;
+  node.pending.reset();
+  const auto r = static_cast<size_t>(pending.robot);
+  const Shared<Path>& parent_path = node.paths[r];
+  PlanMemo::Answer* known = find_answer(search.memo, pending.robot, node.constraints[r]);
+  std::optional<Shared<Path>> path = known ? known->path : std::nullopt;
+  if (!path) {
+    auto planned = plan_robot_arriving(search.planner, search.map, search.tasks.at(r), node.constraints[r]->items,
+                                       pending.arrival, search.counts.planner);
+    if (stopped(search)) return Settled::Stopped;
+    if (!planned) return Settled::NoPath;
+    path = block_for(std::move(*planned), parent_path);
+    if (known) *known = {.path = path, .arrival = {}};
+  }
+  if (*path == parent_path || **path == *parent_path) {
+    // Every path is the parent's, so the scan meets the parent's conflict first.
+    node.known_conflict = pending.parent_conflict;
+  } else {
+    node.paths[r] = std::move(*path);
+  }
+  return Settled::Yes;
 }
 
 // The child of `parent` that adds `constraint` to `robot`'s set; nothing when
@@ -90,15 +124,25 @@ std::optional<CbsNode> make_child(Search& search, const CbsNode& parent, AgentId
     return child;
   }
   Shared<ConstraintSet> set(with_constraint(*parent.constraints[r], constraint));
-  std::optional<Shared<Path>> path = path_under(search, robot, set, parent.paths[r]);
-  if (!path) return std::nullopt;
+  PlanMemo::Answer found = path_under(search, robot, set, parent.paths[r]);
+  if (!found.path && !found.arrival) return std::nullopt;
   child.constraints[r] = std::move(set);
-  if (*path == parent.paths[r]) {
+  if (found.arrival) {
+    // The cost counts path lengths in 32 bits with wrap-around, as total_cost does.
+    child.cost =
+        static_cast<int32_t>(static_cast<uint32_t>(parent.cost) - static_cast<uint32_t>(parent.paths[r]->size()) +
+                             static_cast<uint32_t>(*found.arrival) + 1u);
+    child.pending =
+        CbsNode::PendingPath{.robot = robot, .arrival = *found.arrival, .parent_conflict = parent.known_conflict};
+    return child;
+  }
+  Shared<Path> path = std::move(*found.path);
+  if (path == parent.paths[r]) {
     // Every path is the parent's, so the scan meets the parent's conflict first.
     child.cost = parent.cost;
     child.known_conflict = parent.known_conflict;
   } else {
-    child.paths[r] = std::move(*path);
+    child.paths[r] = std::move(path);
     child.cost = total_cost(child.paths);
   }
   return child;
@@ -159,6 +203,16 @@ std::optional<std::vector<Path>> run(Search& search) {
     --budget;
     ++search.counts.nodes_examined;
     report_progress(search, node);
+    if (node.pending) {
+      const Settled settled = settle_pending(search, node);
+      if (settled == Settled::Stopped) {
+        search.counts.end = CbsEnd::TimeLimit;
+        return std::nullopt;
+      }
+      // A path the arrival promised and the search did not find would be
+      // the planner's fault; the node is then dropped like a failed child.
+      if (settled == Settled::NoPath) continue;
+    }
 
     if (!node.known_conflict) {
       search.views.clear();

@@ -76,8 +76,9 @@ std::optional<AgentId> frozen_off_goal(const TaskList& tasks, const CellMap& map
     frozen.held[a] = 1;
     if (is_free(map, *tasks[a].package)) pending.push_back(robot);
   }
-  std::sort(frozen.by_cell.begin(), frozen.by_cell.end(),
-            [](const PackageAt& a, const PackageAt& b) { return std::pair(a.key, a.robot) < std::pair(b.key, b.robot); });
+  std::sort(frozen.by_cell.begin(), frozen.by_cell.end(), [](const PackageAt& a, const PackageAt& b) {
+    return std::pair(a.key, a.robot) < std::pair(b.key, b.robot);
+  });
 
   // Dropping a package can only clear directions of the packages beside it,
   // so only those are looked at again.

@@ -9,12 +9,11 @@ bool PlanMemo::KeyEqual::operator()(const Key& a, const Key& b) const {
   return a.robot == b.robot && (a.set == b.set || same_set(*a.set, *b.set));
 }
 
-const std::optional<Shared<Path>>* find_answer(const PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set) {
+PlanMemo::Answer* find_answer(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set) {
   const auto found = memo.answers.find(PlanMemo::Key{robot, set});
   return found == memo.answers.end() ? nullptr : &found->second;
 }
 
-void remember_answer(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set,
-                     const std::optional<Shared<Path>>& answer) {
-  memo.answers.emplace(PlanMemo::Key{robot, set}, answer);
+void remember_answer(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set, PlanMemo::Answer answer) {
+  memo.answers.emplace(PlanMemo::Key{robot, set}, std::move(answer));
 }

@@ -50,13 +50,21 @@ bool arrival_worth_trying(const PlannerOptions& options, PushTable& table) {
   return true;
 }
 
+// What a call is asked for: its path, or, when `arrival_will_do`, possibly
+// only the arrival time, if the path would cost a search of its own after it;
+// `arrival` is that time, found by an earlier call under the same constraints.
+struct Request {
+  bool arrival_will_do = false;
+  std::optional<int32_t> arrival = {};
+};
+
 // A robot with a package, which does not start on the goal: the bounds, then
 // the sweep or the earliest-arrival search, then the search itself.
-std::optional<Path> plan_push(Workspace& work, const PlannerOptions& options, PlannerStats& stats,
-                              const CallCells& call, Cell goal) {
+PlannedArrival plan_push(Workspace& work, const PlannerOptions& options, PlannerStats& stats, const CallCells& call,
+                         Cell goal, const Request& request) {
   const GridIndex& grid = work.grid;
   // The package only ever moves onto free cells, so it can never reach a goal that is not one.
-  if (!is_free_code(grid, call.goal)) return std::nullopt;
+  if (!is_free_code(grid, call.goal)) return {};
   const int64_t horizon = search_horizon(grid);
 
   PushTable& pushes = push_distances(work.push_tables, grid, call.goal, options.goal_table_bytes);
@@ -66,29 +74,35 @@ std::optional<Path> plan_push(Workspace& work, const PlannerOptions& options, Pl
     bounds.walk_package = call.package;
   }
 
-  // With pair distances the layered sweep finds the earliest arrival, or that
-  // there is none, and the search's own path is chosen from its layers; a
-  // sweep that would cost too much leaves the call to the search.
-  if (bounds.pairs != nullptr && options.sweep_cap != 0) {
-    const Reach reach = layered_reach(work, options, stats, call, bounds, horizon);
-    if (reach.end == ReachEnd::None) return std::nullopt;
-    if (reach.end == ReachEnd::Found)
-      return layered_path(grid, work.constraints, call, work.push.reach, reach.time, goal);
-  }
-
   // Knowing the answer's arrival time T lets the search drop every state that
   // cannot arrive by T; nothing else changes.
   int64_t limit = horizon;
-  if (arrival_worth_trying(options, pushes)) {
-    const Arrival arrival = earliest_arrival(work, options, stats, call, bounds, horizon);
-    if (arrival.end == ArrivalEnd::None) return std::nullopt;
-    if (arrival.end == ArrivalEnd::Found) limit = arrival.time;
-    pushes.misses = arrival.end == ArrivalEnd::Capped ? pushes.misses + 1 : 0;
+  if (request.arrival) {
+    limit = *request.arrival;
+  } else {
+    // With pair distances the layered sweep finds the earliest arrival, or
+    // that there is none, and the search's own path is chosen from its
+    // layers; a sweep that would cost too much leaves the call to the search.
+    if (bounds.pairs != nullptr && options.sweep_cap != 0) {
+      const Reach reach = layered_reach(work, options, stats, call, bounds, horizon);
+      if (reach.end == ReachEnd::None) return {};
+      if (reach.end == ReachEnd::Found)
+        return {.path = layered_path(grid, work.constraints, call, work.push.reach, reach.time, goal)};
+    }
+    if (arrival_worth_trying(options, pushes)) {
+      const Arrival arrival = earliest_arrival(work, options, stats, call, bounds, horizon);
+      if (arrival.end == ArrivalEnd::None) return {};
+      pushes.misses = arrival.end == ArrivalEnd::Capped ? pushes.misses + 1 : 0;
+      if (arrival.end == ArrivalEnd::Found) {
+        if (request.arrival_will_do) return {.arrival = arrival.time};
+        limit = arrival.time;
+      }
+    }
   }
   const uint64_t before = stats.push_expansions;
   std::optional<Path> path = push_search(work, options, stats, call, goal, bounds, limit);
   pushes.work += stats.push_expansions - before;
-  return path;
+  return {.path = std::move(path)};
 }
 
 // The planner's tables for `map`, rebuilt when it differs from the last map.
@@ -103,34 +117,49 @@ Workspace& workspace_for(Planner& planner, const CellMap& map) {
   return work;
 }
 
-}  // namespace
-
-std::optional<Path> plan_robot(Planner& planner, const CellMap& map, const Task& task,
-                               std::span<const Constraint> constraints, PlannerStats& stats) {
+PlannedArrival plan_call(Planner& planner, const CellMap& map, const Task& task,
+                         std::span<const Constraint> constraints, PlannerStats& stats, const Request& request) {
   ++stats.calls;
   // Both answers need no search: the idle search accepts its start when no
   // constraint lies in the future, the push search when the package already
   // stands on the goal.
-  if (task.package && *task.package == task.goal) return Path{{task.start, *task.package}};
+  if (task.package && *task.package == task.goal) return {.path = Path{{task.start, *task.package}}};
   int32_t last_time = 0;
   for (const Constraint& constraint : constraints) last_time = std::max(last_time, constraint.time);
-  if (!task.package && last_time <= 0) return Path{{task.start, task.start}};
+  if (!task.package && last_time <= 0) return {.path = Path{{task.start, task.start}}};
 
   Workspace& work = workspace_for(planner, map);
   const CallCells call = prepare_call(work.grid, task.start, task.package, task.goal);
   load_constraints(work.constraints, work.grid, call, constraints, planner.options.dense_constraint_bits);
   work.stop = CallStop{.deadline = planner.deadline};
-  std::optional<Path> path;
+  PlannedArrival answer;
   if (!task.package) {
-    path = idle_search(work, stats, call, last_time);
+    answer.path = idle_search(work, stats, call, last_time);
   } else if (call.package == call.goal) {
     // The start's package cell is its own code, and the goal's may be too.
-    path = Path{{call.start_cell, call.package_cell}};
+    answer.path = Path{{call.start_cell, call.package_cell}};
   } else {
-    path = plan_push(work, planner.options, stats, call, task.goal);
+    answer = plan_push(work, planner.options, stats, call, task.goal, request);
   }
   if (work.stop.stopped) ++stats.stopped;
-  return path;
+  return answer;
+}
+
+}  // namespace
+
+std::optional<Path> plan_robot(Planner& planner, const CellMap& map, const Task& task,
+                               std::span<const Constraint> constraints, PlannerStats& stats) {
+  return plan_call(planner, map, task, constraints, stats, {}).path;
+}
+
+PlannedArrival plan_arrival(Planner& planner, const CellMap& map, const Task& task,
+                            std::span<const Constraint> constraints, PlannerStats& stats) {
+  return plan_call(planner, map, task, constraints, stats, {.arrival_will_do = true});
+}
+
+std::optional<Path> plan_robot_arriving(Planner& planner, const CellMap& map, const Task& task,
+                                        std::span<const Constraint> constraints, int32_t arrival, PlannerStats& stats) {
+  return plan_call(planner, map, task, constraints, stats, {.arrival = arrival}).path;
 }
 
 bool can_push_alone(Planner& planner, const CellMap& map, const Task& task) {

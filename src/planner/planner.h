@@ -97,6 +97,25 @@ struct Planner {
 std::optional<Path> plan_robot(Planner& planner, const CellMap& map, const Task& task,
                                std::span<const Constraint> constraints, PlannerStats& stats);
 
+// An answer that may hold only the arrival: the time step at which the
+// package first stands on its goal, which is the path's length less one.
+// Neither member is set when there is no path.
+struct PlannedArrival {
+  std::optional<Path> path = {};
+  std::optional<int32_t> arrival = {};  // set only when the path is not
+};
+
+// plan_robot's answer, or only its arrival when the path would take a
+// search of its own once the arrival is known: a caller that may never need
+// the path asks for it later with plan_robot_arriving.
+PlannedArrival plan_arrival(Planner& planner, const CellMap& map, const Task& task,
+                            std::span<const Constraint> constraints, PlannerStats& stats);
+
+// plan_robot's path for a call whose arrival plan_arrival gave, found without
+// looking for the arrival again.
+std::optional<Path> plan_robot_arriving(Planner& planner, const CellMap& map, const Task& task,
+                                        std::span<const Constraint> constraints, int32_t arrival, PlannerStats& stats);
+
 // Whether the robot, alone on the map with no constraints, can bring its
 // package onto its goal, by the push distances the search bounds itself with
 // (exact for the static map); always true for a robot without a package.

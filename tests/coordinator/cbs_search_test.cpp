@@ -134,7 +134,9 @@ TEST(CbsSearch, CheaperChildIsExaminedFirst) {
   EXPECT_EQ(examined_ids(trace), (std::vector<int32_t>{0, 2, 4, 1}));
   EXPECT_EQ((*result)[0], walk({{0, 4}, {0, 4}, {0, 4}, {1, 4}}));
   EXPECT_EQ((*result)[1], (Path{{{0, 0}, {0, 1}}, {{0, 1}, {0, 2}}, {{0, 2}, {0, 3}}, {{0, 3}, {0, 4}}}));
-  EXPECT_EQ(stats.planner.calls, 8u);
+  // Eight calls make the children; two of the examined ones were known only
+  // by their arrival until then.
+  EXPECT_EQ(stats.planner.calls, 10u);
 }
 
 TEST(CbsSearch, SwapForbidsEachRobotItsOwnMove) {
@@ -192,10 +194,13 @@ TEST(CbsSearch, SpendsTheBudgetOnChildrenThatChangeNothing) {
     const char* name;
     TaskList tasks;
     CellMap map;
+    uint64_t calls;
   };
+  // Two calls at the root and two for the root's children; every later child
+  // repeats a constraint set its robot was planned under before.
   const BudgetCase cases[] = {
       // A vertex constraint at step 0 never binds the start, so both children equal the root.
-      {"same start cells", {idle({1, 1}), idle({1, 1})}, map_of({"...", "...", "..."})},
+      {"same start cells", {idle({1, 1}), idle({1, 1})}, map_of({"...", "...", "..."}), 4},
       // Robot 1's package reaches robot 0 at step 2, after robot 0 has
       // finished: robot 0's child keeps its path and the root's cost, while
       // any way round for robot 1 costs more. A joint plan exists (robot 1
@@ -203,15 +208,16 @@ TEST(CbsSearch, SpendsTheBudgetOnChildrenThatChangeNothing) {
       // never reached.
       {"finished robot in the way",
        {push({2, 3}, {1, 3}, {0, 3}), push({1, 0}, {1, 1}, {1, 4})},
-       map_of({".....", ".....", ".....", "....."})},
+       map_of({".....", ".....", ".....", "....."}),
+       // and one for the path of robot 0's child, known only by its arrival
+       // until it is examined
+       5},
   };
   for (const auto& c : cases) {
     CoordinatorStats stats;
     EXPECT_EQ(cbs_search(c.tasks, c.map, &stats), std::nullopt) << c.name;
     EXPECT_EQ(stats.nodes_examined, EXPANSION_LIMIT) << c.name;
-    // Two calls at the root and two for the root's children; every later
-    // child repeats a constraint set its robot was planned under before.
-    EXPECT_EQ(stats.planner.calls, 4u) << c.name;
+    EXPECT_EQ(stats.planner.calls, c.calls) << c.name;
   }
 }
 

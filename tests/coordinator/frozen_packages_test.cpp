@@ -38,10 +38,7 @@ TEST(FrozenPackages, NamesTheLowestRobotWhosePackageCanNeverMove) {
   const FrozenCase cases[] = {
       // Against the bottom wall each can only slide sideways, into the other
       // or from the other's cell.
-      {"two side by side against a wall",
-       room,
-       {push({0, 0}, {2, 2}, {0, 2}), push({0, 5}, {2, 3}, {0, 3})},
-       0},
+      {"two side by side against a wall", room, {push({0, 0}, {2, 2}, {0, 2}), push({0, 5}, {2, 3}, {0, 3})}, 0},
       {"the first already on its goal", room, {push({0, 0}, {2, 2}, {2, 2}), push({0, 5}, {2, 3}, {0, 3})}, 1},
       {"both on their goals", room, {push({0, 0}, {2, 2}, {2, 2}), push({0, 5}, {2, 3}, {2, 3})}, std::nullopt},
       {"side by side, a row up from the wall",
@@ -71,8 +68,7 @@ TEST(FrozenPackages, NamesTheLowestRobotWhosePackageCanNeverMove) {
        2},
       // The package's robot starts on the blocked cell behind it and pushes it
       // at the first step: a start is the one blocked cell a robot stands on.
-      {"pushed by a robot starting on a blocked cell", map_of({"#.."}), {push({0, 0}, {0, 1}, {0, 2})},
-       std::nullopt},
+      {"pushed by a robot starting on a blocked cell", map_of({"#.."}), {push({0, 0}, {0, 1}, {0, 2})}, std::nullopt},
       {"pushed from off the map", map_of({"..."}), {push({0, -1}, {0, 0}, {0, 1})}, std::nullopt},
       {"a package on a blocked cell", map_of({".#."}), {push({0, 0}, {0, 1}, {0, 2})}, 0},
       {"no packages", room, {{{0, 0}, std::nullopt, {0, 0}}}, std::nullopt},

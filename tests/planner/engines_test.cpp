@@ -174,6 +174,38 @@ TEST(Engines, AgreeOnArrivalAndPathOnRandomCalls) {
   EXPECT_GT(none, 30);
 }
 
+// An answer that gives only the arrival promises the path the full call
+// gives, and the call told that arrival gives exactly that path.
+TEST(Engines, ArrivalAnswersKeepThePathsPromise) {
+  SplitMix64 random{91};
+  int arrivals = 0;
+  Planner searching;
+  searching.options.pair_tables = PairTables::Never;
+  Planner sweeping;
+  for (int trial = 0; trial < 300 && !testing::Test::HasFailure(); ++trial) {
+    const std::optional<Call> call = random_call(random);
+    if (!call) continue;
+    SCOPED_TRACE(describe(*call));
+    const std::optional<Path> expected =
+        reference_solve(call->map, call->task.start, call->task.package, call->task.goal, call->constraints);
+    for (Planner* planner : {&searching, &sweeping}) {
+      PlannerStats stats;
+      const PlannedArrival answer = plan_arrival(*planner, call->map, call->task, call->constraints, stats);
+      EXPECT_FALSE(answer.path && answer.arrival);
+      if (!answer.arrival) {
+        EXPECT_EQ(answer.path, expected);
+        continue;
+      }
+      ++arrivals;
+      ASSERT_TRUE(expected);
+      EXPECT_EQ(*answer.arrival, static_cast<int32_t>(expected->size()) - 1);
+      EXPECT_EQ(plan_robot_arriving(*planner, call->map, call->task, call->constraints, *answer.arrival, stats),
+                expected);
+    }
+  }
+  EXPECT_GT(arrivals, 50);
+}
+
 // The dense and the hashed constraint index answer every question alike, and
 // both as the list says.
 TEST(Engines, ConstraintIndexAnswersAsTheList) {

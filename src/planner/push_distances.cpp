@@ -21,8 +21,8 @@ size_t table_limit(uint64_t cache_bytes, size_t bytes) {
 // so a bucket does not grow while it is worked through.
 void start_pushes(PushTable& table, const GridIndex& index, CellCode goal) {
   PushFill& fill = table.extra;
-  table.values.assign(slot(index.cells) * 4, PUSHES_PENDING);
-  fill.values.assign(slot(index.cells) * 4, -1);
+  reset_blocks(table.values, slot(index.cells) * 4, PUSHES_PENDING);
+  reset_blocks(fill.values, slot(index.cells) * 4, int32_t{-1});
   fill.buckets.resize(PUSH_BUCKETS);
   for (std::vector<int32_t>& bucket : fill.buckets) bucket.clear();
   fill.next = 0;
@@ -31,7 +31,7 @@ void start_pushes(PushTable& table, const GridIndex& index, CellCode goal) {
   fill.done = false;
   for (const Direction side : DIRECTIONS) {
     if (neighbour(index, goal, side) == NO_CELL) continue;
-    fill.values[side_slot(goal, side)] = 0;
+    block_entry(fill.values, side_slot(goal, side)) = 0;
     fill.buckets[0].push_back(static_cast<int32_t>(side_slot(goal, side)));
   }
 }
@@ -60,7 +60,8 @@ bool advance_pushes(PushTable& table, const GridIndex& index) {
     }
     const int32_t state = bucket[fill.next++];
     const int32_t value = fill.value;
-    if (fill.values[static_cast<size_t>(state)] != value) continue;  // reached again later with a smaller value
+    if (block_value(fill.values, static_cast<size_t>(state)) != value)
+      continue;  // reached again later with a smaller value
     const CellCode package = state / 4;
     const Direction side = DIRECTIONS[static_cast<size_t>(state % 4)];
     // The push that ended here came from the package on the robot's present
@@ -68,16 +69,16 @@ bool advance_pushes(PushTable& table, const GridIndex& index) {
     const CellCode before = neighbour(index, package, side);
     const CellCode pusher = neighbour(index, before, side);
     if (pusher == NO_CELL) continue;
-    uint16_t& push = table.values[side_slot(before, side)];
-    if (push != PUSHES_PENDING) continue;
-    push = value + 1 >= PUSHES_CAP ? PUSHES_CAP : static_cast<uint16_t>(value + 1);
+    if (block_value(table.values, side_slot(before, side)) != PUSHES_PENDING) continue;
+    block_entry(table.values, side_slot(before, side)) =
+        value + 1 >= PUSHES_CAP ? PUSHES_CAP : static_cast<uint16_t>(value + 1);
     const uint8_t group = side_group[side_slot(before, side)];
     for (const Direction other : DIRECTIONS) {
       if (side_group[side_slot(before, other)] != group) continue;
       const int32_t reached = value + 1 + (other == side ? 0 : side_walk(index.side_walks, before, other, side));
-      int32_t& known = fill.values[side_slot(before, other)];
+      const int32_t known = block_value(fill.values, side_slot(before, other));
       if (known != -1 && known <= reached) continue;
-      known = reached;
+      block_entry(fill.values, side_slot(before, other)) = reached;
       fill.buckets[static_cast<size_t>(reached) % PUSH_BUCKETS].push_back(
           static_cast<int32_t>(side_slot(before, other)));
     }
@@ -125,18 +126,18 @@ void fill_pairs(std::vector<uint8_t>& steps, std::vector<int32_t>& queue, const 
 
 PushTable& push_distances(PushTables& cache, const GridIndex& index, CellCode goal, uint64_t cache_bytes) {
   if (PushTable* known = find_goal_table(cache, goal)) return *known;
-  // A table holds its values and its search's values: 2 + 4 bytes per entry.
+  // A table holds its values and its search's values: at most 2 + 4 bytes per entry.
   PushTable& table = claim_goal_table(cache, goal, table_limit(cache_bytes, slot(index.cells) * 4 * 6));
   start_pushes(table, index, goal);
   return table;
 }
 
 uint16_t settle_push(PushTable& table, const GridIndex& index, size_t entry) {
-  while (table.values[entry] == PUSHES_PENDING && !table.extra.done && advance_pushes(table, index)) {
+  while (block_value(table.values, entry) == PUSHES_PENDING && !table.extra.done && advance_pushes(table, index)) {
   }
   // Once the search has ended, nothing it never reached can reach the goal.
-  if (table.values[entry] == PUSHES_PENDING) table.values[entry] = PUSHES_UNREACHABLE;
-  return table.values[entry];
+  if (block_value(table.values, entry) == PUSHES_PENDING) block_entry(table.values, entry) = PUSHES_UNREACHABLE;
+  return block_value(table.values, entry);
 }
 
 GoalTable<uint8_t>& pair_distances(GoalTables<uint8_t>& cache, TableScratch& scratch, const GridIndex& index,

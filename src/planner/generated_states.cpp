@@ -12,7 +12,7 @@ GeneratedStates open_generated(StateSet& hashed, StateBits& bits, int32_t cells,
     set.words = static_cast<size_t>((needed + 63) / 64);
     set.bits = &bits;
   } else {
-    clear_states(hashed);
+    clear_states(hashed, set.codes * set.codes, static_cast<uint64_t>(horizon) + 1);
   }
   return set;
 }

@@ -27,7 +27,8 @@ std::optional<Path> idle_search(Workspace& work, PlannerStats& stats, const Call
   std::vector<IdleFrame>& stack = work.idle.stack;
   StateSet& dead = work.idle.dead;
   stack.clear();
-  clear_states(dead);
+  // States are (cell number, time), with times up to `depth`.
+  clear_states(dead, static_cast<uint64_t>(grid.cells) + 2, static_cast<uint64_t>(depth) + 1);
   stack.push_back({0, call.start, IdleAction::Wait});
   while (!stack.empty()) {
     IdleFrame& top = stack.back();

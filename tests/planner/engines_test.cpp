@@ -217,26 +217,37 @@ TEST(Engines, ConstraintIndexAnswersAsTheList) {
   }
 }
 
-// The hashed state set and the dense bits hold exactly what was inserted,
-// through growth and emptying, as an ordered set does.
+// The hashed state sets (states of one word, and wide ones on a map too big
+// for a word) and the dense bits hold exactly what was inserted, through
+// growth and emptying, as an ordered set does.
 TEST(Engines, StateSetsHoldExactlyWhatWasInserted) {
   SplitMix64 random{9};
   StateSet hashed;
+  StateSet wide_hashed;
   StateBits bits;
+  // On the big map, cells spread over the whole range of cell numbers.
+  constexpr int32_t BIG_CELLS = int32_t{1} << 30;
+  constexpr int32_t SPREAD = BIG_CELLS / 22;
   for (int round = 0; round < 4; ++round) {
     const GeneratedStates dense = open_generated(hashed, bits, 20, 40, UINT64_MAX);
     const GeneratedStates sparse = open_generated(hashed, bits, 20, 40, 0);
+    const GeneratedStates wide = open_generated(wide_hashed, bits, BIG_CELLS, INT32_MAX, 0);
     ASSERT_NE(dense.bits, nullptr);
     ASSERT_EQ(sparse.bits, nullptr);
+    ASSERT_FALSE(hashed.wide);
+    ASSERT_TRUE(wide_hashed.wide);
     std::set<std::tuple<int32_t, int32_t, int32_t>> model;
     for (int i = 0; i < 20000; ++i) {
-      const int32_t time = draw(random, 0, 40);
+      const int32_t time = draw(random, 0, 40) * (round % 2 == 0 ? 1 : 50000000);
       const int32_t robot = draw(random, 0, 21);
       const int32_t package = draw(random, 0, 21);
       const bool fresh = model.insert({time, robot, package}).second;
-      reach_time(dense, time);
-      ASSERT_EQ(insert_generated(dense, time, robot, package), fresh);
-      ASSERT_EQ(insert_generated(sparse, time, robot, package), fresh);
+      if (time <= 40) {
+        reach_time(dense, time);
+        ASSERT_EQ(insert_generated(dense, time, robot, package), fresh);
+        ASSERT_EQ(insert_generated(sparse, time, robot, package), fresh);
+      }
+      ASSERT_EQ(insert_generated(wide, time, robot * SPREAD, package * SPREAD), fresh);
     }
   }
 }

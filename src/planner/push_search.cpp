@@ -32,7 +32,7 @@ void add(Search& search, int32_t time, CellCode robot, CellCode package, uint32_
   if (bound.steps == UNREACHABLE || time + static_cast<int64_t>(bound.steps) > search.limit) return;
   if (!insert_generated(search.generated, time, robot, package)) return;
   const uint32_t position = static_cast<uint32_t>(search.scratch.nodes.count);
-  append_node(search.scratch.nodes, {time, robot, package, parent, bound.steps, bound.group});
+  append_node(search.scratch.nodes, {robot, package, parent, bound.steps}, bound.group);
   search.scratch.open[(search.first + static_cast<size_t>(rise)) % 3].push_back(position);
 }
 
@@ -56,9 +56,9 @@ bool take(Search& search, uint32_t& position) {
   return false;
 }
 
-Path rebuild(const GridIndex& grid, const PushNodes& nodes, uint32_t position) {
+Path rebuild(const GridIndex& grid, const PushNodes& nodes, uint32_t position, int32_t time) {
   Path path;
-  path.reserve(static_cast<size_t>(node_at(nodes, position).time) + 1);
+  path.reserve(static_cast<size_t>(time) + 1);
   for (uint32_t at_node = position; at_node != NO_PARENT; at_node = node_at(nodes, at_node).parent)
     path.push_back(
         {cell_of_code(grid, node_at(nodes, at_node).robot), cell_of_code(grid, node_at(nodes, at_node).package)});
@@ -66,16 +66,15 @@ Path rebuild(const GridIndex& grid, const PushNodes& nodes, uint32_t position) {
   return path;
 }
 
-void expand(Search& search, const PushNode node, uint32_t position) {
+// `estimate_now` is the node's estimate, `time` its successors' time.
+void expand(Search& search, const PushNode node, uint8_t group, uint32_t position, int64_t estimate_now, int32_t time) {
   const GridIndex& grid = search.grid;
-  const int32_t time = node.time + 1;
-  const int64_t estimate_now = search.priority - node.time;
   const bool first_move = before_first_move(grid, search.call, node.robot, node.package);
   PushMove moves[5];
   const int count = collect_moves(grid, search.constraints, time, node.robot, node.package, moves);
   for (int i = 0; i < count; ++i) {
     const PushMove& move = moves[i];
-    const Bound bound = moved_bound(grid, search.bounds, search.call, {node.bound, node.group}, first_move, move);
+    const Bound bound = moved_bound(grid, search.bounds, search.call, {node.bound, group}, first_move, move);
     const int64_t rise =
         move.kind == MoveKind::Wait ? 1 : 1 + push_estimate(grid, move.robot, move.package, search.goal) - estimate_now;
     add(search, time, move.robot, move.package, position, bound, rise);
@@ -113,7 +112,7 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
   search.priority = push_estimate(grid, call.start, call.package, goal);
   reach_time(generated, 0);
   insert_generated(generated, 0, call.start, call.package);
-  append_node(scratch.nodes, {0, call.start, call.package, NO_PARENT, bound.steps, bound.group});
+  append_node(scratch.nodes, {call.start, call.package, NO_PARENT, bound.steps}, bound.group);
   scratch.open[0].push_back(0);
 
   // Counted locally: the statistics record may alias the search's own words.
@@ -122,13 +121,16 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
   std::optional<Path> path;
   while (take(search, position)) {
     const PushNode node = node_at(scratch.nodes, position);
+    // A node is taken at its priority, its time plus its estimate.
+    const int64_t estimate = push_estimate(grid, node.robot, node.package, goal);
+    const auto time = static_cast<int32_t>(search.priority - estimate);
     if (node.package == call.goal) {
-      path = rebuild(grid, scratch.nodes, position);
+      path = rebuild(grid, scratch.nodes, position, time);
       break;
     }
     ++expansions;
-    reach_time(generated, node.time + 1);
-    expand(search, node, position);
+    reach_time(generated, time + 1);
+    expand(search, node, group_at(scratch.nodes, position), position, estimate, time + 1);
   }
   stats.push_expansions += expansions;
   return path;

@@ -19,8 +19,8 @@ struct WideStateSlot {
 
 struct StateSet {
   bool wide = false;
-  uint64_t low_count = 1;          // a narrow state is high * low_count + low + 1; 0 is a free slot
-  std::vector<uint64_t> narrow;    // in use when not wide
+  uint64_t low_count = 1;            // a narrow state is high * low_count + low + 1; 0 is a free slot
+  std::vector<uint64_t> narrow;      // in use when not wide
   std::vector<WideStateSlot> slots;  // in use when wide
   size_t count = 0;
   size_t mask = 0;  // the used part is [0 .. mask] of the storage in use

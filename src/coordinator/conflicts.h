@@ -50,9 +50,8 @@ struct CellOwners {
     AgentId owner = 0;
     Cell cell;
   };
-  int32_t height = 0;
+  int32_t height = 0;  // of the dense array: the map's, or 0 when its cells use the small table
   int32_t width = 0;
-  bool on_dense = false;  // whether the map's cells use the dense array
   std::vector<Slot> dense;
   std::vector<FarSlot> far;  // capacity a power of two, at least twice the claims of one step
   uint32_t stamp = 0;

@@ -62,8 +62,10 @@ inline constexpr int32_t PAIR_TABLE_MOST_CELLS = 0xFFFF;
 
 // 4 entries per cell: side_slot(package cell, pushing side), PUSHES_PENDING
 // until asked for through settled_push. `goal` is a free cell of `index`'s
-// map. The cache keeps about `cache_bytes` of tables, and always a few.
-PushTable& push_distances(PushTables& cache, const GridIndex& index, CellCode goal, uint64_t cache_bytes);
+// map. The cache keeps about `cache_bytes` of tables, and always a few; a
+// table of more than `whole_entries` entries keeps them in blocks.
+PushTable& push_distances(PushTables& cache, const GridIndex& index, CellCode goal, uint64_t cache_bytes,
+                          uint64_t whole_entries);
 
 // Runs the goal's search on `index`, the map the table was made for, until the
 // entry is settled; returns its value.

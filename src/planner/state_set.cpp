@@ -1,12 +1,14 @@
 #include "planner/state_set.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace {
 
-// Small, since every search empties what the last one used: 8 KiB of narrow slots.
-constexpr size_t FIRST_SLOTS = 1024;
+constexpr size_t FIRST_SLOTS = 4096;
+// Fewer generations would empty the whole storage too often: such keys go wide.
+constexpr int LEAST_GENERATION_BITS = 8;
 
 uint64_t mixed(uint64_t value) {
   value ^= value >> 29;
@@ -15,91 +17,78 @@ uint64_t mixed(uint64_t value) {
   return value;
 }
 
-// The two kinds of slot, seen alike by the table code below.
-bool is_free(uint64_t slot) { return slot == 0; }
-bool is_free(const WideStateSlot& slot) { return slot.taken == 0; }
+size_t narrow_home(uint64_t key, size_t mask) { return static_cast<size_t>(mixed(key * 0x9E3779B97F4A7C15ULL)) & mask; }
 
-size_t home_of(uint64_t slot, size_t mask) { return static_cast<size_t>(mixed(slot * 0x9E3779B97F4A7C15ULL)) & mask; }
-size_t home_of(const WideStateSlot& slot, size_t mask) {
-  return static_cast<size_t>(
-             mixed(slot.high * 0x9E3779B97F4A7C15ULL + static_cast<uint64_t>(slot.low) * 0xC2B2AE3D27D4EB4FULL)) &
+size_t wide_home(uint64_t high, uint32_t low, size_t mask) {
+  return static_cast<size_t>(mixed(high * 0x9E3779B97F4A7C15ULL + static_cast<uint64_t>(low) * 0xC2B2AE3D27D4EB4FULL)) &
          mask;
 }
 
-bool same(uint64_t a, uint64_t b) { return a == b; }
-bool same(const WideStateSlot& a, const WideStateSlot& b) { return a.high == b.high && a.low == b.low; }
+uint64_t largest_generation(const StateSet& set) {
+  return set.wide ? std::numeric_limits<uint32_t>::max() : (~uint64_t{0}) >> set.key_bits;
+}
+
+bool live(const StateSet& set, uint64_t word) { return (word >> set.key_bits) == set.generation; }
+bool live(const StateSet& set, const WideStateSlot& slot) { return slot.generation == set.generation; }
+
+size_t home_of(const StateSet& set, uint64_t word) {
+  const uint64_t key = set.key_bits == 0 ? 0 : word & ((~uint64_t{0}) >> (64 - set.key_bits));
+  return narrow_home(key, set.mask);
+}
+size_t home_of(const StateSet& set, const WideStateSlot& slot) { return wide_home(slot.high, slot.low, set.mask); }
 
 template <class Slot>
-void place(std::vector<Slot>& slots, size_t mask, const Slot& slot) {
-  size_t at = home_of(slot, mask);
-  while (!is_free(slots[at])) at = (at + 1) & mask;
+void place(const StateSet& set, std::vector<Slot>& slots, const Slot& slot) {
+  size_t at = home_of(set, slot);
+  while (live(set, slots[at])) at = (at + 1) & set.mask;
   slots[at] = slot;
 }
 
 // Doubles the used part. When the storage must grow too, the live slots go
-// straight into new storage and the old storage is freed; else they are set
-// aside, the used part is emptied and filled again, and the slots set aside
-// are freed after, so the largest search leaves no copy behind. Slots past
-// the used part are always free.
+// straight into new storage, whose slots are all free, and the old storage is
+// freed; else they are set aside, the used part is emptied and filled again,
+// and the slots set aside are freed after, so the largest search leaves no
+// copy behind.
 template <class Slot>
-void grow(std::vector<Slot>& slots, size_t& mask) {
-  const size_t old_mask = mask;
-  mask = mask * 2 + 1;
-  if (slots.size() <= mask) {
-    std::vector<Slot> old(mask + 1);
+void grow(StateSet& set, std::vector<Slot>& slots) {
+  const size_t old_mask = set.mask;
+  set.mask = set.mask * 2 + 1;
+  if (slots.size() <= set.mask) {
+    std::vector<Slot> old(set.mask + 1);
     old.swap(slots);
     for (size_t at = 0; at <= old_mask; ++at)
-      if (!is_free(old[at])) place(slots, mask, old[at]);
+      if (live(set, old[at])) place(set, slots, old[at]);
     return;
   }
   std::vector<Slot> moving;
   for (size_t at = 0; at <= old_mask; ++at)
-    if (!is_free(slots[at])) moving.push_back(slots[at]);
+    if (live(set, slots[at])) moving.push_back(slots[at]);
   std::fill(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(old_mask + 1), Slot{});
-  for (const Slot& slot : moving) place(slots, mask, slot);
-}
-
-template <class Slot>
-bool insert_slot(std::vector<Slot>& slots, size_t& mask, size_t& count, const Slot& slot) {
-  // Three quarters full at most: linear probing with a well-mixed hash still
-  // finds a slot in a few steps.
-  if ((count + 1) * 4 > (mask + 1) * 3) grow(slots, mask);
-  for (size_t at = home_of(slot, mask);; at = (at + 1) & mask) {
-    Slot& here = slots[at];
-    if (is_free(here)) {
-      here = slot;
-      ++count;
-      return true;
-    }
-    if (same(here, slot)) return false;
-  }
-}
-
-template <class Slot>
-bool contains_slot(const std::vector<Slot>& slots, size_t mask, const Slot& slot) {
-  for (size_t at = home_of(slot, mask);; at = (at + 1) & mask) {
-    const Slot& here = slots[at];
-    if (is_free(here)) return false;
-    if (same(here, slot)) return true;
-  }
-}
-
-template <class Slot>
-void empty_used_part(std::vector<Slot>& slots, size_t mask) {
-  std::fill(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(std::min(slots.size(), mask + 1)), Slot{});
+  for (const Slot& slot : moving) place(set, slots, slot);
 }
 
 }  // namespace
 
 void clear_states(StateSet& set, uint64_t high_count, uint64_t low_count) {
-  if (set.wide) {
-    empty_used_part(set.slots, set.mask);
-  } else {
-    empty_used_part(set.narrow, set.mask);
+  const uint64_t lows = std::max<uint64_t>(low_count, 1);
+  const bool fits = high_count <= std::numeric_limits<uint64_t>::max() / lows;
+  const int key_bits = fits ? static_cast<int>(std::bit_width(std::max<uint64_t>(high_count * lows, 1) - 1)) : 64;
+  const bool wide = key_bits > 64 - LEAST_GENERATION_BITS;
+  if (wide != set.wide || (!wide && key_bits != set.key_bits)) {
+    // Slots of another layout could read as live in this one.
+    std::fill(set.narrow.begin(), set.narrow.end(), 0);
+    std::fill(set.slots.begin(), set.slots.end(), WideStateSlot{});
+    set.generation = 0;
   }
-  set.low_count = std::max<uint64_t>(low_count, 1);
-  // Narrow keys run from 1 to high_count * low_count.
-  set.wide = high_count > (std::numeric_limits<uint64_t>::max() - 1) / set.low_count;
+  set.wide = wide;
+  set.key_bits = wide ? 0 : key_bits;
+  set.low_count = lows;
+  if (++set.generation > largest_generation(set)) {
+    // Old generations could look live again; wipe them once.
+    std::fill(set.narrow.begin(), set.narrow.end(), 0);
+    std::fill(set.slots.begin(), set.slots.end(), WideStateSlot{});
+    set.generation = 1;
+  }
   set.count = 0;
   set.mask = FIRST_SLOTS - 1;
   if (set.wide && set.slots.size() < FIRST_SLOTS) set.slots.resize(FIRST_SLOTS);
@@ -107,11 +96,48 @@ void clear_states(StateSet& set, uint64_t high_count, uint64_t low_count) {
 }
 
 bool insert_state(StateSet& set, uint64_t high, uint32_t low) {
-  if (set.wide) return insert_slot(set.slots, set.mask, set.count, WideStateSlot{high, low, 1});
-  return insert_slot(set.narrow, set.mask, set.count, high * set.low_count + low + 1);
+  // Three quarters full at most: linear probing with a well-mixed hash still
+  // finds a slot in a few steps.
+  const bool full = (set.count + 1) * 4 > (set.mask + 1) * 3;
+  if (set.wide) {
+    if (full) grow(set, set.slots);
+    for (size_t at = wide_home(high, low, set.mask);; at = (at + 1) & set.mask) {
+      WideStateSlot& slot = set.slots[at];
+      if (slot.generation != set.generation) {
+        slot = {high, low, static_cast<uint32_t>(set.generation)};
+        ++set.count;
+        return true;
+      }
+      if (slot.high == high && slot.low == low) return false;
+    }
+  }
+  if (full) grow(set, set.narrow);
+  const uint64_t key = high * set.low_count + low;
+  const uint64_t word = set.generation << set.key_bits | key;
+  for (size_t at = narrow_home(key, set.mask);; at = (at + 1) & set.mask) {
+    uint64_t& slot = set.narrow[at];
+    if (slot == word) return false;
+    if (!live(set, slot)) {
+      slot = word;
+      ++set.count;
+      return true;
+    }
+  }
 }
 
 bool contains_state(const StateSet& set, uint64_t high, uint32_t low) {
-  if (set.wide) return contains_slot(set.slots, set.mask, WideStateSlot{high, low, 1});
-  return contains_slot(set.narrow, set.mask, high * set.low_count + low + 1);
+  if (set.wide) {
+    for (size_t at = wide_home(high, low, set.mask);; at = (at + 1) & set.mask) {
+      const WideStateSlot& slot = set.slots[at];
+      if (slot.generation != set.generation) return false;
+      if (slot.high == high && slot.low == low) return true;
+    }
+  }
+  const uint64_t key = high * set.low_count + low;
+  const uint64_t word = set.generation << set.key_bits | key;
+  for (size_t at = narrow_home(key, set.mask);; at = (at + 1) & set.mask) {
+    const uint64_t slot = set.narrow[at];
+    if (slot == word) return true;
+    if (!live(set, slot)) return false;
+  }
 }

@@ -4,9 +4,9 @@
 
 namespace {
 
-void start_walks(WalkTable& table, const GridIndex& index, PushTable& pushes, CellCode package) {
+void start_walks(WalkTable& table, const GridIndex& index, PushTable& pushes, CellCode package, bool whole) {
   WalkFill& fill = table.extra;
-  reset_blocks(table.values, slot(index.cells), WALK_PENDING);
+  reset_blocks(table.values, slot(index.cells), WALK_PENDING, whole);
   block_entry(table.values, slot(package)) = WALK_UNREACHABLE;  // the robot never walks through the package
   fill.queue.clear();
   fill.head = 0;
@@ -69,14 +69,14 @@ int64_t walk_key(const GridIndex& index, CellCode package, int64_t goal) {
 }  // namespace
 
 WalkTable& walk_distances(WalkTables& cache, const GridIndex& index, PushTable& pushes, CellCode package,
-                          uint64_t cache_bytes) {
+                          uint64_t cache_bytes, uint64_t whole_entries) {
   const int64_t key = walk_key(index, package, pushes.goal);
   if (WalkTable* known = find_goal_table(cache, key)) return *known;
   // A table holds its values and its queue: 4 + 4 bytes per cell.
   const size_t bytes = slot(index.cells) * 8;
   WalkTable& table =
       claim_goal_table(cache, key, std::max<size_t>(4, static_cast<size_t>(cache_bytes / std::max<size_t>(1, bytes))));
-  start_walks(table, index, pushes, package);
+  start_walks(table, index, pushes, package, slot(index.cells) <= whole_entries);
   return table;
 }
 

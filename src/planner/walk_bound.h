@@ -38,9 +38,9 @@ using WalkTables = GoalTables<int32_t, WalkFill, BlockArray<int32_t>>;
 // The walk table of package start cell `package` (a free cell) and the goal of
 // `pushes`, one value per cell number of the map, WALK_PENDING until asked for
 // through settled_walk. The cache keeps about `cache_bytes` of tables, and
-// always a few.
+// always a few; a table of more than `whole_entries` entries keeps them in blocks.
 WalkTable& walk_distances(WalkTables& cache, const GridIndex& index, PushTable& pushes, CellCode package,
-                          uint64_t cache_bytes);
+                          uint64_t cache_bytes, uint64_t whole_entries);
 
 // Runs the table's search until cell `robot` is settled; returns its value.
 int32_t settle_walk(WalkTable& table, const GridIndex& index, CellCode robot);

@@ -94,7 +94,7 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
   }
   const int64_t horizon = search_horizon(grid);
   const GeneratedStates generated =
-      open_generated(scratch.generated, scratch.generated_bits, grid.cells, horizon, options.dense_state_bits);
+      open_generated(scratch.generated, scratch.generated_bits, grid.cells, horizon, horizon, options.dense_state_bits);
 
   // A start whose bound already passes the limit leads only to states that are
   // dropped (see add), so the open list would run empty after it.

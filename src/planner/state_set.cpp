@@ -31,11 +31,31 @@ uint64_t largest_generation(const StateSet& set) {
 bool live(const StateSet& set, uint64_t word) { return (word >> set.key_bits) == set.generation; }
 bool live(const StateSet& set, const WideStateSlot& slot) { return slot.generation == set.generation; }
 
-size_t home_of(const StateSet& set, uint64_t word) {
-  const uint64_t key = set.key_bits == 0 ? 0 : word & ((~uint64_t{0}) >> (64 - set.key_bits));
-  return narrow_home(key, set.mask);
+uint64_t key_of(const StateSet& set, uint64_t word) {
+  return set.key_bits == 0 ? 0 : word & ((~uint64_t{0}) >> (64 - set.key_bits));
 }
+
+size_t home_of(const StateSet& set, uint64_t word) { return narrow_home(key_of(set, word), set.mask); }
 size_t home_of(const StateSet& set, const WideStateSlot& slot) { return wide_home(slot.high, slot.low, set.mask); }
+
+// The slot stamped with the present generation.
+uint64_t stamped(const StateSet& set, uint64_t word) { return set.generation << set.key_bits | key_of(set, word); }
+WideStateSlot stamped(const StateSet& set, WideStateSlot slot) {
+  slot.generation = static_cast<uint32_t>(set.generation);
+  return slot;
+}
+
+void wipe(StateSet& set) {
+  std::fill(set.narrow.begin(), set.narrow.end(), 0);
+  std::fill(set.slots.begin(), set.slots.end(), WideStateSlot{});
+}
+
+void next_generation(StateSet& set) {
+  if (++set.generation <= largest_generation(set)) return;
+  // Old generations could look live again; wipe them once.
+  wipe(set);
+  set.generation = 1;
+}
 
 template <class Slot>
 void place(const StateSet& set, std::vector<Slot>& slots, const Slot& slot) {
@@ -46,9 +66,9 @@ void place(const StateSet& set, std::vector<Slot>& slots, const Slot& slot) {
 
 // Doubles the used part. When the storage must grow too, the live slots go
 // straight into new storage, whose slots are all free, and the old storage is
-// freed; else they are set aside, the used part is emptied and filled again,
-// and the slots set aside are freed after, so the largest search leaves no
-// copy behind.
+// freed; else they are set aside, the used part is emptied by a new
+// generation and filled again, and the slots set aside are freed after, so
+// the largest search leaves no copy behind.
 template <class Slot>
 void grow(StateSet& set, std::vector<Slot>& slots) {
   const size_t old_mask = set.mask;
@@ -61,10 +81,11 @@ void grow(StateSet& set, std::vector<Slot>& slots) {
     return;
   }
   std::vector<Slot> moving;
+  moving.reserve(set.count);
   for (size_t at = 0; at <= old_mask; ++at)
     if (live(set, slots[at])) moving.push_back(slots[at]);
-  std::fill(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(old_mask + 1), Slot{});
-  for (const Slot& slot : moving) place(set, slots, slot);
+  next_generation(set);
+  for (const Slot& slot : moving) place(set, slots, stamped(set, slot));
 }
 
 }  // namespace
@@ -76,19 +97,13 @@ void clear_states(StateSet& set, uint64_t high_count, uint64_t low_count) {
   const bool wide = key_bits > 64 - LEAST_GENERATION_BITS;
   if (wide != set.wide || (!wide && key_bits != set.key_bits)) {
     // Slots of another layout could read as live in this one.
-    std::fill(set.narrow.begin(), set.narrow.end(), 0);
-    std::fill(set.slots.begin(), set.slots.end(), WideStateSlot{});
+    wipe(set);
     set.generation = 0;
   }
   set.wide = wide;
   set.key_bits = wide ? 0 : key_bits;
   set.low_count = lows;
-  if (++set.generation > largest_generation(set)) {
-    // Old generations could look live again; wipe them once.
-    std::fill(set.narrow.begin(), set.narrow.end(), 0);
-    std::fill(set.slots.begin(), set.slots.end(), WideStateSlot{});
-    set.generation = 1;
-  }
+  next_generation(set);
   set.count = 0;
   set.mask = FIRST_SLOTS - 1;
   if (set.wide && set.slots.size() < FIRST_SLOTS) set.slots.resize(FIRST_SLOTS);

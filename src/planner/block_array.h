@@ -38,7 +38,8 @@ void reset_blocks(BlockArray<Value>& array, size_t size, Value blank, bool whole
 
 template <class Value>
 Value block_value(const BlockArray<Value>& array, size_t at) {
-  if (array.whole) return array.pool[at];
+  if (array.whole) [[likely]]
+    return array.pool[at];
   const uint32_t block = array.blocks[at >> BLOCK_SHIFT];
   if (block == NO_BLOCK) return array.blank;
   return array.pool[(size_t{block} << BLOCK_SHIFT) | (at & (BLOCK_ENTRIES - 1))];

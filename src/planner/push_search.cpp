@@ -32,7 +32,7 @@ void add(Search& search, int32_t time, CellCode robot, CellCode package, uint32_
   if (bound.steps == UNREACHABLE || time + static_cast<int64_t>(bound.steps) > search.limit) return;
   if (!insert_generated(search.generated, time, robot, package)) return;
   const uint32_t position = static_cast<uint32_t>(search.scratch.nodes.count);
-  append_node(search.scratch.nodes, {robot, package, parent, bound.steps}, bound.group);
+  append_node(search.scratch.nodes, {time, robot, package, parent, bound.steps}, bound.group);
   search.scratch.open[(search.first + static_cast<size_t>(rise)) % 3].push_back(position);
 }
 
@@ -112,7 +112,7 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
   search.priority = push_estimate(grid, call.start, call.package, goal);
   reach_time(generated, 0);
   insert_generated(generated, 0, call.start, call.package);
-  append_node(scratch.nodes, {call.start, call.package, NO_PARENT, bound.steps}, bound.group);
+  append_node(scratch.nodes, {0, call.start, call.package, NO_PARENT, bound.steps}, bound.group);
   scratch.open[0].push_back(0);
 
   // Counted locally: the statistics record may alias the search's own words.
@@ -122,8 +122,8 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
   while (take(search, position)) {
     const PushNode node = node_at(scratch.nodes, position);
     // A node is taken at its priority, its time plus its estimate.
-    const int64_t estimate = push_estimate(grid, node.robot, node.package, goal);
-    const auto time = static_cast<int32_t>(search.priority - estimate);
+    const int64_t estimate = search.priority - node.time;
+    const int32_t time = node.time;
     if (node.package == call.goal) {
       path = rebuild(grid, scratch.nodes, position, time);
       break;

@@ -21,10 +21,10 @@
 
 inline constexpr uint32_t NO_PARENT = ~uint32_t{0};
 
-// A node keeps no time: the open list's priority, time plus estimate, gives
-// it when the node is taken. Its side group is kept apart, so that a node
-// takes 17 bytes rather than 24 with padding.
+// A node's side group is kept apart, so that a node takes 21 bytes rather
+// than 24 with padding.
 struct PushNode {
+  int32_t time = 0;
   CellCode robot = 0;
   CellCode package = 0;
   uint32_t parent = NO_PARENT;

@@ -56,9 +56,9 @@ bool take(Search& search, uint32_t& position) {
   return false;
 }
 
-Path rebuild(const GridIndex& grid, const PushNodes& nodes, uint32_t position, int32_t time) {
+Path rebuild(const GridIndex& grid, const PushNodes& nodes, uint32_t position) {
   Path path;
-  path.reserve(static_cast<size_t>(time) + 1);
+  path.reserve(static_cast<size_t>(node_at(nodes, position).time) + 1);
   for (uint32_t at_node = position; at_node != NO_PARENT; at_node = node_at(nodes, at_node).parent)
     path.push_back(
         {cell_of_code(grid, node_at(nodes, at_node).robot), cell_of_code(grid, node_at(nodes, at_node).package)});
@@ -66,9 +66,10 @@ Path rebuild(const GridIndex& grid, const PushNodes& nodes, uint32_t position, i
   return path;
 }
 
-// `estimate_now` is the node's estimate, `time` its successors' time.
-void expand(Search& search, const PushNode node, uint8_t group, uint32_t position, int64_t estimate_now, int32_t time) {
+void expand(Search& search, const PushNode node, uint8_t group, uint32_t position) {
   const GridIndex& grid = search.grid;
+  const int32_t time = node.time + 1;
+  const int64_t estimate_now = search.priority - node.time;
   const bool first_move = before_first_move(grid, search.call, node.robot, node.package);
   PushMove moves[5];
   const int count = collect_moves(grid, search.constraints, time, node.robot, node.package, moves);
@@ -121,16 +122,13 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
   std::optional<Path> path;
   while (take(search, position)) {
     const PushNode node = node_at(scratch.nodes, position);
-    // A node is taken at its priority, its time plus its estimate.
-    const int64_t estimate = search.priority - node.time;
-    const int32_t time = node.time;
     if (node.package == call.goal) {
-      path = rebuild(grid, scratch.nodes, position, time);
+      path = rebuild(grid, scratch.nodes, position);
       break;
     }
     ++expansions;
-    reach_time(generated, time + 1);
-    expand(search, node, group_at(scratch.nodes, position), position, estimate, time + 1);
+    reach_time(generated, node.time + 1);
+    expand(search, node, group_at(scratch.nodes, position), position);
   }
   stats.push_expansions += expansions;
   return path;

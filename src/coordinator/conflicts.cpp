@@ -8,11 +8,15 @@ namespace {
 
 constexpr AgentId NO_OWNER = -1;
 
-void fit_owners(CellOwners& owners, const CellMap& map, size_t robots) {
-  if (owners.height != map.height || owners.width != map.width) {
-    owners.height = map.height;
-    owners.width = map.width;
-    owners.dense.assign(static_cast<size_t>(map.height) * static_cast<size_t>(map.width), {});
+void fit_owners(CellOwners& owners, const CellMap& map, size_t robots, size_t dense_most_cells) {
+  const size_t cells = static_cast<size_t>(map.height) * static_cast<size_t>(map.width);
+  const bool on_dense = cells <= dense_most_cells;
+  const int32_t height = on_dense ? map.height : 0;
+  const int32_t width = on_dense ? map.width : 0;
+  if (owners.height != height || owners.width != width) {
+    owners.height = height;
+    owners.width = width;
+    owners.dense.assign(static_cast<size_t>(height) * static_cast<size_t>(width), {});
   }
   // Two cells per robot per step; at most half full keeps the probes short.
   const size_t wanted = std::bit_ceil(std::max<size_t>(robots * 4, 8));
@@ -27,7 +31,7 @@ void next_generation(CellOwners& owners) {
   owners.stamp = 1;
 }
 
-// The dense slot index of a cell on the map; nothing for a cell off it.
+// The dense slot index of a cell on the map; nothing for a cell off it (or off the empty dense array of a big map).
 std::optional<size_t> dense_index(const CellOwners& owners, Cell cell) {
   if (cell.row < 0 || cell.row >= owners.height || cell.column < 0 || cell.column >= owners.width) return std::nullopt;
   return static_cast<size_t>(cell.row) * static_cast<size_t>(owners.width) + static_cast<size_t>(cell.column);
@@ -98,8 +102,8 @@ std::optional<Conflict> find_first_conflict(std::span<const Path* const> paths, 
     timelines.push_back({path->data(), length - 1});
     longest = std::max(longest, length);
   }
-  fit_owners(scratch.previous, map, paths.size());
-  fit_owners(scratch.current, map, paths.size());
+  fit_owners(scratch.previous, map, paths.size(), scratch.dense_most_cells);
+  fit_owners(scratch.current, map, paths.size(), scratch.dense_most_cells);
 
   const auto robots = static_cast<AgentId>(paths.size());
   // The scan would run HORIZON_SLACK steps past the longest path, but from the

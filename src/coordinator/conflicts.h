@@ -37,8 +37,9 @@ struct Conflict {
 };
 
 // Who holds which cell at one time step. Cells on the map live in a dense
-// array, cells off it in a small open-addressing table; both are emptied in
-// constant time by raising a generation stamp.
+// array, cells off it (and every cell of a map too big for the array) in a
+// small open-addressing table; both are emptied in constant time by raising a
+// generation stamp.
 struct CellOwners {
   struct Slot {
     uint32_t stamp = 0;
@@ -49,7 +50,7 @@ struct CellOwners {
     AgentId owner = 0;
     Cell cell;
   };
-  int32_t height = 0;
+  int32_t height = 0;  // of the dense array: the map's, or 0 when its cells use the small table
   int32_t width = 0;
   std::vector<Slot> dense;
   std::vector<FarSlot> far;  // capacity a power of two, at least twice the claims of one step
@@ -59,6 +60,10 @@ struct CellOwners {
 // The detector's reusable scratch state; sized on first use for a map and a
 // robot count, its contents mean nothing between calls.
 struct ConflictScratch {
+  // Maps of more cells keep every claim in the small tables: two dense arrays
+  // of 8 bytes a cell would outweigh the rest of a big map's planning, while a
+  // step holds only two cells per robot.
+  size_t dense_most_cells = size_t{1} << 20;
   CellOwners previous;  // the cells of the last step scanned
   CellOwners current;
   struct Timeline {

@@ -89,10 +89,24 @@ std::variant<std::string, RunFailure> run_document(std::string_view input_bytes)
 
 std::string render_failure(const RunFailure& failure) { return "pushplan: " + failure.description + "\n"; }
 
+namespace {
+
+// run_document on a text the run owns and releases once it is read: on a big
+// map the text weighs as much as one of the planner's map tables.
+std::variant<std::string, RunFailure> run_owned_document(std::string&& input_bytes) {
+  auto problem = read_problem(input_bytes);
+  std::string().swap(input_bytes);
+  if (auto* failure = std::get_if<RunFailure>(&problem)) return std::move(*failure);
+  return answer_document(plan_problem(std::get<PlanningProblem>(problem)));
+}
+
+}  // namespace
+
 int run_process() {
   auto input = read_all(STDIN_FILENO);
-  std::variant<std::string, RunFailure> outcome =
-      std::holds_alternative<RunFailure>(input) ? std::move(input) : run_document(std::get<std::string>(input));
+  std::variant<std::string, RunFailure> outcome = std::holds_alternative<RunFailure>(input)
+                                                      ? std::move(input)
+                                                      : run_owned_document(std::move(std::get<std::string>(input)));
   if (auto* document = std::get_if<std::string>(&outcome)) {
     document->push_back('\n');
     auto failure = write_all(STDOUT_FILENO, *document);

@@ -10,8 +10,8 @@ Arrival earliest_arrival(Workspace& work, const PlannerOptions& options, Planner
   const GridIndex& grid = work.grid;
   const uint64_t cap = options.arrival_cap;
   std::vector<std::vector<ArrivalState>>& open = work.push.arrival_open;
-  const GeneratedStates generated =
-      open_generated(work.push.generated, work.push.generated_bits, grid.cells, limit, options.dense_state_bits);
+  const GeneratedStates generated = open_generated(work.push.generated, work.push.generated_bits, grid.cells, limit,
+                                                   search_horizon(grid), options.dense_state_bits);
 
   const Bound start = start_bound(grid, bounds, call);
   if (start.steps == UNREACHABLE || start.steps > limit) return {};

@@ -26,8 +26,10 @@ struct GeneratedStates {
 };
 
 // Empties the set for a search on a map of `cells` cells up to time `horizon`;
-// bits are used when they need at most `dense_limit`.
-GeneratedStates open_generated(StateSet& hashed, StateBits& bits, int32_t cells, int64_t horizon, uint64_t dense_limit);
+// bits are used when they need at most `dense_limit`. `map_horizon`, the last
+// time of any search on the map, gives the hashed set one layout for them all.
+GeneratedStates open_generated(StateSet& hashed, StateBits& bits, int32_t cells, int64_t horizon, int64_t map_horizon,
+                               uint64_t dense_limit);
 
 // Makes room for the states of every time up to `time`; call it before adding
 // states of that time.

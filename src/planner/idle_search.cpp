@@ -27,7 +27,8 @@ std::optional<Path> idle_search(Workspace& work, PlannerStats& stats, const Call
   std::vector<IdleFrame>& stack = work.idle.stack;
   StateSet& dead = work.idle.dead;
   stack.clear();
-  clear_states(dead);
+  // States are (cell number, time); one bound on times for every call keeps one layout.
+  clear_states(dead, static_cast<uint64_t>(grid.cells) + 2, uint64_t{1} << 31);
   stack.push_back({0, call.start, IdleAction::Wait});
   uint64_t visits = 0;
   while (!stack.empty()) {

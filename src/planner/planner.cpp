@@ -67,10 +67,12 @@ PlannedArrival plan_push(Workspace& work, const PlannerOptions& options, Planner
   if (!is_free_code(grid, call.goal)) return {};
   const int64_t horizon = search_horizon(grid);
 
-  PushTable& pushes = push_distances(work.push_tables, grid, call.goal, options.goal_table_bytes);
+  PushTable& pushes =
+      push_distances(work.push_tables, grid, call.goal, options.goal_table_bytes, options.whole_table_entries);
   PushBounds bounds{.pushes = &pushes, .pairs = pair_table(work, options, pushes, call.goal), .cells = grid.cells};
   if (bounds.pairs == nullptr && options.walk_bounds && is_free_code(grid, call.package)) {
-    bounds.walks = &walk_distances(work.walk_tables, grid, pushes, call.package, options.goal_table_bytes);
+    bounds.walks = &walk_distances(work.walk_tables, grid, pushes, call.package, options.goal_table_bytes,
+                                   options.whole_table_entries);
     bounds.walk_package = call.package;
   }
 
@@ -168,7 +170,8 @@ bool can_push_alone(Planner& planner, const CellMap& map, const Task& task) {
   const CallCells call = prepare_call(work.grid, task.start, task.package, task.goal);
   if (call.package == call.goal) return true;
   if (!is_free_code(work.grid, call.goal)) return false;
-  PushTable& pushes = push_distances(work.push_tables, work.grid, call.goal, planner.options.goal_table_bytes);
+  PushTable& pushes = push_distances(work.push_tables, work.grid, call.goal, planner.options.goal_table_bytes,
+                                     planner.options.whole_table_entries);
   PushBounds bounds{.pushes = &pushes, .pairs = nullptr, .cells = work.grid.cells};
   return start_bound(work.grid, bounds, call).steps != UNREACHABLE;
 }

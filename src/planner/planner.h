@@ -62,6 +62,11 @@ struct PlannerOptions {
   // Per-goal tables kept at most (and always a few), so that robots planned
   // again and again reuse their goal's tables without memory growing with the fleet.
   uint64_t goal_table_bytes = uint64_t{64} << 20;
+  // Push and walk tables of more entries than this keep them in blocks, taken
+  // as their searches reach them: on a big map a goal's search mostly settles
+  // the entries near it, and whole tables would weigh 6 bytes an entry. Whole
+  // tables (here up to 6 MiB) read faster.
+  uint64_t whole_table_entries = uint64_t{1} << 20;
 };
 
 // What the calls cost, added up over every call that was given this record.

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace {
+
+// A cell's four side entries lie in one block.
+static_assert(BLOCK_ENTRIES % 4 == 0);
 
 // How many tables of `bytes` each fit in `cache_bytes`, and always a few.
 size_t table_limit(uint64_t cache_bytes, size_t bytes) {
@@ -19,10 +23,10 @@ size_t table_limit(uint64_t cache_bytes, size_t bytes) {
 // edges weigh 1, or 1 + w with w at most SIDE_WALK_CAP: PUSH_BUCKETS buckets
 // of the queue suffice. Entries reach a bucket other than the one being settled,
 // so a bucket does not grow while it is worked through.
-void start_pushes(PushTable& table, const GridIndex& index, CellCode goal) {
+void start_pushes(PushTable& table, const GridIndex& index, CellCode goal, bool whole) {
   PushFill& fill = table.extra;
-  table.values.assign(slot(index.cells) * 4, PUSHES_PENDING);
-  fill.values.assign(slot(index.cells) * 4, -1);
+  reset_blocks(table.values, slot(index.cells) * 4, PUSHES_PENDING, whole);
+  reset_blocks(fill.values, slot(index.cells) * 4, int32_t{-1}, whole);
   fill.buckets.resize(PUSH_BUCKETS);
   for (std::vector<int32_t>& bucket : fill.buckets) bucket.clear();
   fill.next = 0;
@@ -31,13 +35,13 @@ void start_pushes(PushTable& table, const GridIndex& index, CellCode goal) {
   fill.done = false;
   for (const Direction side : DIRECTIONS) {
     if (neighbour(index, goal, side) == NO_CELL) continue;
-    fill.values[side_slot(goal, side)] = 0;
+    block_entry(fill.values, side_slot(goal, side)) = 0;
     fill.buckets[0].push_back(static_cast<int32_t>(side_slot(goal, side)));
   }
 }
 
-// Settles the next queued state; false when the search has ended.
-bool advance_pushes(PushTable& table, const GridIndex& index) {
+// Settles the next queued state, whose push sets entry `settled`; false when the search has ended.
+bool advance_pushes(PushTable& table, const GridIndex& index, size_t& settled) {
   PushFill& fill = table.extra;
   const std::vector<uint8_t>& side_group = index.groups.side_group;
   for (;;) {
@@ -58,9 +62,10 @@ bool advance_pushes(PushTable& table, const GridIndex& index) {
       ++fill.value;
       continue;
     }
+    // A state reached again with a smaller value is taken at that value
+    // first; when it comes up again its push is written, so it is skipped below.
     const int32_t state = bucket[fill.next++];
     const int32_t value = fill.value;
-    if (fill.values[static_cast<size_t>(state)] != value) continue;  // reached again later with a smaller value
     const CellCode package = state / 4;
     const Direction side = DIRECTIONS[static_cast<size_t>(state % 4)];
     // The push that ended here came from the package on the robot's present
@@ -68,16 +73,20 @@ bool advance_pushes(PushTable& table, const GridIndex& index) {
     const CellCode before = neighbour(index, package, side);
     const CellCode pusher = neighbour(index, before, side);
     if (pusher == NO_CELL) continue;
-    uint16_t& push = table.values[side_slot(before, side)];
+    // The four entries of a cell share a block. A pending push is written
+    // now, and any other has been written before, so taking the block wastes nothing.
+    uint16_t& push = block_span(table.values, side_slot(before, side))[0];
     if (push != PUSHES_PENDING) continue;
     push = value + 1 >= PUSHES_CAP ? PUSHES_CAP : static_cast<uint16_t>(value + 1);
+    settled = side_slot(before, side);
+    int32_t* const known = block_span(fill.values, side_slot(before, Direction::Up));
     const uint8_t group = side_group[side_slot(before, side)];
     for (const Direction other : DIRECTIONS) {
       if (side_group[side_slot(before, other)] != group) continue;
       const int32_t reached = value + 1 + (other == side ? 0 : side_walk(index.side_walks, before, other, side));
-      int32_t& known = fill.values[side_slot(before, other)];
-      if (known != -1 && known <= reached) continue;
-      known = reached;
+      int32_t& best = known[direction_index(other)];
+      if (best != -1 && best <= reached) continue;
+      best = reached;
       fill.buckets[static_cast<size_t>(reached) % PUSH_BUCKETS].push_back(
           static_cast<int32_t>(side_slot(before, other)));
     }
@@ -123,20 +132,23 @@ void fill_pairs(std::vector<uint8_t>& steps, std::vector<int32_t>& queue, const 
 
 }  // namespace
 
-PushTable& push_distances(PushTables& cache, const GridIndex& index, CellCode goal, uint64_t cache_bytes) {
+PushTable& push_distances(PushTables& cache, const GridIndex& index, CellCode goal, uint64_t cache_bytes,
+                          uint64_t whole_entries) {
   if (PushTable* known = find_goal_table(cache, goal)) return *known;
-  // A table holds its values and its search's values: 2 + 4 bytes per entry.
+  // A table holds its values and its search's values: at most 2 + 4 bytes per entry.
   PushTable& table = claim_goal_table(cache, goal, table_limit(cache_bytes, slot(index.cells) * 4 * 6));
-  start_pushes(table, index, goal);
+  start_pushes(table, index, goal, slot(index.cells) * 4 <= whole_entries);
   return table;
 }
 
 uint16_t settle_push(PushTable& table, const GridIndex& index, size_t entry) {
-  while (table.values[entry] == PUSHES_PENDING && !table.extra.done && advance_pushes(table, index)) {
+  // Entries leave PUSHES_PENDING only as the search settles them, one by one.
+  size_t settled = block_value(table.values, entry) == PUSHES_PENDING ? SIZE_MAX : entry;
+  while (settled != entry && !table.extra.done && advance_pushes(table, index, settled)) {
   }
   // Once the search has ended, nothing it never reached can reach the goal.
-  if (table.values[entry] == PUSHES_PENDING) table.values[entry] = PUSHES_UNREACHABLE;
-  return table.values[entry];
+  if (block_value(table.values, entry) == PUSHES_PENDING) block_entry(table.values, entry) = PUSHES_UNREACHABLE;
+  return block_value(table.values, entry);
 }
 
 GoalTable<uint8_t>& pair_distances(GoalTables<uint8_t>& cache, TableScratch& scratch, const GridIndex& index,

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "planner/block_array.h"
 #include "planner/goal_tables.h"
 #include "planner/grid_index.h"
 
@@ -35,7 +36,7 @@ inline constexpr size_t PUSH_BUCKETS = size_t{SIDE_WALK_CAP} + 2;
 // modulo PUSH_BUCKETS (more than the heaviest edge), the value being settled
 // and the position in its bucket.
 struct PushFill {
-  std::vector<int32_t> values;  // per (package cell, side): the best value found so far, -1 none
+  BlockArray<int32_t> values;  // per (package cell, side): the best value found so far, -1 none
   std::vector<std::vector<int32_t>> buckets;
   size_t next = 0;
   int32_t value = 0;
@@ -43,8 +44,10 @@ struct PushFill {
   bool done = false;
 };
 
-using PushTable = GoalTable<uint16_t, PushFill>;
-using PushTables = GoalTables<uint16_t, PushFill>;
+// Both the values and the search's own values are kept in blocks: a search
+// that settles only the entries near its goal takes little memory on a big map.
+using PushTable = GoalTable<uint16_t, PushFill, BlockArray<uint16_t>>;
+using PushTables = GoalTables<uint16_t, PushFill, BlockArray<uint16_t>>;
 
 // Working storage of the pair table builds, kept for reuse.
 struct TableScratch {
@@ -59,15 +62,17 @@ inline constexpr int32_t PAIR_TABLE_MOST_CELLS = 0xFFFF;
 
 // 4 entries per cell: side_slot(package cell, pushing side), PUSHES_PENDING
 // until asked for through settled_push. `goal` is a free cell of `index`'s
-// map. The cache keeps about `cache_bytes` of tables, and always a few.
-PushTable& push_distances(PushTables& cache, const GridIndex& index, CellCode goal, uint64_t cache_bytes);
+// map. The cache keeps about `cache_bytes` of tables, and always a few; a
+// table of more than `whole_entries` entries keeps them in blocks.
+PushTable& push_distances(PushTables& cache, const GridIndex& index, CellCode goal, uint64_t cache_bytes,
+                          uint64_t whole_entries);
 
 // Runs the goal's search on `index`, the map the table was made for, until the
 // entry is settled; returns its value.
 uint16_t settle_push(PushTable& table, const GridIndex& index, size_t slot);
 
 inline uint16_t settled_push(PushTable& table, const GridIndex& index, size_t slot) {
-  const uint16_t value = table.values[slot];
+  const uint16_t value = block_value(table.values, slot);
   return value == PUSHES_PENDING ? settle_push(table, index, slot) : value;
 }
 

@@ -32,7 +32,7 @@ void add(Search& search, int32_t time, CellCode robot, CellCode package, uint32_
   if (bound.steps == UNREACHABLE || time + static_cast<int64_t>(bound.steps) > search.limit) return;
   if (!insert_generated(search.generated, time, robot, package)) return;
   const uint32_t position = static_cast<uint32_t>(search.scratch.nodes.count);
-  append_node(search.scratch.nodes, {time, robot, package, parent, bound.steps, bound.group});
+  append_node(search.scratch.nodes, {time, robot, package, parent, bound.steps}, bound.group);
   search.scratch.open[(search.first + static_cast<size_t>(rise)) % 3].push_back(position);
 }
 
@@ -66,7 +66,7 @@ Path rebuild(const GridIndex& grid, const PushNodes& nodes, uint32_t position) {
   return path;
 }
 
-void expand(Search& search, const PushNode node, uint32_t position) {
+void expand(Search& search, const PushNode node, uint8_t group, uint32_t position) {
   const GridIndex& grid = search.grid;
   const int32_t time = node.time + 1;
   const int64_t estimate_now = search.priority - node.time;
@@ -75,7 +75,7 @@ void expand(Search& search, const PushNode node, uint32_t position) {
   const int count = collect_moves(grid, search.constraints, time, node.robot, node.package, moves);
   for (int i = 0; i < count; ++i) {
     const PushMove& move = moves[i];
-    const Bound bound = moved_bound(grid, search.bounds, search.call, {node.bound, node.group}, first_move, move);
+    const Bound bound = moved_bound(grid, search.bounds, search.call, {node.bound, group}, first_move, move);
     const int64_t rise =
         move.kind == MoveKind::Wait ? 1 : 1 + push_estimate(grid, move.robot, move.package, search.goal) - estimate_now;
     add(search, time, move.robot, move.package, position, bound, rise);
@@ -95,7 +95,7 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
   }
   const int64_t horizon = search_horizon(grid);
   const GeneratedStates generated =
-      open_generated(scratch.generated, scratch.generated_bits, grid.cells, horizon, options.dense_state_bits);
+      open_generated(scratch.generated, scratch.generated_bits, grid.cells, horizon, horizon, options.dense_state_bits);
 
   // A start whose bound already passes the limit leads only to states that are
   // dropped (see add), so the open list would run empty after it.
@@ -113,7 +113,7 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
   search.priority = push_estimate(grid, call.start, call.package, goal);
   reach_time(generated, 0);
   insert_generated(generated, 0, call.start, call.package);
-  append_node(scratch.nodes, {0, call.start, call.package, NO_PARENT, bound.steps, bound.group});
+  append_node(scratch.nodes, {0, call.start, call.package, NO_PARENT, bound.steps}, bound.group);
   scratch.open[0].push_back(0);
 
   // Counted locally: the statistics record may alias the search's own words.
@@ -129,7 +129,7 @@ std::optional<Path> push_search(Workspace& work, const PlannerOptions& options, 
     if (stop_now(work.stop, expansions)) break;
     ++expansions;
     reach_time(generated, node.time + 1);
-    expand(search, node, position);
+    expand(search, node, group_at(scratch.nodes, position), position);
   }
   stats.push_expansions += expansions;
   return path;

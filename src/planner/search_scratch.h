@@ -21,13 +21,14 @@
 
 inline constexpr uint32_t NO_PARENT = ~uint32_t{0};
 
+// A node's side group is kept apart, so that a node takes 21 bytes rather
+// than 24 with padding.
 struct PushNode {
   int32_t time = 0;
   CellCode robot = 0;
   CellCode package = 0;
   uint32_t parent = NO_PARENT;
   int32_t bound = 0;  // lower bound on the steps still needed
-  uint8_t group = 0;  // the robot's side group around the package
 };
 
 // The push search's nodes in blocks of a fixed size: growing never copies a
@@ -35,21 +36,30 @@ struct PushNode {
 // room for a second copy of their nodes. Blocks are kept for the next search.
 struct PushNodes {
   std::vector<std::unique_ptr<PushNode[]>> blocks;
+  std::vector<std::unique_ptr<uint8_t[]>> group_blocks;  // per node: the robot's side group around the package
   size_t count = 0;
 };
 
 inline constexpr size_t NODE_BLOCK_BITS = 16;
+inline constexpr uint32_t NODE_BLOCK_MASK = (uint32_t{1} << NODE_BLOCK_BITS) - 1;
 
-inline void append_node(PushNodes& nodes, const PushNode& node) {
+inline void append_node(PushNodes& nodes, const PushNode& node, uint8_t group) {
   const size_t block = nodes.count >> NODE_BLOCK_BITS;
-  if (block == nodes.blocks.size())
+  if (block == nodes.blocks.size()) {
     nodes.blocks.push_back(std::make_unique_for_overwrite<PushNode[]>(size_t{1} << NODE_BLOCK_BITS));
-  nodes.blocks[block][nodes.count & ((size_t{1} << NODE_BLOCK_BITS) - 1)] = node;
+    nodes.group_blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(size_t{1} << NODE_BLOCK_BITS));
+  }
+  nodes.blocks[block][nodes.count & NODE_BLOCK_MASK] = node;
+  nodes.group_blocks[block][nodes.count & NODE_BLOCK_MASK] = group;
   ++nodes.count;
 }
 
 inline const PushNode& node_at(const PushNodes& nodes, uint32_t position) {
-  return nodes.blocks[position >> NODE_BLOCK_BITS][position & ((uint32_t{1} << NODE_BLOCK_BITS) - 1)];
+  return nodes.blocks[position >> NODE_BLOCK_BITS][position & NODE_BLOCK_MASK];
+}
+
+inline uint8_t group_at(const PushNodes& nodes, uint32_t position) {
+  return nodes.group_blocks[position >> NODE_BLOCK_BITS][position & NODE_BLOCK_MASK];
 }
 
 struct ArrivalState {

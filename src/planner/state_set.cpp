@@ -1,83 +1,158 @@
 #include "planner/state_set.h"
 
+#include <algorithm>
+#include <bit>
+#include <limits>
+
 namespace {
 
 constexpr size_t FIRST_SLOTS = 4096;
+// Fewer generations would empty the whole storage too often: such keys go wide.
+constexpr int LEAST_GENERATION_BITS = 8;
 
-size_t slot_of(uint64_t high, uint32_t low, size_t mask) {
-  uint64_t mixed = high * 0x9E3779B97F4A7C15ULL + static_cast<uint64_t>(low) * 0xC2B2AE3D27D4EB4FULL;
-  mixed ^= mixed >> 29;
-  mixed *= 0xBF58476D1CE4E5B9ULL;
-  mixed ^= mixed >> 32;
-  return static_cast<size_t>(mixed) & mask;
+uint64_t mixed(uint64_t value) {
+  value ^= value >> 29;
+  value *= 0xBF58476D1CE4E5B9ULL;
+  value ^= value >> 32;
+  return value;
+}
+
+size_t narrow_home(uint64_t key, size_t mask) { return static_cast<size_t>(mixed(key * 0x9E3779B97F4A7C15ULL)) & mask; }
+
+size_t wide_home(uint64_t high, uint32_t low, size_t mask) {
+  return static_cast<size_t>(mixed(high * 0x9E3779B97F4A7C15ULL + static_cast<uint64_t>(low) * 0xC2B2AE3D27D4EB4FULL)) &
+         mask;
+}
+
+uint64_t largest_generation(const StateSet& set) {
+  return set.wide ? std::numeric_limits<uint32_t>::max() : (~uint64_t{0}) >> set.key_bits;
+}
+
+bool live(const StateSet& set, uint64_t word) { return (word >> set.key_bits) == set.generation; }
+bool live(const StateSet& set, const WideStateSlot& slot) { return slot.generation == set.generation; }
+
+uint64_t key_of(const StateSet& set, uint64_t word) {
+  return set.key_bits == 0 ? 0 : word & ((~uint64_t{0}) >> (64 - set.key_bits));
+}
+
+size_t home_of(const StateSet& set, uint64_t word) { return narrow_home(key_of(set, word), set.mask); }
+size_t home_of(const StateSet& set, const WideStateSlot& slot) { return wide_home(slot.high, slot.low, set.mask); }
+
+// The slot stamped with the present generation.
+uint64_t stamped(const StateSet& set, uint64_t word) { return set.generation << set.key_bits | key_of(set, word); }
+WideStateSlot stamped(const StateSet& set, WideStateSlot slot) {
+  slot.generation = static_cast<uint32_t>(set.generation);
+  return slot;
+}
+
+void wipe(StateSet& set) {
+  std::fill(set.narrow.begin(), set.narrow.end(), 0);
+  std::fill(set.slots.begin(), set.slots.end(), WideStateSlot{});
 }
 
 void next_generation(StateSet& set) {
-  if (++set.generation == 0) {
-    // After 2^32 generations old stamps could look live again; wipe them once.
-    for (StateSlot& slot : set.slots) slot.generation = 0;
-    set.generation = 1;
-  }
+  if (++set.generation <= largest_generation(set)) return;
+  // Old generations could look live again; wipe them once.
+  wipe(set);
+  set.generation = 1;
 }
 
-void place(StateSet& set, uint64_t high, uint32_t low) {
-  size_t at = slot_of(high, low, set.mask);
-  while (set.slots[at].generation == set.generation) at = (at + 1) & set.mask;
-  set.slots[at] = {high, low, set.generation};
+template <class Slot>
+void place(const StateSet& set, std::vector<Slot>& slots, const Slot& slot) {
+  size_t at = home_of(set, slot);
+  while (live(set, slots[at])) at = (at + 1) & set.mask;
+  slots[at] = slot;
 }
 
 // Doubles the used part. When the storage must grow too, the live slots go
-// straight into new storage, whose slots are all free for the present
-// generation, and the old storage is freed; else they are set aside, and the
-// used part is emptied by a new generation and filled again. The slots set
-// aside are freed after, so the largest search leaves no copy behind.
-void grow(StateSet& set) {
+// straight into new storage, whose slots are all free, and the old storage is
+// freed; else they are set aside, the used part is emptied by a new
+// generation and filled again, and the slots set aside are freed after, so
+// the largest search leaves no copy behind.
+template <class Slot>
+void grow(StateSet& set, std::vector<Slot>& slots) {
   const size_t old_mask = set.mask;
   set.mask = set.mask * 2 + 1;
-  if (set.slots.size() <= set.mask) {
-    std::vector<StateSlot> old(set.mask + 1);
-    old.swap(set.slots);
+  if (slots.size() <= set.mask) {
+    std::vector<Slot> old(set.mask + 1);
+    old.swap(slots);
     for (size_t at = 0; at <= old_mask; ++at)
-      if (old[at].generation == set.generation) place(set, old[at].high, old[at].low);
+      if (live(set, old[at])) place(set, slots, old[at]);
     return;
   }
-  std::vector<StateSlot> moving;
+  std::vector<Slot> moving;
+  moving.reserve(set.count);
   for (size_t at = 0; at <= old_mask; ++at)
-    if (set.slots[at].generation == set.generation) moving.push_back(set.slots[at]);
+    if (live(set, slots[at])) moving.push_back(slots[at]);
   next_generation(set);
-  for (const StateSlot& slot : moving) place(set, slot.high, slot.low);
+  for (const Slot& slot : moving) place(set, slots, stamped(set, slot));
 }
 
 }  // namespace
 
-void clear_states(StateSet& set) {
+void clear_states(StateSet& set, uint64_t high_count, uint64_t low_count) {
+  const uint64_t lows = std::max<uint64_t>(low_count, 1);
+  const bool fits = high_count <= std::numeric_limits<uint64_t>::max() / lows;
+  const int key_bits = fits ? static_cast<int>(std::bit_width(std::max<uint64_t>(high_count * lows, 1) - 1)) : 64;
+  const bool wide = key_bits > 64 - LEAST_GENERATION_BITS;
+  if (wide != set.wide || (!wide && key_bits != set.key_bits)) {
+    // Slots of another layout could read as live in this one.
+    wipe(set);
+    set.generation = 0;
+  }
+  set.wide = wide;
+  set.key_bits = wide ? 0 : key_bits;
+  set.low_count = lows;
   next_generation(set);
   set.count = 0;
   set.mask = FIRST_SLOTS - 1;
-  if (set.slots.size() < FIRST_SLOTS) set.slots.resize(FIRST_SLOTS);
+  if (set.wide && set.slots.size() < FIRST_SLOTS) set.slots.resize(FIRST_SLOTS);
+  if (!set.wide && set.narrow.size() < FIRST_SLOTS) set.narrow.resize(FIRST_SLOTS);
 }
 
 bool insert_state(StateSet& set, uint64_t high, uint32_t low) {
-  if (set.generation == 0) clear_states(set);
   // Three quarters full at most: linear probing with a well-mixed hash still
-  // finds a slot in a few steps, and the largest searches need a third less storage.
-  if ((set.count + 1) * 4 > (set.mask + 1) * 3) grow(set);
-  for (size_t at = slot_of(high, low, set.mask);; at = (at + 1) & set.mask) {
-    StateSlot& slot = set.slots[at];
-    if (slot.generation != set.generation) {
-      slot = {high, low, set.generation};
+  // finds a slot in a few steps.
+  const bool full = (set.count + 1) * 4 > (set.mask + 1) * 3;
+  if (set.wide) {
+    if (full) grow(set, set.slots);
+    for (size_t at = wide_home(high, low, set.mask);; at = (at + 1) & set.mask) {
+      WideStateSlot& slot = set.slots[at];
+      if (slot.generation != set.generation) {
+        slot = {high, low, static_cast<uint32_t>(set.generation)};
+        ++set.count;
+        return true;
+      }
+      if (slot.high == high && slot.low == low) return false;
+    }
+  }
+  if (full) grow(set, set.narrow);
+  const uint64_t key = high * set.low_count + low;
+  const uint64_t word = set.generation << set.key_bits | key;
+  for (size_t at = narrow_home(key, set.mask);; at = (at + 1) & set.mask) {
+    uint64_t& slot = set.narrow[at];
+    if (slot == word) return false;
+    if (!live(set, slot)) {
+      slot = word;
       ++set.count;
       return true;
     }
-    if (slot.high == high && slot.low == low) return false;
   }
 }
 
 bool contains_state(const StateSet& set, uint64_t high, uint32_t low) {
-  if (set.generation == 0) return false;
-  for (size_t at = slot_of(high, low, set.mask);; at = (at + 1) & set.mask) {
-    const StateSlot& slot = set.slots[at];
-    if (slot.generation != set.generation) return false;
-    if (slot.high == high && slot.low == low) return true;
+  if (set.wide) {
+    for (size_t at = wide_home(high, low, set.mask);; at = (at + 1) & set.mask) {
+      const WideStateSlot& slot = set.slots[at];
+      if (slot.generation != set.generation) return false;
+      if (slot.high == high && slot.low == low) return true;
+    }
+  }
+  const uint64_t key = high * set.low_count + low;
+  const uint64_t word = set.generation << set.key_bits | key;
+  for (size_t at = narrow_home(key, set.mask);; at = (at + 1) & set.mask) {
+    const uint64_t slot = set.narrow[at];
+    if (slot == word) return true;
+    if (!live(set, slot)) return false;
   }
 }

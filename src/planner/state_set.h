@@ -1,32 +1,42 @@
-// A set of search states keyed by two integers (a 64-bit part and a 32-bit
-// part), open addressing with linear probing. Emptying is O(1): every slot
-// carries the generation that wrote it, so a new generation sees all slots as
-// free while the storage stays. Each search starts on a small front part of
-// the storage and doubles it as it fills, so a small search stays in cache
-// however large an earlier one made the storage.
+// A set of search states keyed by two integers (high below a count given when
+// the set is emptied, low below another), open addressing with linear probing.
+// When the two counts' product leaves room in a 64-bit word for a generation,
+// a state is one word, else a wide slot of 16 bytes. Emptying is O(1): every
+// slot carries the generation that wrote it, so a new generation sees all
+// slots as free while the storage stays. Each search starts on a small front
+// part of the storage and doubles it as it fills, so a small search stays in
+// cache however large an earlier one made the storage.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-struct StateSlot {
+struct WideStateSlot {
   uint64_t high = 0;
   uint32_t low = 0;
   uint32_t generation = 0;  // 0 never marks a live slot
 };
 
 struct StateSet {
-  std::vector<StateSlot> slots;
-  uint32_t generation = 0;
+  bool wide = false;
+  uint64_t low_count = 1;
+  // A narrow slot is generation << key_bits | (high * low_count + low); 0 is free.
+  int key_bits = 0;
+  uint64_t generation = 0;           // of the storage in use; 0 never marks a live slot
+  std::vector<uint64_t> narrow;      // in use when not wide
+  std::vector<WideStateSlot> slots;  // in use when wide
   size_t count = 0;
-  size_t mask = 0;  // the used part is slots[0 .. mask]
+  size_t mask = 0;  // the used part is [0 .. mask] of the storage in use
 };
 
-// Forgets every state; keeps the storage.
-void clear_states(StateSet& set);
+// Forgets every state, for states whose high part is below `high_count` and
+// low part below `low_count`; keeps the storage. Searches that empty the set
+// often should give the same counts every time, since a change of layout
+// empties the whole storage.
+void clear_states(StateSet& set, uint64_t high_count, uint64_t low_count);
 
-// Adds (high, low); false when it was already there.
+// Adds (high, low); false when it was already there. The set must have been emptied once.
 bool insert_state(StateSet& set, uint64_t high, uint32_t low);
 
 bool contains_state(const StateSet& set, uint64_t high, uint32_t low);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "planner/block_array.h"
 #include "planner/goal_tables.h"
 #include "planner/grid_index.h"
 #include "planner/push_distances.h"
@@ -30,15 +31,16 @@ struct WalkFill {
   size_t next_source = 0;
 };
 
-using WalkTable = GoalTable<int32_t, WalkFill>;
-using WalkTables = GoalTables<int32_t, WalkFill>;
+// Values kept in blocks, so that a search that stops near its sides takes little memory on a big map.
+using WalkTable = GoalTable<int32_t, WalkFill, BlockArray<int32_t>>;
+using WalkTables = GoalTables<int32_t, WalkFill, BlockArray<int32_t>>;
 
 // The walk table of package start cell `package` (a free cell) and the goal of
 // `pushes`, one value per cell number of the map, WALK_PENDING until asked for
 // through settled_walk. The cache keeps about `cache_bytes` of tables, and
-// always a few.
+// always a few; a table of more than `whole_entries` entries keeps them in blocks.
 WalkTable& walk_distances(WalkTables& cache, const GridIndex& index, PushTable& pushes, CellCode package,
-                          uint64_t cache_bytes);
+                          uint64_t cache_bytes, uint64_t whole_entries);
 
 // Runs the table's search until cell `robot` is settled; returns its value.
 int32_t settle_walk(WalkTable& table, const GridIndex& index, CellCode robot);
@@ -47,6 +49,6 @@ int32_t settle_walk(WalkTable& table, const GridIndex& index, CellCode robot);
 // package on its start cell: WALK_UNREACHABLE exactly when no side the robot
 // can walk to has a finite push distance.
 inline int32_t settled_walk(WalkTable& table, const GridIndex& index, CellCode robot) {
-  const int32_t value = table.values[slot(robot)];
+  const int32_t value = block_value(table.values, slot(robot));
   return value == WALK_PENDING ? settle_walk(table, index, robot) : value;
 }

@@ -153,6 +153,8 @@ TEST(FindFirstConflict, AgreesWithThePlainDetector) {
   ConflictScratch scratch;
   int vertices = 0, edges = 0, clear = 0;
   for (int round = 0; round < 20000; ++round) {
+    // Every other round keeps the map's cells in the small tables too, as on a big map.
+    scratch.dense_most_cells = round % 2 == 0 ? size_t{1} << 20 : 0;
     const int32_t side = std::uniform_int_distribution<int32_t>(0, 5)(random);
     const CellMap map{side, side + 1, std::vector<uint8_t>(static_cast<size_t>(side * (side + 1)), 1)};
     const auto robots = std::uniform_int_distribution<int>(0, 6)(random);

@@ -137,7 +137,8 @@ Constraint constraint_on(Random& random, const Path& path) {
 // instead of sweeping, never using it nor any bit table (so the walk bounds,
 // the hashed state set and constraint index run, and an earliest-arrival
 // search that gives up early, so that its pauses run too), and never using it
-// nor the walk bounds (Manhattan walks only). Each is shared by every problem, so
+// nor the walk bounds (Manhattan walks only); the last two keep their push and
+// walk tables in blocks, as on a big map. Each is shared by every problem, so
 // stale contents would show.
 struct Setting {
   const char* name;
@@ -158,8 +159,10 @@ struct Planners {
     settings[3].planner.options.dense_state_bits = 0;
     settings[3].planner.options.dense_constraint_bits = 0;
     settings[3].planner.options.arrival_cap = 64;
+    settings[3].planner.options.whole_table_entries = 0;
     settings[4].planner.options.pair_tables = PairTables::Never;
     settings[4].planner.options.walk_bounds = false;
+    settings[4].planner.options.whole_table_entries = 0;
   }
 };
 

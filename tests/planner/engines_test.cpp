@@ -119,7 +119,8 @@ EngineAnswers run_engines(const Call& call) {
   const CallCells cells = prepare_call(work.grid, call.task.start, call.task.package, call.task.goal);
   load_constraints(work.constraints, work.grid, cells, call.constraints, options.dense_constraint_bits);
   const int64_t horizon = 6 * static_cast<int64_t>(work.grid.height) * work.grid.width;
-  PushTable& pushes = push_distances(work.push_tables, work.grid, cells.goal, options.goal_table_bytes);
+  PushTable& pushes =
+      push_distances(work.push_tables, work.grid, cells.goal, options.goal_table_bytes, options.whole_table_entries);
   const auto& pairs =
       pair_distances(work.pair_tables, work.table_scratch, work.grid, cells.goal, options.goal_table_bytes).values;
   PushBounds exact{.pushes = &pushes, .pairs = &pairs, .cells = work.grid.cells};
@@ -249,26 +250,61 @@ TEST(Engines, ConstraintIndexAnswersAsTheList) {
   }
 }
 
-// The hashed state set and the dense bits hold exactly what was inserted,
-// through growth and emptying, as an ordered set does.
+// The hashed state sets (states of one word, and wide ones on a map too big
+// for a word) and the dense bits hold exactly what was inserted, through
+// growth and emptying, as an ordered set does.
 TEST(Engines, StateSetsHoldExactlyWhatWasInserted) {
   SplitMix64 random{9};
   StateSet hashed;
+  StateSet wide_hashed;
   StateBits bits;
+  // On the big map, cells spread over the whole range of cell numbers.
+  constexpr int32_t BIG_CELLS = int32_t{1} << 30;
+  constexpr int32_t SPREAD = BIG_CELLS / 22;
   for (int round = 0; round < 4; ++round) {
-    const GeneratedStates dense = open_generated(hashed, bits, 20, 40, UINT64_MAX);
-    const GeneratedStates sparse = open_generated(hashed, bits, 20, 40, 0);
+    const GeneratedStates dense = open_generated(hashed, bits, 20, 40, 40, UINT64_MAX);
+    // A longer map horizon in odd rounds changes the hashed set's layout.
+    const GeneratedStates sparse = open_generated(hashed, bits, 20, 40, round % 2 == 0 ? 40 : 1 << 20, 0);
+    const GeneratedStates wide = open_generated(wide_hashed, bits, BIG_CELLS, INT32_MAX, INT32_MAX, 0);
     ASSERT_NE(dense.bits, nullptr);
     ASSERT_EQ(sparse.bits, nullptr);
+    ASSERT_FALSE(hashed.wide);
+    ASSERT_TRUE(wide_hashed.wide);
     std::set<std::tuple<int32_t, int32_t, int32_t>> model;
     for (int i = 0; i < 20000; ++i) {
-      const int32_t time = draw(random, 0, 40);
+      const int32_t time = draw(random, 0, 40) * (round % 2 == 0 ? 1 : 50000000);
       const int32_t robot = draw(random, 0, 21);
       const int32_t package = draw(random, 0, 21);
       const bool fresh = model.insert({time, robot, package}).second;
-      reach_time(dense, time);
-      ASSERT_EQ(insert_generated(dense, time, robot, package), fresh);
-      ASSERT_EQ(insert_generated(sparse, time, robot, package), fresh);
+      if (time <= 40) {
+        reach_time(dense, time);
+        ASSERT_EQ(insert_generated(dense, time, robot, package), fresh);
+        ASSERT_EQ(insert_generated(sparse, time, robot, package), fresh);
+      }
+      ASSERT_EQ(insert_generated(wide, time, robot * SPREAD, package * SPREAD), fresh);
+    }
+  }
+}
+
+// Emptying forgets every state however often it comes, also once the
+// generations of a narrow slot run out (8 bits of them here) and the storage
+// is wiped, and when the layout changes between narrow and wide.
+TEST(Engines, StateSetForgetsOnEveryEmptying) {
+  StateSet set;
+  SplitMix64 random{21};
+  for (int emptying = 0; emptying < 600; ++emptying) {
+    const bool wide = emptying % 300 >= 290;
+    const uint64_t high_count = wide ? uint64_t{1} << 40 : uint64_t{1} << 25;
+    clear_states(set, high_count, uint64_t{1} << 31);
+    ASSERT_EQ(set.wide, wide);
+    std::set<std::pair<uint64_t, uint32_t>> model;
+    for (int i = 0; i < 50; ++i) {
+      const uint64_t high = static_cast<uint64_t>(draw(random, 0, 30)) * (high_count / 31);
+      // Every 256th emptying draws states the others never write, so that
+      // states of a generation met again would still be there to be found.
+      const auto low = static_cast<uint32_t>(emptying % 256 == 0 ? draw(random, 1, 3) : 0) << 29;
+      ASSERT_EQ(contains_state(set, high, low), model.contains({high, low})) << "emptying " << emptying;
+      ASSERT_EQ(insert_state(set, high, low), model.insert({high, low}).second) << "emptying " << emptying;
     }
   }
 }

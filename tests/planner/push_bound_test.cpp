@@ -78,9 +78,10 @@ void check_map(const std::vector<std::string>& rows) {
   WalkTables walk_tables;
   TableScratch scratch;
   const int32_t n = grid.cells;
+  // Whole-table entries 0: the push and walk tables keep their entries in blocks, as on a big map.
   for (int32_t goal = 0; goal < n; ++goal) {
     if (!is_free_code(grid, goal)) continue;
-    PushBounds pushes_only{&push_distances(push_tables, grid, goal, PlannerOptions{}.goal_table_bytes), nullptr, n};
+    PushBounds pushes_only{&push_distances(push_tables, grid, goal, PlannerOptions{}.goal_table_bytes, 0), nullptr, n};
     PushBounds exact = pushes_only;
     exact.pairs = &pair_distances(pair_tables, scratch, grid, goal, PlannerOptions{}.goal_table_bytes).values;
     const std::vector<int32_t> steps = exact_steps(grid, goal);
@@ -93,7 +94,8 @@ void check_map(const std::vector<std::string>& rows) {
         const int32_t bound = state_bound(grid, pushes_only, goal, r, p).steps;
         ASSERT_EQ(bound == UNREACHABLE, wanted == NONE);
         PushBounds walking = pushes_only;
-        walking.walks = &walk_distances(walk_tables, grid, *pushes_only.pushes, p, PlannerOptions{}.goal_table_bytes);
+        walking.walks =
+            &walk_distances(walk_tables, grid, *pushes_only.pushes, p, PlannerOptions{}.goal_table_bytes, 0);
         walking.walk_package = p;
         const int32_t walked = state_bound(grid, walking, goal, r, p).steps;
         ASSERT_EQ(walked == UNREACHABLE, wanted == NONE);

@@ -35,8 +35,7 @@ struct Repair {
   RepairResult result{};
 
   TimedResult plan(AgentId robot, uint64_t cap, int32_t penalty = PENALTY) {
-    const RepairLimits limits{
-        .expansions = cap, .deadline = budget.deadline, .penalty = penalty, .keep_clear = &goals};
+    const RepairLimits limits{.expansions = cap, .deadline = budget.deadline, .penalty = penalty, .keep_clear = &goals};
     TimedResult found =
         repair_search(problem.grid, problem.jobs[static_cast<size_t>(robot)], robot, table, limits, scratch);
     result.expansions += found.expansions;
@@ -46,8 +45,7 @@ struct Repair {
   // The collisions of the group's paths, and the robots they meet.
   uint32_t collisions_of(const std::vector<AgentId>& group, std::vector<AgentId>& met) const {
     uint32_t count = 0;
-    for (const AgentId robot : group)
-      count += path_collisions(table, robot, paths[static_cast<size_t>(robot)], &met);
+    for (const AgentId robot : group) count += path_collisions(table, robot, paths[static_cast<size_t>(robot)], &met);
     return count;
   }
 

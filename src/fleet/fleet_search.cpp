@@ -31,7 +31,7 @@ constexpr uint64_t BUMPS_BEFORE_SHUFFLE = 64;
 // The repair of colliding paths after the first order: each search as long
 // as a first search, and rounds enough for a few hundred robots left over.
 constexpr uint64_t REPAIR_ROUNDS = 20000;
-constexpr uint64_t REPAIR_STALE_ROUNDS = 100;
+constexpr uint64_t REPAIR_STALE_ROUNDS = 300;
 
 // Fisher-Yates with our own draws, so that an order is the same on every standard library.
 void shuffle(std::vector<AgentId>& items, SplitMix64& random) {
@@ -247,7 +247,7 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
     if (solver.out_of_time()) break;
     const bool first = solver.stats.attempts == 0;
     ++solver.stats.attempts;
-    Attempt result = solver.attempt(order, cap, true);
+    Attempt result = solver.attempt(order, cap, first);
     if (!result.failed) {
       const uint64_t cost = cost_of(result.paths);
       if (!best || cost < *solver.best_cost) {
@@ -283,7 +283,7 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
       }
     }
     std::vector<AgentId> colliding;
-    {
+    if (first) {
       // The paths that avoid each other and those of the robots left over,
       // which may collide, are mended together.
       const RepairBudget budget{.expansions = FIRST_CAP,

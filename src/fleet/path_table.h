@@ -17,8 +17,8 @@ struct PathTable {
   std::vector<AgentId> owners;
   size_t used = 0;
   std::vector<std::vector<std::pair<AgentId, int32_t>>> parked;  // per cell: robot, the step it rests there from
-  std::vector<int32_t> last_claim;                               // per cell: the latest step held in `keys`, -1 when none
-  int32_t latest_claim = -1;  // at least every step held (removal never lowers it)
+  std::vector<int32_t> last_claim;  // per cell: the latest step held in `keys`, -1 when none
+  int32_t latest_claim = -1;        // at least every step held (removal never lowers it)
 };
 
 PathTable empty_path_table(int32_t cells);

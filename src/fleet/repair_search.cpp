@@ -46,7 +46,8 @@ struct Run {
     if (job.package != NO_CELL && package != job.goal &&
         (package >= grid.height * grid.width || (*job.distances)[static_cast<size_t>(package)] == UNREACHABLE))
       return;
-    const int32_t cost = (parent < 0 ? 0 : scratch.costs[static_cast<size_t>(parent)] + 1) + limits.penalty * collisions;
+    const int32_t cost =
+        (parent < 0 ? 0 : scratch.costs[static_cast<size_t>(parent)] + 1) + limits.penalty * collisions;
     if (!seen.improve(seen_key(std::min(time, settle_time), robot, package), cost)) return;
     scratch.nodes.push_back({time, robot, package, parent});
     scratch.costs.push_back(cost);

@@ -16,7 +16,7 @@ namespace {
 
 struct CountCase {
   const char* name;
-  IndexPath first;  // robot 0, held in the table
+  IndexPath first;   // robot 0, held in the table
   IndexPath second;  // robot 1, counted against it
   uint32_t collisions;
 };
@@ -76,7 +76,8 @@ std::vector<IndexPath> alone_paths(const FleetProblem& problem, const std::vecto
   for (size_t robot = 0; robot < problem.jobs.size(); ++robot) {
     if (std::find(skip.begin(), skip.end(), static_cast<AgentId>(robot)) != skip.end()) continue;
     const RepairLimits limits{.expansions = 1 << 16, .deadline = std::nullopt, .penalty = 1, .keep_clear = &goals};
-    TimedResult found = repair_search(problem.grid, problem.jobs[robot], static_cast<AgentId>(robot), nobody, limits, scratch);
+    TimedResult found =
+        repair_search(problem.grid, problem.jobs[robot], static_cast<AgentId>(robot), nobody, limits, scratch);
     EXPECT_EQ(found.end, SearchEnd::Found);
     paths[robot] = std::move(found.path);
   }
@@ -117,10 +118,14 @@ struct RepairCase {
 
 TEST(CollisionRepair, TurnsCollidingPathsIntoACheckedPlanTheSameForASeed) {
   const RepairCase cases[] = {
-      {"a robot resting on another's goal must step aside", R"({"grid":[["#","#",".","#","#"],[".",".",".",".","."]],
-          "tasks":[{"robot":[1,0],"package":[1,1],"goal":[1,3]},{"robot":[1,3],"goal":[1,3]}]})", {}},
-      {"two pushes cross: one waits", R"({"grid":[[".",".",".",".","."],[".",".",".",".","."],[".",".",".",".","."]],
-          "tasks":[{"robot":[1,0],"package":[1,1],"goal":[1,3]},{"robot":[0,2],"package":[1,2],"goal":[2,2]}]})", {}},
+      {"a robot resting on another's goal must step aside",
+       R"({"grid":[["#","#",".","#","#"],[".",".",".",".","."]],
+          "tasks":[{"robot":[1,0],"package":[1,1],"goal":[1,3]},{"robot":[1,3],"goal":[1,3]}]})",
+       {}},
+      {"two pushes cross: one waits",
+       R"({"grid":[[".",".",".",".","."],[".",".",".",".","."],[".",".",".",".","."]],
+          "tasks":[{"robot":[1,0],"package":[1,1],"goal":[1,3]},{"robot":[0,2],"package":[1,2],"goal":[2,2]}]})",
+       {}},
       {"a robot without a path among pushes that cross",
        R"({"grid":[[".",".",".",".","."],[".",".",".",".","."],[".",".",".",".","."]],"tasks":[
           {"robot":[1,0],"package":[1,1],"goal":[1,3]},{"robot":[0,2],"package":[1,2],"goal":[2,2]},

@@ -7,13 +7,13 @@
 
 namespace {
 
-// A group is the colliding robot and at most this many of the robots it meets.
+// A group is the colliding robot and at most this many robots it meets or passes.
 constexpr size_t PARTNERS = 5;
 // Steps one collision is worth to the search: high enough that a detour of a
 // few steps wins over a collision, low enough that a robot boxed in still
 // finds a path through the fewest robots quickly.
 constexpr int32_t PENALTY = 16;
-constexpr uint64_t MOST_DOUBLINGS = 2;
+constexpr uint64_t MOST_DOUBLINGS = 6;
 
 void shuffle(std::vector<AgentId>& items, SplitMix64& random) {
   for (size_t i = items.size(); i > 1; --i) std::swap(items[i - 1], items[random.next() % i]);
@@ -65,7 +65,11 @@ struct Repair {
     for (; planned < group.size(); ++planned) {
       const AgentId robot = group[planned];
       remove_path(table, robot, standing(robot));
-      TimedResult found = plan(robot, budget.expansions, penalty);
+      // A path that meets nobody is what every collision count wants, and its
+      // search is the quickest when one exists; else collisions are weighed.
+      TimedResult found = plan(robot, budget.expansions, NO_COLLISIONS);
+      if (found.end != SearchEnd::Found && found.end != SearchEnd::TimedOut)
+        found = plan(robot, budget.expansions, penalty);
       if (found.end == SearchEnd::Capped) found = plan(robot, budget.expansions * 4, fallback_penalty);
       if (found.end != SearchEnd::Found) break;
       paths[static_cast<size_t>(robot)] = std::move(found.path);
@@ -102,18 +106,21 @@ struct Repair {
     }
   }
 
-  // The robots other than `robot` that rest on or beside a cell of its path, ascending.
-  std::vector<AgentId> resting_beside(AgentId robot) const {
+  // The robots other than `robot` on or beside a cell of its path at the same
+  // step or one before or after, ascending: those that may have to make room
+  // or go at another time, though they need not collide with it.
+  std::vector<AgentId> robots_beside(AgentId robot) const {
     std::vector<AgentId> near;
-    const auto look = [&](int32_t cell) {
-      if (cell == NO_CELL) return;
-      for (const auto& [owner, since] : table.parked[static_cast<size_t>(cell)])
-        if (owner != robot) near.push_back(owner);
-    };
-    for (const IndexStep& step : paths[static_cast<size_t>(robot)]) {
-      look(step.robot);
-      for (int direction = 0; direction < 4; ++direction) look(neighbour(problem.grid, step.robot, direction));
+    const IndexPath& path = paths[static_cast<size_t>(robot)];
+    for (int32_t time = 0; time < static_cast<int32_t>(path.size()); ++time) {
+      const int32_t cell = path[static_cast<size_t>(time)].robot;
+      for (int direction = -1; direction < 4; ++direction) {
+        const int32_t at = direction < 0 ? cell : neighbour(problem.grid, cell, direction);
+        if (at == NO_CELL) continue;
+        for (int32_t when = std::max(0, time - 1); when <= time + 1; ++when) robots_at(table, when, at, near);
+      }
     }
+    near.erase(std::remove(near.begin(), near.end(), robot), near.end());
     sort_unique(near);
     return near;
   }
@@ -155,11 +162,10 @@ struct Repair {
       // Half the time the robot is planned again alone among the others' paths:
       // two robots planned afresh in turn can miss an order that needs each
       // to know the other's path (one pushes, steps aside, the other follows).
-      // The others are the robots it meets, then robots resting beside its
-      // path, which may have to make room though they collide with nobody.
+      // The others are the robots it meets, then robots beside its path.
       std::vector<AgentId> group{chosen};
       if (random.next() % 2) {
-        std::vector<AgentId> near = resting_beside(chosen);
+        std::vector<AgentId> near = robots_beside(chosen);
         shuffle(near, random);
         met.insert(met.end(), near.begin(), near.end());
         for (const AgentId other : met)

@@ -144,6 +144,13 @@ int32_t holders_at(const PathTable& table, int32_t time, int32_t cell, AgentId s
   return count;
 }
 
+void robots_at(const PathTable& table, int32_t time, int32_t cell, std::vector<AgentId>& robots) {
+  for (const auto& [owner, since] : table.parked[static_cast<size_t>(cell)])
+    if (since <= time) robots.push_back(owner);
+  if (time <= table.last_claim[static_cast<size_t>(cell)])
+    for_claims(table, time, cell, [&](AgentId owner) { robots.push_back(owner); });
+}
+
 int32_t swaps_at(const PathTable& table, int32_t time, int32_t from, int32_t to, AgentId self) {
   if (time - 1 > table.last_claim[static_cast<size_t>(to)]) return 0;
   int32_t count = 0;
@@ -177,7 +184,7 @@ uint32_t path_collisions(const PathTable& table, AgentId robot, const IndexPath&
     const IndexStep& before = path[static_cast<size_t>(time - 1)];
     const std::pair<int32_t, int32_t> moves[2] = {{before.robot, step.robot}, {before.package, step.package}};
     for (int i = 0; i < held; ++i) {
-      const auto [from, to] = moves[i];
+      const int32_t from = moves[i].first, to = moves[i].second;
       if (from == to || time - 1 > table.last_claim[static_cast<size_t>(to)]) continue;
       for_claims(table, time - 1, to, [&](AgentId owner) {
         if (owner != robot && holds(table, owner, time, from)) note(owner);

@@ -29,6 +29,9 @@ void remove_path(PathTable& table, AgentId robot, const IndexPath& path);
 // The robots other than `self` on `cell` at `time`, parked or on their way.
 int32_t holders_at(const PathTable& table, int32_t time, int32_t cell, AgentId self);
 
+// Appends the robots on `cell` at `time`, parked or on their way, to `robots`.
+void robots_at(const PathTable& table, int32_t time, int32_t cell, std::vector<AgentId>& robots);
+
 // The robots other than `self` that move one of their cells from `to` to `from` between time - 1 and time.
 int32_t swaps_at(const PathTable& table, int32_t time, int32_t from, int32_t to, AgentId self);
 

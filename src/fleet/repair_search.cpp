@@ -32,8 +32,12 @@ struct Run {
     return std::max(goal_wait, pushes + manhattan(grid, robot, package) - 1);
   }
 
+  // The robot never comes to rest where another rests: that collision would
+  // last for good, and a robot can always rest elsewhere; only a package may
+  // have to, on its goal.
   bool is_goal(const TimedScratch::Node& node) const {
     if (limits.keep_clear && (*limits.keep_clear)[static_cast<size_t>(node.robot)]) return false;
+    if (!table.parked[static_cast<size_t>(node.robot)].empty()) return false;
     if (job.package == NO_CELL) return last_claim(node.robot) < node.time;
     return node.package == job.goal && last_claim(node.package) < node.time && last_claim(node.robot) < node.time;
   }
@@ -42,7 +46,7 @@ struct Run {
   int32_t swap(int32_t time, int32_t from, int32_t to) const { return swaps_at(table, time, from, to, self); }
 
   void add(int32_t time, int32_t robot, int32_t package, int32_t parent, int32_t collisions) {
-    if (time > LAST_TIME) return;
+    if (time > LAST_TIME || (limits.penalty == NO_COLLISIONS && collisions > 0)) return;
     if (job.package != NO_CELL && package != job.goal &&
         (package >= grid.height * grid.width || (*job.distances)[static_cast<size_t>(package)] == UNREACHABLE))
       return;

@@ -13,10 +13,12 @@
 #include "fleet/path_table.h"
 #include "fleet/timed_search.h"
 
+inline constexpr int32_t NO_COLLISIONS = -1;
+
 struct RepairLimits {
   uint64_t expansions = 0;
   std::optional<std::chrono::steady_clock::time_point> deadline;
-  int32_t penalty = 1;  // steps a collision is worth
+  int32_t penalty = 1;  // steps a collision is worth; NO_COLLISIONS: none allowed at all
   // Cells the robot may pass but not end on (the goals of the others), or null.
   const std::vector<uint8_t>* keep_clear = nullptr;
 };

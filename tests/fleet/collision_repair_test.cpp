@@ -126,6 +126,10 @@ TEST(CollisionRepair, TurnsCollidingPathsIntoACheckedPlanTheSameForASeed) {
        R"({"grid":[[".",".",".",".","."],[".",".",".",".","."],[".",".",".",".","."]],
           "tasks":[{"robot":[1,0],"package":[1,1],"goal":[1,3]},{"robot":[0,2],"package":[1,2],"goal":[2,2]}]})",
        {}},
+      {"robots without paths make room in a pocket in the order they must",
+       R"({"grid":[["#",".",".","#"],[".",".",".","."]],"tasks":[{"robot":[1,0],"package":[1,1],"goal":[1,3]},
+          {"robot":[1,2],"goal":[1,2]},{"robot":[1,3],"goal":[1,3]}]})",
+       {1, 2}},
       {"a robot without a path among pushes that cross",
        R"({"grid":[[".",".",".",".","."],[".",".",".",".","."],[".",".",".",".","."]],"tasks":[
           {"robot":[1,0],"package":[1,1],"goal":[1,3]},{"robot":[0,2],"package":[1,2],"goal":[2,2]},

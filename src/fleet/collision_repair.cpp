@@ -13,7 +13,9 @@ constexpr size_t PARTNERS = 5;
 // few steps wins over a collision, low enough that a robot boxed in still
 // finds a path through the fewest robots quickly.
 constexpr int32_t PENALTY = 16;
+// The penalty doubles after every STALE_STEP rounds without fewer collisions, at most this many times.
 constexpr uint64_t MOST_DOUBLINGS = 6;
+constexpr uint64_t STALE_STEP = 50;
 
 void shuffle(std::vector<AgentId>& items, SplitMix64& random) {
   for (size_t i = items.size(); i > 1; --i) std::swap(items[i - 1], items[random.next() % i]);
@@ -177,7 +179,7 @@ struct Repair {
       std::vector<IndexPath> old;
       for (const AgentId robot : group) old.push_back(paths[static_cast<size_t>(robot)]);
       // Collisions grow dearer while none go away: two robots may need one to wait long for the other.
-      const int32_t penalty = PENALTY << std::min<uint64_t>(MOST_DOUBLINGS, stale / 50);
+      const int32_t penalty = PENALTY << std::min<uint64_t>(MOST_DOUBLINGS, stale / STALE_STEP);
       if (!replan(group, penalty)) {
         ++stale;
         continue;

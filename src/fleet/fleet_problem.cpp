@@ -1,5 +1,6 @@
 #include "fleet/fleet_problem.h"
 
+#include "fleet/frozen_packages.h"
 #include "fleet/push_distance.h"
 
 namespace {
@@ -75,6 +76,21 @@ FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map) {
     if (job.package == job.goal) continue;
     if (!free_cell(problem.grid, job.package) || (*table)[static_cast<size_t>(job.package)] == UNREACHABLE)
       mark("its package can never reach its goal");
+  }
+  if (problem.impossible) return problem;
+  std::vector<int32_t> packages;
+  for (const RobotJob& job : problem.jobs)
+    if (job.package != NO_CELL) packages.push_back(job.package);
+  const std::vector<uint8_t> stuck = frozen_packages(problem.grid, packages);
+  for (size_t robot = 0, next = 0; robot < problem.jobs.size(); ++robot) {
+    const RobotJob& job = problem.jobs[robot];
+    if (job.package == NO_CELL) continue;
+    if (stuck[next++] && job.package != job.goal) {
+      problem.impossible = "impossible, robot ";
+      problem.impossible->append(std::to_string(robot))
+          .append(": its package can never move, held by walls and the packages next to it");
+      break;
+    }
   }
   return problem;
 }

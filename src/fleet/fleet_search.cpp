@@ -44,8 +44,6 @@ struct Attempt {
   SearchEnd failed_end = SearchEnd::Found;
   bool failed_alone = false;  // the failing robot met no reservation and avoided no cell
   size_t planned = 0;
-  // With `keep_going`, the robots left without a path (the first one is `failed`).
-  std::vector<AgentId> unplanned;
 };
 
 // The goals of the robots with packages: a robot that ends on another's goal would shut that goal for good.
@@ -96,7 +94,8 @@ struct Solver {
   // place of the few robots that stood in its way most often: they lose
   // their paths and are planned again right after it. With `keep_going`, a
   // robot that still finds none is left without a path, standing on its
-  // start cells for the others to keep off, and the rest are planned.
+  // start cells for the others to keep off, and the rest are planned;
+  // `failed` is then the first of those robots.
   Attempt attempt(const std::vector<AgentId>& order, uint64_t cap, bool keep_going) {
     Attempt result;
     const int32_t cells = grid_size(problem.grid);
@@ -170,7 +169,6 @@ struct Solver {
           result.failed_alone = alone;
         }
         if (!keep_going || found.end == SearchEnd::TimedOut) return result;
-        result.unplanned.push_back(robot);
         if (started[r]) {
           started[r] = 0;
           mark_waiting(job, +1);

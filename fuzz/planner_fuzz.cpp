@@ -35,7 +35,9 @@ Cell cell_from(Bytes& bytes, const CellMap& map) {
 
 PlannerOptions options_from(uint8_t knobs, uint8_t caps) {
   PlannerOptions options;
-  options.pair_tables = knobs % 3 == 0 ? PairTables::WhenCostly : knobs % 3 == 1 ? PairTables::Always : PairTables::Never;
+  options.pair_tables = knobs % 3 == 0   ? PairTables::WhenCostly
+                        : knobs % 3 == 1 ? PairTables::Always
+                                         : PairTables::Never;
   options.walk_bounds = (knobs & 4) == 0;
   if (knobs & 8) options.whole_table_entries = 0;
   if (knobs & 16) options.dense_state_bits = options.dense_constraint_bits = 0;

@@ -10,6 +10,10 @@
 #include "model/cell.h"
 #include "model/task.h"
 
+// Why a robot named by frozen_off_goal has no plan, in the solvers' words.
+inline constexpr const char* FROZEN_PACKAGE_REASON =
+    "its package can never move, boxed in by walls and packages that block each other for good";
+
 // The lowest robot whose package can never move and does not stand on its
 // goal (then no joint plan exists), or none.
 std::optional<AgentId> frozen_off_goal(const TaskList& tasks, const CellMap& map);

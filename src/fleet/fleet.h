@@ -1,7 +1,9 @@
 // The fleet solver: prioritized planning of every robot among the robots
 // planned before it, robots with packages first; a robot without a path
-// displaces the few robots most in its way, and when an order still fails,
-// the robot that could not be planned moves to the front (the order is
+// displaces the few robots most in its way. When the first order leaves
+// robots without a path, they get paths that may collide and groups of
+// colliding robots are planned again until none collide; when that fails too,
+// the robots that could not be planned move to the front (the order is
 // shuffled now and then by the seed; a fleet of a few dozen robots is first
 // given to the conflict-based search), until every robot has a path, the
 // problem is proven to have no plan, the attempts are spent or the deadline

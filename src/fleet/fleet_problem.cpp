@@ -1,5 +1,6 @@
 #include "fleet/fleet_problem.h"
 
+#include "coordinator/frozen_packages.h"
 #include "fleet/push_distance.h"
 
 namespace {
@@ -75,6 +76,11 @@ FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map) {
     if (job.package == job.goal) continue;
     if (!free_cell(problem.grid, job.package) || (*table)[static_cast<size_t>(job.package)] == UNREACHABLE)
       mark("its package can never reach its goal");
+  }
+  if (problem.impossible) return problem;
+  if (const auto robot = frozen_off_goal(tasks, map)) {
+    problem.impossible = "impossible, robot ";
+    problem.impossible->append(std::to_string(*robot)).append(": ").append(FROZEN_PACKAGE_REASON);
   }
   return problem;
 }

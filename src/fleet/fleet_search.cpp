@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "coordinator/coordinator.h"
+#include "fleet/collision_repair.h"
 #include "fleet/fleet.h"
 #include "fleet/fleet_problem.h"
 #include "fleet/reservations.h"
@@ -27,6 +28,11 @@ constexpr uint32_t MOST_OUSTINGS = 4;
 // Orders are shuffled after this many bumps in a row, so that bumping cannot cycle for ever.
 constexpr uint64_t BUMPS_BEFORE_SHUFFLE = 64;
 
+// The repair of colliding paths after the first order: each search as long
+// as a first search, and rounds enough for a few hundred robots left over.
+constexpr uint64_t REPAIR_ROUNDS = 20000;
+constexpr uint64_t REPAIR_STALE_ROUNDS = 300;
+
 // Fisher-Yates with our own draws, so that an order is the same on every standard library.
 void shuffle(std::vector<AgentId>& items, SplitMix64& random) {
   for (size_t i = items.size(); i > 1; --i) std::swap(items[i - 1], items[random.next() % i]);
@@ -39,6 +45,14 @@ struct Attempt {
   bool failed_alone = false;  // the failing robot met no reservation and avoided no cell
   size_t planned = 0;
 };
+
+// The goals of the robots with packages: a robot that ends on another's goal would shut that goal for good.
+std::vector<uint8_t> goals_of(const FleetProblem& problem) {
+  std::vector<uint8_t> goals(static_cast<size_t>(grid_size(problem.grid)), 0);
+  for (const RobotJob& job : problem.jobs)
+    if (job.package != NO_CELL) goals[static_cast<size_t>(job.goal)] = 1;
+  return goals;
+}
 
 struct Solver {
   const FleetProblem& problem;
@@ -78,8 +92,11 @@ struct Solver {
 
   // Plans the robots in `order`. A robot that finds no path may take the
   // place of the few robots that stood in its way most often: they lose
-  // their paths and are planned again right after it.
-  Attempt attempt(const std::vector<AgentId>& order, uint64_t cap) {
+  // their paths and are planned again right after it. With `keep_going`, a
+  // robot that still finds none is left without a path, standing on its
+  // start cells for the others to keep off, and the rest are planned;
+  // `failed` is then the first of those robots.
+  Attempt attempt(const std::vector<AgentId>& order, uint64_t cap, bool keep_going) {
     Attempt result;
     const int32_t cells = grid_size(problem.grid);
     Reservations reservations = empty_reservations(cells);
@@ -90,10 +107,7 @@ struct Solver {
       ++waiting[static_cast<size_t>(job.start)];
       if (job.package != NO_CELL) ++waiting[static_cast<size_t>(job.package)];
     }
-    // A robot that ends on another's goal would shut that goal for good.
-    std::vector<uint8_t> goals(static_cast<size_t>(cells), 0);
-    for (const RobotJob& job : problem.jobs)
-      if (job.package != NO_CELL) goals[static_cast<size_t>(job.goal)] = 1;
+    const std::vector<uint8_t> goals = goals_of(problem);
     result.paths.resize(problem.jobs.size());
     std::vector<uint8_t> started(problem.jobs.size(), 0);
     std::vector<uint8_t> deferred(problem.jobs.size(), 0);
@@ -149,10 +163,17 @@ struct Solver {
           second_chance.push_back(robot);
           continue;
         }
-        result.failed = robot;
-        result.failed_end = found.end;
-        result.failed_alone = alone;
-        return result;
+        if (!result.failed) {
+          result.failed = robot;
+          result.failed_end = found.end;
+          result.failed_alone = alone;
+        }
+        if (!keep_going || found.end == SearchEnd::TimedOut) return result;
+        if (started[r]) {
+          started[r] = 0;
+          mark_waiting(job, +1);
+        }
+        continue;
       }
       if (!displaced.empty()) --repairs;
       for (auto other = displaced.rbegin(); other != displaced.rend(); ++other) {
@@ -222,8 +243,9 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
   std::array<AgentId, 4> recent{-1, -1, -1, -1};
   while (solver.stats.attempts < options.attempts) {
     if (solver.out_of_time()) break;
+    const bool first = solver.stats.attempts == 0;
     ++solver.stats.attempts;
-    Attempt result = solver.attempt(order, cap);
+    Attempt result = solver.attempt(order, cap, first);
     if (!result.failed) {
       const uint64_t cost = cost_of(result.paths);
       if (!best || cost < *solver.best_cost) {
@@ -245,7 +267,7 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
       answer.stats = solver.stats;
       return answer;
     }
-    if (solver.stats.attempts == 1 && tasks.size() <= SMALL_FLEET) {
+    if (first && tasks.size() <= SMALL_FLEET) {
       // A small fleet that needs its robots to take turns more finely than
       // whole paths allow is what the conflict-based search is good at.
       CoordinatorStats exact_stats;
@@ -258,12 +280,37 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
         return answer;
       }
     }
+    std::vector<AgentId> colliding;
+    if (first) {
+      // The paths that avoid each other and those of the robots left over,
+      // which may collide, are mended together.
+      const RepairBudget budget{.expansions = FIRST_CAP,
+                                .rounds = REPAIR_ROUNDS,
+                                .stale_rounds = REPAIR_STALE_ROUNDS,
+                                .deadline = options.deadline};
+      const RepairResult repaired = repair_collisions(problem, goals_of(problem), result.paths, budget, random);
+      solver.stats.expansions += repaired.expansions;
+      if (repaired.solved) {
+        const uint64_t cost = cost_of(result.paths);
+        if (!best || cost < *solver.best_cost) {
+          best = std::move(result.paths);
+          solver.best_cost = cost;
+        }
+        if (!options.improve || !options.deadline) break;
+        shuffle_order(order, problem, random);
+        continue;
+      }
+      colliding = repaired.colliding;
+    }
     if (order.front() == failed && result.failed_end == SearchEnd::Capped) cap = std::min(cap * 2, LONGEST_CAP);
     if (++bumps % BUMPS_BEFORE_SHUFFLE == 0 || std::find(recent.begin(), recent.end(), failed) != recent.end()) {
       shuffle_order(order, problem, random);
     }
-    order.erase(std::find(order.begin(), order.end(), failed));
-    order.insert(order.begin(), failed);
+    // The robots the repair could not pull apart go first, the one that failed first ahead of them.
+    colliding.erase(std::remove(colliding.begin(), colliding.end(), failed), colliding.end());
+    colliding.insert(colliding.begin(), failed);
+    for (const AgentId robot : colliding) order.erase(std::find(order.begin(), order.end(), robot));
+    order.insert(order.begin(), colliding.begin(), colliding.end());
     recent[bumps % recent.size()] = failed;
   }
   answer.stats = solver.stats;

@@ -3,74 +3,9 @@
 #include <algorithm>
 
 #include "fleet/push_distance.h"
+#include "fleet/seen_set.h"
 
 namespace {
-
-constexpr int32_t TIME_BITS = 20;
-constexpr int32_t CELL_BITS = 22;
-constexpr int32_t LAST_TIME = (int32_t{1} << TIME_BITS) - 2;
-constexpr uint64_t NO_KEY = ~uint64_t{0};
-
-uint64_t pack(int32_t time, int32_t robot, int32_t package) {
-  return (static_cast<uint64_t>(time) << (2 * CELL_BITS)) | (static_cast<uint64_t>(robot) << CELL_BITS) |
-         static_cast<uint64_t>(package);
-}
-
-size_t slot_of(uint64_t key, size_t mask) {
-  uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
-  mixed ^= mixed >> 31;
-  return static_cast<size_t>(mixed) & mask;
-}
-
-// The seen set holds, per packed state, the earliest time it was reached.
-struct SeenSet {
-  TimedScratch& scratch;
-  size_t used = 0;
-
-  size_t find(uint64_t key) const {
-    const size_t mask = scratch.seen.size() - 1;
-    size_t slot = slot_of(key, mask);
-    while (scratch.seen_stamp[slot] == scratch.stamp && scratch.seen[slot] != key) slot = (slot + 1) & mask;
-    return slot;
-  }
-
-  void grow() {
-    std::vector<uint64_t> keys;
-    std::vector<int32_t> times;
-    for (size_t i = 0; i < scratch.seen.size(); ++i) {
-      if (scratch.seen_stamp[i] != scratch.stamp) continue;
-      keys.push_back(scratch.seen[i]);
-      times.push_back(scratch.seen_time[i]);
-    }
-    const size_t size = std::max<size_t>(scratch.seen.size() * 2, 1 << 12);
-    scratch.seen.assign(size, NO_KEY);
-    scratch.seen_stamp.assign(size, 0);
-    scratch.seen_time.assign(size, 0);
-    scratch.stamp = 1;
-    for (size_t i = 0; i < keys.size(); ++i) {
-      const size_t slot = find(keys[i]);
-      scratch.seen[slot] = keys[i];
-      scratch.seen_stamp[slot] = scratch.stamp;
-      scratch.seen_time[slot] = times[i];
-    }
-  }
-
-  // True when `time` improves on every earlier arrival at `key`, which is then recorded.
-  bool improve(uint64_t key, int32_t time) {
-    if ((used + 1) * 2 > scratch.seen.size()) grow();
-    const size_t slot = find(key);
-    if (scratch.seen_stamp[slot] == scratch.stamp) {
-      if (scratch.seen_time[slot] <= time) return false;
-      scratch.seen_time[slot] = time;
-      return true;
-    }
-    scratch.seen[slot] = key;
-    scratch.seen_stamp[slot] = scratch.stamp;
-    scratch.seen_time[slot] = time;
-    ++used;
-    return true;
-  }
-};
 
 bool worse(const TimedScratch::Entry& a, const TimedScratch::Entry& b) {
   if (a.priority != b.priority) return a.priority > b.priority;
@@ -116,7 +51,7 @@ struct Run {
         return;
       priority += estimate(time, robot, package);
     }
-    if (!seen.improve(pack(std::min(time, settle_time), robot, package), time)) return;
+    if (!seen.improve(seen_key(std::min(time, settle_time), robot, package), time)) return;
     scratch.nodes.push_back({time, robot, package, parent});
     scratch.open.push_back({priority, time, static_cast<int32_t>(scratch.nodes.size()) - 1});
     std::push_heap(scratch.open.begin(), scratch.open.end(), worse);
@@ -174,16 +109,7 @@ TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reser
                          const SearchLimits& limits, TimedScratch& scratch) {
   TimedResult result;
   if (grid_size(grid) >= (int32_t{1} << CELL_BITS)) return result;
-  if (scratch.seen.empty()) {
-    scratch.seen.assign(1 << 12, NO_KEY);
-    scratch.seen_stamp.assign(1 << 12, 0);
-    scratch.seen_time.assign(1 << 12, 0);
-  }
-  if (++scratch.stamp == 0) {
-    // The stamps wrapped around: every slot must look empty again.
-    std::fill(scratch.seen_stamp.begin(), scratch.seen_stamp.end(), 0);
-    scratch.stamp = 1;
-  }
+  start_seen_set(scratch);
   scratch.nodes.clear();
   scratch.open.clear();
   for (const AgentId robot : scratch.blockers) scratch.blocked[static_cast<size_t>(robot)] = 0;

@@ -46,6 +46,7 @@ struct TimedScratch {
     int32_t node;
   };
   std::vector<Node> nodes;
+  std::vector<int32_t> costs;  // per node, for the searches that weigh collisions
   std::vector<Entry> open;
   // Open addressing over packed states, each with the earliest time it was
   // reached; a slot whose stamp is not the current call's is empty.

@@ -39,8 +39,7 @@ void keep_plan(Answer& answer, const std::vector<Path>& paths, const std::string
 }
 
 std::string frozen_explanation(AgentId robot) {
-  return "impossible, robot " + std::to_string(robot) +
-         ": its package can never move, boxed in by walls and packages that block each other for good";
+  return "impossible, robot " + std::to_string(robot) + ": " + FROZEN_PACKAGE_REASON;
 }
 
 // The exact solver: the executable's conflict-based search, bounded by the
@@ -120,14 +119,6 @@ Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
     };
   }
   Answer answer;
-  // Packages that block each other for good would keep the fleet's orders
-  // failing until the time limit; the fleet's own proofs name a reason first.
-  if (const auto robot = frozen_off_goal(problem.tasks, problem.map)) {
-    answer.reason = NoPlanReason::ProvenImpossible;
-    const auto proof = fleet_proof_of_no_plan(problem.tasks, problem.map);
-    answer.explanation = proof ? *proof : frozen_explanation(*robot);
-    return answer;
-  }
   FleetAnswer found = fleet_search(problem.tasks, problem.map, chosen);
   answer.statistics.nodes_examined = found.stats.attempts;
   answer.statistics.push_expansions = found.stats.expansions;

@@ -124,6 +124,18 @@ TEST(FleetSearch, NamesTheRobotAndTheReasonWhenNoPlanCanExist) {
       {"two robots on one cell", R"({"grid":[[".","."]],"tasks":[{"robot":[0,0],"goal":[0,0]},
           {"robot":[0,0],"goal":[0,1]}]})",
        "impossible, robots 0 and 1 start on the same cell (0, 0)"},
+      {"two packages side by side under a wall", R"({"grid":[[".","#","#","."],[".",".",".","."],[".",".",".","."]],
+          "tasks":[{"robot":[2,0],"package":[1,1],"goal":[1,0]},{"robot":[2,3],"package":[1,2],"goal":[1,3]}]})",
+       "impossible, robot 0: its package can never move, boxed in by walls and packages that block each other for "
+       "good"},
+      // Turning all four at one step would have each package enter the cell
+      // its neighbour's robot steps onto to push it.
+      {"a square of four packages in the open",
+       R"({"grid":[[".",".",".","."],[".",".",".","."],[".",".",".","."],[".",".",".","."]],"tasks":[
+          {"robot":[1,0],"package":[1,1],"goal":[1,2]},{"robot":[0,2],"package":[1,2],"goal":[2,2]},
+          {"robot":[2,3],"package":[2,2],"goal":[2,1]},{"robot":[3,1],"package":[2,1],"goal":[1,1]}]})",
+       "impossible, robot 0: its package can never move, boxed in by walls and packages that block each other for "
+       "good"},
       {"robot on another's package", R"({"grid":[[".",".","."]],"tasks":[{"robot":[0,0],"package":[0,1],
           "goal":[0,2]},{"robot":[0,1],"goal":[0,1]}]})",
        "impossible, robots 0 and 1 start on the same cell (0, 1)"},
@@ -134,6 +146,21 @@ TEST(FleetSearch, NamesTheRobotAndTheReasonWhenNoPlanCanExist) {
     EXPECT_EQ(answer.outcome, FleetOutcome::Impossible) << c.name;
     EXPECT_EQ(answer.reason, c.reason) << c.name;
     EXPECT_EQ(fleet_proof_of_no_plan(problem.tasks, problem.map), c.reason) << c.name;
+  }
+}
+
+TEST(FleetSearch, PackagesThatTouchButCanMoveAreNoProof) {
+  const char* const cases[] = {
+      // Side by side in the open: either can be pushed up or down.
+      R"({"grid":[[".",".",".","."],[".",".",".","."],[".",".",".","."]],"tasks":[
+          {"robot":[2,0],"package":[1,1],"goal":[1,0]},{"robot":[2,3],"package":[1,2],"goal":[1,3]}]})",
+      // A wall over one of them only: the other can be pushed down first, then the first along the row.
+      R"({"grid":[[".",".","#","."],[".",".",".","."],[".",".",".","."]],"tasks":[
+          {"robot":[0,0],"package":[1,1],"goal":[2,1]},{"robot":[2,3],"package":[1,2],"goal":[1,3]}]})",
+  };
+  for (const char* text : cases) {
+    const Problem problem = load(text);
+    EXPECT_EQ(fleet_proof_of_no_plan(problem.tasks, problem.map), std::nullopt) << text;
   }
 }
 

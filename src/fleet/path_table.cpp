@@ -1,0 +1,205 @@
+#include "fleet/path_table.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint64_t EMPTY_KEY = ~uint64_t{0};
+
+uint64_t claim_key(int32_t time, int32_t cell) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(time)) << 32) | static_cast<uint32_t>(cell);
+}
+
+size_t home_of(const PathTable& table, uint64_t key) {
+  uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
+  mixed ^= mixed >> 29;
+  return static_cast<size_t>(mixed) & (table.keys.size() - 1);
+}
+
+void place(PathTable& table, uint64_t key, AgentId owner) {
+  size_t slot = home_of(table, key);
+  while (table.keys[slot] != EMPTY_KEY) slot = (slot + 1) & (table.keys.size() - 1);
+  table.keys[slot] = key;
+  table.owners[slot] = owner;
+}
+
+void grow(PathTable& table) {
+  std::vector<uint64_t> keys = std::move(table.keys);
+  std::vector<AgentId> owners = std::move(table.owners);
+  table.keys.assign(std::max<size_t>(1024, keys.size() * 2), EMPTY_KEY);
+  table.owners.assign(table.keys.size(), -1);
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] != EMPTY_KEY) place(table, keys[i], owners[i]);
+}
+
+void insert(PathTable& table, uint64_t key, AgentId owner) {
+  if ((table.used + 1) * 2 > table.keys.size()) grow(table);
+  place(table, key, owner);
+  ++table.used;
+}
+
+void erase(PathTable& table, uint64_t key, AgentId owner) {
+  const size_t mask = table.keys.size() - 1;
+  size_t slot = home_of(table, key);
+  while (table.keys[slot] != key || table.owners[slot] != owner) {
+    if (table.keys[slot] == EMPTY_KEY) return;
+    slot = (slot + 1) & mask;
+  }
+  // Backward shift, as in the reservations: no tombstones, every probe stays unbroken.
+  size_t hole = slot;
+  for (size_t next = (hole + 1) & mask; table.keys[next] != EMPTY_KEY; next = (next + 1) & mask) {
+    const size_t home = home_of(table, table.keys[next]);
+    const bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
+    if (!movable) continue;
+    table.keys[hole] = table.keys[next];
+    table.owners[hole] = table.owners[next];
+    hole = next;
+  }
+  table.keys[hole] = EMPTY_KEY;
+  table.owners[hole] = -1;
+  --table.used;
+}
+
+// Calls `visit(owner)` for every robot whose path claims `cell` at `time`.
+template <typename Visit>
+void for_claims(const PathTable& table, int32_t time, int32_t cell, Visit visit) {
+  const uint64_t key = claim_key(time, cell);
+  for (size_t slot = home_of(table, key); table.keys[slot] != EMPTY_KEY; slot = (slot + 1) & (table.keys.size() - 1))
+    if (table.keys[slot] == key) visit(table.owners[slot]);
+}
+
+bool holds(const PathTable& table, AgentId robot, int32_t time, int32_t cell) {
+  for (const auto& [owner, since] : table.parked[static_cast<size_t>(cell)])
+    if (owner == robot && since <= time) return true;
+  bool found = false;
+  for_claims(table, time, cell, [&](AgentId owner) { found = found || owner == robot; });
+  return found;
+}
+
+// The cells a step holds: one for a robot without a package.
+int cells_of(const IndexStep& step, int32_t (&cells)[2]) {
+  cells[0] = step.robot;
+  cells[1] = step.package;
+  return step.package == step.robot ? 1 : 2;
+}
+
+}  // namespace
+
+PathTable empty_path_table(int32_t cells) {
+  PathTable table;
+  table.parked.resize(static_cast<size_t>(cells));
+  table.last_claim.assign(static_cast<size_t>(cells), -1);
+  grow(table);
+  return table;
+}
+
+void add_path(PathTable& table, AgentId robot, const IndexPath& path) {
+  const auto last = static_cast<int32_t>(path.size()) - 1;
+  int32_t cells[2];
+  for (int32_t time = 0; time < last; ++time) {
+    const int count = cells_of(path[static_cast<size_t>(time)], cells);
+    for (int i = 0; i < count; ++i) {
+      insert(table, claim_key(time, cells[i]), robot);
+      auto& latest = table.last_claim[static_cast<size_t>(cells[i])];
+      latest = std::max(latest, time);
+    }
+  }
+  table.latest_claim = std::max(table.latest_claim, last - 1);
+  const int count = cells_of(path.back(), cells);
+  for (int i = 0; i < count; ++i) table.parked[static_cast<size_t>(cells[i])].emplace_back(robot, last);
+}
+
+void remove_path(PathTable& table, AgentId robot, const IndexPath& path) {
+  const auto last = static_cast<int32_t>(path.size()) - 1;
+  int32_t cells[2];
+  for (int32_t time = 0; time < last; ++time) {
+    const int count = cells_of(path[static_cast<size_t>(time)], cells);
+    for (int i = 0; i < count; ++i) erase(table, claim_key(time, cells[i]), robot);
+  }
+  const int count = cells_of(path.back(), cells);
+  for (int i = 0; i < count; ++i) {
+    auto& resting = table.parked[static_cast<size_t>(cells[i])];
+    resting.erase(std::find(resting.begin(), resting.end(), std::pair{robot, last}));
+  }
+  // A cell's latest claim may have been this robot's: look back for the latest one left.
+  for (const IndexStep& step : path) {
+    for (const int32_t cell : {step.robot, step.package}) {
+      auto& latest = table.last_claim[static_cast<size_t>(cell)];
+      while (latest >= 0) {
+        bool any = false;
+        for_claims(table, latest, cell, [&](AgentId) { any = true; });
+        if (any) break;
+        --latest;
+      }
+    }
+  }
+}
+
+int32_t holders_at(const PathTable& table, int32_t time, int32_t cell, AgentId self) {
+  int32_t count = 0;
+  for (const auto& [owner, since] : table.parked[static_cast<size_t>(cell)])
+    if (owner != self && since <= time) ++count;
+  if (time <= table.last_claim[static_cast<size_t>(cell)])
+    for_claims(table, time, cell, [&](AgentId owner) { count += owner != self; });
+  return count;
+}
+
+void robots_at(const PathTable& table, int32_t time, int32_t cell, std::vector<AgentId>& robots) {
+  for (const auto& [owner, since] : table.parked[static_cast<size_t>(cell)])
+    if (since <= time) robots.push_back(owner);
+  if (time <= table.last_claim[static_cast<size_t>(cell)])
+    for_claims(table, time, cell, [&](AgentId owner) { robots.push_back(owner); });
+}
+
+int32_t swaps_at(const PathTable& table, int32_t time, int32_t from, int32_t to, AgentId self) {
+  if (time - 1 > table.last_claim[static_cast<size_t>(to)]) return 0;
+  int32_t count = 0;
+  for_claims(table, time - 1, to, [&](AgentId owner) {
+    if (owner != self && holds(table, owner, time, from)) ++count;
+  });
+  return count;
+}
+
+uint32_t path_collisions(const PathTable& table, AgentId robot, const IndexPath& path, std::vector<AgentId>* with) {
+  uint32_t count = 0;
+  int32_t cells[2];
+  const auto note = [&](AgentId other) {
+    ++count;
+    if (with) with->push_back(other);
+  };
+  const auto meet_at = [&](int32_t time, int32_t cell) {
+    for (const auto& [owner, since] : table.parked[static_cast<size_t>(cell)])
+      if (owner != robot && since <= time) note(owner);
+    if (time <= table.last_claim[static_cast<size_t>(cell)])
+      for_claims(table, time, cell, [&](AgentId owner) {
+        if (owner != robot) note(owner);
+      });
+  };
+  const auto last = static_cast<int32_t>(path.size()) - 1;
+  for (int32_t time = 0; time <= last; ++time) {
+    const IndexStep& step = path[static_cast<size_t>(time)];
+    const int held = cells_of(step, cells);
+    for (int i = 0; i < held; ++i) meet_at(time, cells[i]);
+    if (time == 0) continue;
+    const IndexStep& before = path[static_cast<size_t>(time - 1)];
+    const std::pair<int32_t, int32_t> moves[2] = {{before.robot, step.robot}, {before.package, step.package}};
+    for (int i = 0; i < held; ++i) {
+      const int32_t from = moves[i].first, to = moves[i].second;
+      if (from == to || time - 1 > table.last_claim[static_cast<size_t>(to)]) continue;
+      for_claims(table, time - 1, to, [&](AgentId owner) {
+        if (owner != robot && holds(table, owner, time, from)) note(owner);
+      });
+    }
+  }
+  const int resting = cells_of(path.back(), cells);
+  for (int i = 0; i < resting; ++i) {
+    // Robots that come to rest on the same cell later, and those that pass over it.
+    for (const auto& [owner, since] : table.parked[static_cast<size_t>(cells[i])])
+      if (owner != robot && since > last) note(owner);
+    for (int32_t time = last + 1; time <= table.last_claim[static_cast<size_t>(cells[i])]; ++time)
+      for_claims(table, time, cells[i], [&](AgentId owner) {
+        if (owner != robot) note(owner);
+      });
+  }
+  return count;
+}

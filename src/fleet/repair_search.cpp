@@ -1,0 +1,131 @@
+#include "fleet/repair_search.h"
+
+#include <algorithm>
+
+#include "fleet/seen_set.h"
+
+namespace {
+
+bool worse(const TimedScratch::Entry& a, const TimedScratch::Entry& b) {
+  if (a.priority != b.priority) return a.priority > b.priority;
+  if (a.time != b.time) return a.time < b.time;
+  return a.node > b.node;
+}
+
+struct Run {
+  const FleetGrid& grid;
+  const RobotJob& job;
+  AgentId self;
+  const PathTable& table;
+  const RepairLimits& limits;
+  TimedScratch& scratch;
+  SeenSet seen;
+  int32_t settle_time;  // from this step on nothing but resting robots remains, so states repeat
+
+  int32_t last_claim(int32_t cell) const { return table.last_claim[static_cast<size_t>(cell)]; }
+
+  int32_t estimate(int32_t time, int32_t robot, int32_t package) const {
+    if (job.package == NO_CELL) return 0;
+    const int32_t goal_wait = last_claim(job.goal) + 1 - time;
+    if (package == job.goal) return std::max(0, goal_wait);
+    const int32_t pushes = (*job.distances)[static_cast<size_t>(package)];
+    return std::max(goal_wait, pushes + manhattan(grid, robot, package) - 1);
+  }
+
+  // The robot never comes to rest where another rests: that collision would
+  // last for good, and a robot can always rest elsewhere; only a package may
+  // have to, on its goal.
+  bool is_goal(const TimedScratch::Node& node) const {
+    if (limits.keep_clear && (*limits.keep_clear)[static_cast<size_t>(node.robot)]) return false;
+    if (!table.parked[static_cast<size_t>(node.robot)].empty()) return false;
+    if (job.package == NO_CELL) return last_claim(node.robot) < node.time;
+    return node.package == job.goal && last_claim(node.package) < node.time && last_claim(node.robot) < node.time;
+  }
+
+  int32_t at(int32_t time, int32_t cell) const { return holders_at(table, time, cell, self); }
+  int32_t swap(int32_t time, int32_t from, int32_t to) const { return swaps_at(table, time, from, to, self); }
+
+  void add(int32_t time, int32_t robot, int32_t package, int32_t parent, int32_t collisions) {
+    if (time > LAST_TIME || (limits.penalty == NO_COLLISIONS && collisions > 0)) return;
+    if (job.package != NO_CELL && package != job.goal &&
+        (package >= grid.height * grid.width || (*job.distances)[static_cast<size_t>(package)] == UNREACHABLE))
+      return;
+    const int32_t cost =
+        (parent < 0 ? 0 : scratch.costs[static_cast<size_t>(parent)] + 1) + limits.penalty * collisions;
+    if (!seen.improve(seen_key(std::min(time, settle_time), robot, package), cost)) return;
+    scratch.nodes.push_back({time, robot, package, parent});
+    scratch.costs.push_back(cost);
+    scratch.open.push_back(
+        {cost + estimate(time, robot, package), time, static_cast<int32_t>(scratch.nodes.size()) - 1});
+    std::push_heap(scratch.open.begin(), scratch.open.end(), worse);
+  }
+
+  void expand(int32_t index) {
+    const TimedScratch::Node node = scratch.nodes[static_cast<size_t>(index)];
+    const int32_t next = node.time + 1;
+    const bool pushing = job.package != NO_CELL;
+    const int32_t package_stays = pushing ? at(next, node.package) : 0;
+    add(next, node.robot, pushing ? node.package : node.robot, index, at(next, node.robot) + package_stays);
+    for (int direction = 0; direction < 4; ++direction) {
+      const int32_t cell = neighbour(grid, node.robot, direction);
+      if (cell == NO_CELL) continue;
+      const int32_t step = at(next, cell) + swap(next, node.robot, cell);
+      if (!pushing) {
+        add(next, cell, cell, index, step);
+      } else if (cell != node.package) {
+        add(next, cell, node.package, index, step + package_stays);
+      } else {
+        const int32_t beyond = neighbour(grid, node.package, direction);
+        if (beyond != NO_CELL) add(next, cell, beyond, index, step + at(next, beyond) + swap(next, cell, beyond));
+      }
+    }
+  }
+
+  IndexPath path_to(int32_t index) const {
+    IndexPath path;
+    for (int32_t node = index; node >= 0; node = scratch.nodes[static_cast<size_t>(node)].parent) {
+      const auto& step = scratch.nodes[static_cast<size_t>(node)];
+      path.push_back({step.robot, step.package});
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+  }
+};
+
+}  // namespace
+
+TimedResult repair_search(const FleetGrid& grid, const RobotJob& job, AgentId robot, const PathTable& table,
+                          const RepairLimits& limits, TimedScratch& scratch) {
+  TimedResult result;
+  if (grid_size(grid) >= (int32_t{1} << CELL_BITS)) return result;
+  if (job.package != NO_CELL && job.package != job.goal && job.package >= grid.height * grid.width) return result;
+  start_seen_set(scratch);
+  scratch.nodes.clear();
+  scratch.costs.clear();
+  scratch.open.clear();
+  Run run{grid, job, robot, table, limits, scratch, SeenSet{scratch}, table.latest_claim + 1};
+  const int32_t package = job.package == NO_CELL ? job.start : job.package;
+  run.add(0, job.start, package, -1, run.at(0, job.start) + (package != job.start ? run.at(0, package) : 0));
+  while (!scratch.open.empty()) {
+    std::pop_heap(scratch.open.begin(), scratch.open.end(), worse);
+    const int32_t index = scratch.open.back().node;
+    scratch.open.pop_back();
+    const TimedScratch::Node node = scratch.nodes[static_cast<size_t>(index)];
+    if (run.is_goal(node)) {
+      result.end = SearchEnd::Found;
+      result.path = run.path_to(index);
+      return result;
+    }
+    if (result.expansions >= limits.expansions) {
+      result.end = SearchEnd::Capped;
+      return result;
+    }
+    if ((result.expansions & 255) == 0 && limits.deadline && std::chrono::steady_clock::now() >= *limits.deadline) {
+      result.end = SearchEnd::TimedOut;
+      return result;
+    }
+    ++result.expansions;
+    run.expand(index);
+  }
+  return result;
+}

@@ -102,7 +102,7 @@ std::string usage_text() {
          "\n"
          "  --solver exact   conflict-based search, pushplan's own answer (the default)\n"
          "  --solver fleet   prioritized planning for large fleets: fast, not optimal\n"
-         "  --time-limit S   stop after S seconds (fleet: 10 unless given)\n"
+         "  --time-limit S   stop after S seconds (fleet: 9.5 unless given)\n"
          "  --budget N       exact: examined nodes (default 5000); fleet: orders tried (default 10000)\n"
          "  --seed S         fleet: the seed of the order shuffles (default 0)\n"
          "  --stats FILE     append a row of statistics to FILE (the header once)\n"

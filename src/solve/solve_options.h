@@ -24,8 +24,11 @@ struct SolveOptions {
   bool help = false;
 };
 
-// The fleet solver stops here when no time limit is given, so that a run always ends.
-inline constexpr double FLEET_DEFAULT_TIME_LIMIT = 10.0;
+// The fleet solver stops here when no time limit is given, so that a run always
+// ends. Its searches look at the clock every few thousand expansions and a run
+// also reads and writes its documents, so the default leaves half a second of
+// the ten a run answers within.
+inline constexpr double FLEET_DEFAULT_TIME_LIMIT = 9.5;
 
 struct OptionsError {
   std::string message;

@@ -38,8 +38,10 @@ struct SolveOptions {
   std::optional<double> time_limit = {};  // seconds; none: no limit
   uint64_t seed = 0;                      // for the solvers that draw random numbers
   bool improve = false;                   // fleet: keep improving the plan until the time limit
-  // Called about once a second while the search runs, when set.
+  // Called every `progress_every` seconds while the search runs, the first
+  // time after as long, when set.
   std::function<void(const Progress&)> progress = {};
+  double progress_every = 1.0;
 };
 
 // One time step of a robot: its cell and its package's cell (the robot's own

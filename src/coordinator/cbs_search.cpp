@@ -30,7 +30,7 @@ void report_progress(Search& search, const CbsNode& node) {
   if (!search.options.progress) return;
   const auto now = std::chrono::steady_clock::now();
   if (now < search.next_report) return;
-  search.next_report = now + std::chrono::seconds(1);
+  search.next_report = now + search.options.progress_every;
   search.options.progress({search.counts.nodes_examined, node.cost});
 }
 
@@ -260,6 +260,7 @@ std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap
                                             SearchTrace* trace) {
   Search search{.tasks = tasks, .map = map, .trace = trace, .options = options};
   search.planner.deadline = options.deadline;
+  search.next_report = std::chrono::steady_clock::now() + options.progress_every;
   auto result = run(search);
   if (stats) *stats = search.counts;
   return result;

@@ -55,11 +55,13 @@ struct CoordinatorProgress {
 // How long a search may go on. The defaults are pushplan's own: 5000
 // examined nodes and no deadline. The deadline is looked at before each node
 // is examined and, every few thousand expansions, inside the planner's calls.
-// `progress`, when set, is called about once a second, between nodes.
+// `progress`, when set, is called between nodes every `progress_every`, the
+// first time after as long.
 struct CoordinatorOptions {
   uint32_t node_budget = EXPANSION_LIMIT;
   std::optional<std::chrono::steady_clock::time_point> deadline;
   std::function<void(const CoordinatorProgress&)> progress = {};
+  std::chrono::steady_clock::duration progress_every = std::chrono::seconds(1);
 };
 
 // Why a search ended. PackagesFrozen: a package off its goal can never move

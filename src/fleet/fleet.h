@@ -35,8 +35,10 @@ struct FleetOptions {
   std::optional<std::chrono::steady_clock::time_point> deadline;
   // Keep trying new orders until the deadline and answer with the cheapest plan found.
   bool improve = false;
-  // Called about once a second while the search runs, when set.
+  // Called every `progress_every` while the search runs, the first time
+  // after as long, when set.
   std::function<void(const FleetProgress&)> progress;
+  std::chrono::steady_clock::duration progress_every = std::chrono::seconds(1);
 };
 
 enum class FleetOutcome { Plan, Impossible, TimeLimit, AttemptsSpent };

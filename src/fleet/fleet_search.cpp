@@ -59,14 +59,14 @@ struct Solver {
   const FleetOptions& options;
   FleetStats stats{};
   TimedScratch scratch{};
-  Clock::time_point next_report = Clock::now() + std::chrono::seconds(1);
+  Clock::time_point next_report = Clock::now() + options.progress_every;
   std::optional<uint64_t> best_cost{};
 
   bool out_of_time() const { return options.deadline && Clock::now() >= *options.deadline; }
 
   void report(size_t planned) {
     if (!options.progress || Clock::now() < next_report) return;
-    next_report = Clock::now() + std::chrono::seconds(1);
+    next_report = Clock::now() + options.progress_every;
     options.progress({stats.attempts, planned, problem.jobs.size(), best_cost});
   }
 

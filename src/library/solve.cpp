@@ -27,6 +27,10 @@ std::optional<std::chrono::steady_clock::time_point> deadline_of(std::chrono::st
          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*seconds));
 }
 
+std::chrono::steady_clock::duration interval_of(double seconds) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 void keep_plan(Answer& answer, const std::vector<Path>& paths, const std::string& after) {
   answer.plan.emplace();
   uint64_t lengths = 0;
@@ -51,6 +55,7 @@ Answer solve_exact(const PlanningProblem& problem, const SolveOptions& options,
   chosen.deadline = deadline_of(start, options.time_limit);
   if (options.progress) {
     const size_t robots = problem.tasks.size();
+    chosen.progress_every = interval_of(options.progress_every);
     chosen.progress = [&options, robots](const CoordinatorProgress& now) {
       Progress progress{.attempts = now.nodes_examined, .planned = robots, .robots = robots};
       progress.lowest_path_lengths = static_cast<uint64_t>(now.lowest_cost);
@@ -113,6 +118,7 @@ Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
   chosen.deadline = deadline_of(start, options.time_limit);
   chosen.improve = options.improve;
   if (options.progress) {
+    chosen.progress_every = interval_of(options.progress_every);
     chosen.progress = [&options](const FleetProgress& now) {
       options.progress(Progress{
           .attempts = now.attempts, .planned = now.planned, .robots = now.robots, .best_path_lengths = now.best_cost});
@@ -142,6 +148,8 @@ Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
 std::variant<Answer, Error> solve(const Problem& problem, const SolveOptions& options) {
   if (options.time_limit && !(std::isfinite(*options.time_limit) && *options.time_limit > 0))
     return Error{"the time limit must be a positive number of seconds"};
+  if (!(std::isfinite(options.progress_every) && options.progress_every >= 0 && options.progress_every <= 1e6))
+    return Error{"the progress interval must be a number of seconds from 0 to 1000000"};
   auto planning = planning_problem(problem);
   if (auto* why = std::get_if<Error>(&planning)) return *why;
 

@@ -250,13 +250,15 @@ TEST(CbsSearch, ProgressReportsTheFirstExaminedNodeAndItsCost) {
   CoordinatorOptions options;
   options.node_budget = 50;
   options.progress = [&reports](const CoordinatorProgress& now) { reports.push_back(now); };
+  options.progress_every = std::chrono::steady_clock::duration::zero();
   SearchTrace trace;
   EXPECT_EQ(cbs_search(tasks, map, options, nullptr, &trace), std::nullopt);
-  // Reports come at most once a second, and the first at once.
-  ASSERT_FALSE(reports.empty());
-  EXPECT_EQ(reports[0].nodes_examined, 1u);
-  EXPECT_EQ(reports[0].lowest_cost, trace.examined.at(0).cost);
-  for (size_t i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i].nodes_examined, reports[i - 1].nodes_examined);
+  // With no interval every examined node is reported, with its cost.
+  ASSERT_EQ(reports.size(), trace.examined.size());
+  for (size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].nodes_examined, i + 1);
+    EXPECT_EQ(reports[i].lowest_cost, trace.examined[i].cost);
+  }
 }
 
 TEST(CbsSearch, PackagesThatBlockEachOtherEndTheSearchAfterTheRoot) {

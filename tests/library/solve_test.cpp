@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -173,12 +174,18 @@ TEST(Solve, RefusesBitmapsOfTheWrongShape) {
   }
 }
 
-TEST(Solve, RefusesTimeLimitsThatAreNotPositive) {
+TEST(Solve, RefusesBadTimeLimitsAndProgressIntervals) {
   const pushplan::Problem problem = read(read_file((SOURCE / "examples/crossing.json").string()));
   for (const pushplan::Solver solver : {pushplan::Solver::Exact, pushplan::Solver::Fleet})
     for (const double limit : {-1.0, 0.0})
       EXPECT_EQ(description(pushplan::solve(problem, {solver, 5000, limit, 0})),
                 "the time limit must be a positive number of seconds");
+  for (const double every : {-0.5, 2e6, std::numeric_limits<double>::quiet_NaN()}) {
+    pushplan::SolveOptions options;
+    options.progress_every = every;
+    EXPECT_EQ(description(pushplan::solve(problem, options)),
+              "the progress interval must be a number of seconds from 0 to 1000000");
+  }
   // The exact solver draws no random numbers: any seed gives the executable's answer.
   EXPECT_EQ(pushplan::write_answer(solved(problem, {pushplan::Solver::Exact, 5000, std::nullopt, 7})) + "\n",
             read_file((SOURCE / "examples/crossing.out").string()));
@@ -227,16 +234,18 @@ TEST(Solve, ReportsTheExactSearchsProgress) {
   pushplan::SolveOptions options;
   options.budget = 10;
   options.progress = [&reports](const pushplan::Progress& now) { reports.push_back(now); };
+  options.progress_every = 0;
   const pushplan::Problem problem = read(read_file(LONG_SEARCH.string()));
   const pushplan::Answer answer = solved(problem, options);
   EXPECT_EQ(answer.reason, pushplan::NoPlanReason::BudgetSpent);
-  // The first report comes with the first set examined, the root, whose
+  // Reports come with every set examined, the first with the root, whose
   // paths are every robot's alone.
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports[0].attempts, 1u);
   EXPECT_EQ(reports[0].robots, problem.tasks.size());
   EXPECT_EQ(reports[0].lowest_path_lengths, answer.statistics.lone_path_lengths);
   EXPECT_FALSE(reports[0].best_path_lengths);
+  EXPECT_EQ(reports.size(), 10u);
 }
 
 }  // namespace

@@ -237,6 +237,13 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
   SplitMix64 random{options.seed};
   std::vector<AgentId> order = first_order(problem);
   std::optional<std::vector<IndexPath>> best;
+  const auto keep_if_cheapest = [&](std::vector<IndexPath>& paths) {
+    const uint64_t cost = cost_of(paths);
+    if (!best || cost < *solver.best_cost) {
+      best = std::move(paths);
+      solver.best_cost = cost;
+    }
+  };
   uint64_t cap = FIRST_CAP;
   uint64_t bumps = 0;
   // The robots that failed last: one failing again soon means bumping goes round in a circle.
@@ -247,11 +254,7 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
     ++solver.stats.attempts;
     Attempt result = solver.attempt(order, cap, first);
     if (!result.failed) {
-      const uint64_t cost = cost_of(result.paths);
-      if (!best || cost < *solver.best_cost) {
-        best = std::move(result.paths);
-        solver.best_cost = cost;
-      }
+      keep_if_cheapest(result.paths);
       if (!options.improve || !options.deadline) break;
       shuffle_order(order, problem, random);
       continue;
@@ -291,11 +294,7 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
       const RepairResult repaired = repair_collisions(problem, goals_of(problem), result.paths, budget, random);
       solver.stats.expansions += repaired.expansions;
       if (repaired.solved) {
-        const uint64_t cost = cost_of(result.paths);
-        if (!best || cost < *solver.best_cost) {
-          best = std::move(result.paths);
-          solver.best_cost = cost;
-        }
+        keep_if_cheapest(result.paths);
         if (!options.improve || !options.deadline) break;
         shuffle_order(order, problem, random);
         continue;

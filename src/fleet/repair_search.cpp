@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
+#include "fleet/search_loop.h"
 #include "fleet/seen_set.h"
 
 namespace {
-
-bool worse(const TimedScratch::Entry& a, const TimedScratch::Entry& b) {
-  if (a.priority != b.priority) return a.priority > b.priority;
-  if (a.time != b.time) return a.time < b.time;
-  return a.node > b.node;
-}
 
 struct Run {
   const FleetGrid& grid;
@@ -57,7 +52,7 @@ struct Run {
     scratch.costs.push_back(cost);
     scratch.open.push_back(
         {cost + estimate(time, robot, package), time, static_cast<int32_t>(scratch.nodes.size()) - 1});
-    std::push_heap(scratch.open.begin(), scratch.open.end(), worse);
+    std::push_heap(scratch.open.begin(), scratch.open.end(), open_worse);
   }
 
   void expand(int32_t index) {
@@ -106,26 +101,5 @@ TimedResult repair_search(const FleetGrid& grid, const RobotJob& job, AgentId ro
   Run run{grid, job, robot, table, limits, scratch, SeenSet{scratch}, table.latest_claim + 1};
   const int32_t package = job.package == NO_CELL ? job.start : job.package;
   run.add(0, job.start, package, -1, run.at(0, job.start) + (package != job.start ? run.at(0, package) : 0));
-  while (!scratch.open.empty()) {
-    std::pop_heap(scratch.open.begin(), scratch.open.end(), worse);
-    const int32_t index = scratch.open.back().node;
-    scratch.open.pop_back();
-    const TimedScratch::Node node = scratch.nodes[static_cast<size_t>(index)];
-    if (run.is_goal(node)) {
-      result.end = SearchEnd::Found;
-      result.path = run.path_to(index);
-      return result;
-    }
-    if (result.expansions >= limits.expansions) {
-      result.end = SearchEnd::Capped;
-      return result;
-    }
-    if ((result.expansions & 255) == 0 && limits.deadline && std::chrono::steady_clock::now() >= *limits.deadline) {
-      result.end = SearchEnd::TimedOut;
-      return result;
-    }
-    ++result.expansions;
-    run.expand(index);
-  }
-  return result;
+  return run_best_first(run, scratch, limits.expansions, limits.deadline);
 }

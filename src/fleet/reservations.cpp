@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "fleet/shift_back.h"
+
 namespace {
 
-constexpr uint64_t EMPTY_KEY = ~uint64_t{0};
+constexpr uint64_t EMPTY_KEY = EMPTY_CLAIM;
 
 uint64_t claim_key(int32_t time, int32_t cell) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(time)) << 32) | static_cast<uint32_t>(cell);
@@ -47,19 +49,7 @@ void erase(ClaimTable& table, uint64_t key) {
     if (table.keys[slot] == EMPTY_KEY) return;
     slot = (slot + 1) & mask;
   }
-  // Backward shift: an entry further on moves into the hole when the hole
-  // lies between its home slot and where it stands, so every probe stays unbroken.
-  size_t hole = slot;
-  for (size_t next = (hole + 1) & mask; table.keys[next] != EMPTY_KEY; next = (next + 1) & mask) {
-    const size_t home = slot_of(table, table.keys[next]);
-    const bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
-    if (!movable) continue;
-    table.keys[hole] = table.keys[next];
-    table.owners[hole] = table.owners[next];
-    hole = next;
-  }
-  table.keys[hole] = EMPTY_KEY;
-  table.owners[hole] = -1;
+  shift_back(table.keys, table.owners, slot, [&table](uint64_t moved) { return slot_of(table, moved); });
   --table.used;
 }
 

@@ -3,15 +3,10 @@
 #include <algorithm>
 
 #include "fleet/push_distance.h"
+#include "fleet/search_loop.h"
 #include "fleet/seen_set.h"
 
 namespace {
-
-bool worse(const TimedScratch::Entry& a, const TimedScratch::Entry& b) {
-  if (a.priority != b.priority) return a.priority > b.priority;
-  if (a.time != b.time) return a.time < b.time;
-  return a.node > b.node;
-}
 
 struct Run {
   const FleetGrid& grid;
@@ -54,7 +49,7 @@ struct Run {
     if (!seen.improve(seen_key(std::min(time, settle_time), robot, package), time)) return;
     scratch.nodes.push_back({time, robot, package, parent});
     scratch.open.push_back({priority, time, static_cast<int32_t>(scratch.nodes.size()) - 1});
-    std::push_heap(scratch.open.begin(), scratch.open.end(), worse);
+    std::push_heap(scratch.open.begin(), scratch.open.end(), open_worse);
   }
 
   // True when `robot` holds nothing in the way; otherwise counts it as a blocker.
@@ -123,28 +118,7 @@ TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reser
   }
   if (job.package != NO_CELL && job.package != job.goal && job.package >= grid.height * grid.width) return result;
   run.add(0, job.start, package, -1);
-  while (!scratch.open.empty()) {
-    std::pop_heap(scratch.open.begin(), scratch.open.end(), worse);
-    const int32_t index = scratch.open.back().node;
-    scratch.open.pop_back();
-    const TimedScratch::Node node = scratch.nodes[static_cast<size_t>(index)];
-    if (run.is_goal(node)) {
-      result.end = SearchEnd::Found;
-      result.path = run.path_to(index);
-      return result;
-    }
-    if (result.expansions >= limits.expansions) {
-      result.end = SearchEnd::Capped;
-      return result;
-    }
-    if ((result.expansions & 255) == 0 && limits.deadline && std::chrono::steady_clock::now() >= *limits.deadline) {
-      result.end = SearchEnd::TimedOut;
-      return result;
-    }
-    ++result.expansions;
-    run.expand(index);
-  }
-  return result;
+  return run_best_first(run, scratch, limits.expansions, limits.deadline);
 }
 
 std::vector<AgentId> worst_blockers(const TimedScratch& scratch, size_t count) {

@@ -5,18 +5,9 @@
 
 #include "coordinator/coordinator.h"
 #include "coordinator/reference_detector.h"
+#include "support/grid_rows.h"
 
 namespace {
-
-CellMap map_of(std::initializer_list<const char*> rows) {
-  GridRows grid;
-  for (const char* row : rows) {
-    std::vector<std::string> cells;
-    for (const char* c = row; *c; ++c) cells.emplace_back(1, *c);
-    grid.push_back(cells);
-  }
-  return build_cell_map(grid);
-}
 
 Task push(Cell start, Cell package, Cell goal) { return {start, package, goal}; }
 Task idle(Cell start) { return {start, std::nullopt, start}; }

@@ -11,16 +11,7 @@
 #include "model/cell.h"
 #include "planner/planner.h"
 #include "planner/types.h"
-
-inline CellMap map_of(const std::vector<std::string>& text) {
-  GridRows rows;
-  for (const std::string& line : text) {
-    std::vector<std::string> row;
-    for (char c : line) row.push_back(std::string(1, c));
-    rows.push_back(row);
-  }
-  return build_cell_map(rows);
-}
+#include "support/grid_rows.h"
 
 // One robot planned by `planner`, its statistics dropped.
 inline std::optional<Path> plan_alone(const CellMap& map, Cell start, std::optional<Cell> package, Cell goal,

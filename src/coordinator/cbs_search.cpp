@@ -60,6 +60,14 @@ Shared<Path> block_for(Path&& path, const Shared<Path>& parent_path) {
   return path == *parent_path ? parent_path : Shared<Path>(std::move(path));
 }
 
+bool same_path(const Shared<Path>& a, const Shared<Path>& b) { return a == b || *a == *b; }
+
+// Ends the search without an answer, saying why.
+std::optional<std::vector<Path>> ended(Search& search, CbsEnd end) {
+  search.counts.end = end;
+  return std::nullopt;
+}
+
 // The path of `robot` under `set`, or only its arrival, or neither when there
 // is none, planned at most once per search: the planner is a pure function
 // of the task and the SET of its constraints (it indexes them into hash
@@ -70,7 +78,7 @@ PlanMemo::Answer path_under(Search& search, AgentId robot, const Shared<Constrai
   if (const PlanMemo::Answer* known = find_answer(search.memo, robot, set)) {
     if (!known->path) return *known;
     const Shared<Path>& block = *known->path;
-    return {.path = block == parent_path || *block == *parent_path ? parent_path : block, .arrival = {}};
+    return {.path = same_path(block, parent_path) ? parent_path : block, .arrival = {}};
   }
   PlannedArrival planned = plan_arrival(search.planner, search.map, search.tasks.at(static_cast<size_t>(robot)),
                                         set->items, search.counts.planner);
@@ -100,7 +108,7 @@ Settled settle_pending(Search& search, CbsNode& node) {
     path = block_for(std::move(*planned), parent_path);
     if (known) *known = {.path = path, .arrival = {}};
   }
-  if (*path == parent_path || **path == *parent_path) {
+  if (same_path(*path, parent_path)) {
     // Every path is the parent's, so the scan meets the parent's conflict first.
     node.known_conflict = pending.parent_conflict;
   } else {
@@ -163,14 +171,10 @@ std::optional<std::vector<Path>> run(Search& search) {
   for (AgentId a = 0; a < robots; ++a) {
     root.constraints.push_back(no_constraints);
     auto path = plan(search, a, {});
-    if (stopped(search)) {
-      search.counts.end = CbsEnd::TimeLimit;
-      return std::nullopt;
-    }
+    if (stopped(search)) return ended(search, CbsEnd::TimeLimit);
     if (!path) {
-      search.counts.end = CbsEnd::RootUnplanned;
       search.counts.unplanned_robot = a;
-      return std::nullopt;
+      return ended(search, CbsEnd::RootUnplanned);
     }
     root.paths.emplace_back(std::move(*path));
   }
@@ -182,9 +186,8 @@ std::optional<std::vector<Path>> run(Search& search) {
   // goal, so with a package that can never move none is ever accepted, and
   // searching the tree would only spend its budget.
   if (const auto robot = frozen_off_goal(search.tasks, search.map)) {
-    search.counts.end = CbsEnd::PackagesFrozen;
     search.counts.unplanned_robot = *robot;
-    return std::nullopt;
+    return ended(search, CbsEnd::PackagesFrozen);
   }
   root.id = 0;
   push_open(search, std::move(root));
@@ -192,23 +195,15 @@ std::optional<std::vector<Path>> run(Search& search) {
   uint32_t budget = search.options.node_budget;
   while (!search.open.empty()) {
     CbsNode node = pop_open(search);
-    if (budget == 0) {
-      search.counts.end = CbsEnd::BudgetSpent;
-      return std::nullopt;
-    }
-    if (search.options.deadline && std::chrono::steady_clock::now() >= *search.options.deadline) {
-      search.counts.end = CbsEnd::TimeLimit;
-      return std::nullopt;
-    }
+    if (budget == 0) return ended(search, CbsEnd::BudgetSpent);
+    if (search.options.deadline && std::chrono::steady_clock::now() >= *search.options.deadline)
+      return ended(search, CbsEnd::TimeLimit);
     --budget;
     ++search.counts.nodes_examined;
     report_progress(search, node);
     if (node.pending) {
       const Settled settled = settle_pending(search, node);
-      if (settled == Settled::Stopped) {
-        search.counts.end = CbsEnd::TimeLimit;
-        return std::nullopt;
-      }
+      if (settled == Settled::Stopped) return ended(search, CbsEnd::TimeLimit);
       // A path the arrival promised and the search did not find would be
       // the planner's fault; the node is then dropped like a failed child.
       if (settled == Settled::NoPath) continue;
@@ -233,10 +228,7 @@ std::optional<std::vector<Path>> run(Search& search) {
       const AgentId robot = first ? conflict.agent1 : conflict.agent2;
       const Constraint constraint = constraint_for(conflict, first);
       auto child = make_child(search, node, robot, constraint);
-      if (stopped(search)) {
-        search.counts.end = CbsEnd::TimeLimit;
-        return std::nullopt;
-      }
+      if (stopped(search)) return ended(search, CbsEnd::TimeLimit);
       if (child) child->id = ++search.last_id;
       if (search.trace)
         search.trace->children.push_back(
@@ -244,8 +236,7 @@ std::optional<std::vector<Path>> run(Search& search) {
       if (child) push_open(search, std::move(*child));
     }
   }
-  search.counts.end = CbsEnd::OpenEmpty;
-  return std::nullopt;
+  return ended(search, CbsEnd::OpenEmpty);
 }
 
 }  // namespace

@@ -39,14 +39,20 @@ struct Frozen {
   std::vector<PackageAt> by_cell;  // every package, by cell
   std::vector<uint8_t> held;       // per robot: its package is still in the set
 
-  // Whether a package still in the set stands on `cell`.
-  bool holds_frozen(Cell cell) const {
+  // Calls `visit(robot)` for the robot of every package on `cell`, until one call returns true; whether one did.
+  template <class Visit>
+  bool any_at(Cell cell, Visit visit) const {
     const int64_t key = key_of(cell);
     auto at = std::lower_bound(by_cell.begin(), by_cell.end(), key,
                                [](const PackageAt& entry, int64_t wanted) { return entry.key < wanted; });
     for (; at != by_cell.end() && at->key == key; ++at)
-      if (held[static_cast<size_t>(at->robot)]) return true;
+      if (visit(at->robot)) return true;
     return false;
+  }
+
+  // Whether a package still in the set stands on `cell`.
+  bool holds_frozen(Cell cell) const {
+    return any_at(cell, [this](AgentId robot) { return held[static_cast<size_t>(robot)] != 0; });
   }
 
   // Whether the robot's package could be pushed one way, with the set as it stands.
@@ -92,16 +98,14 @@ std::optional<AgentId> frozen_off_goal(const TaskList& tasks, const CellMap& map
     frozen.held[static_cast<size_t>(robot)] = 0;
     const Cell package = *tasks[static_cast<size_t>(robot)].package;
     for (const Cell step : STEPS) {
-      const int64_t key = key_of(shifted(package, step));
-      auto at = std::lower_bound(frozen.by_cell.begin(), frozen.by_cell.end(), key,
-                                 [](const PackageAt& entry, int64_t wanted) { return entry.key < wanted; });
-      for (; at != frozen.by_cell.end() && at->key == key; ++at) {
-        const auto other = static_cast<size_t>(at->robot);
+      frozen.any_at(shifted(package, step), [&](AgentId neighbour) {
+        const auto other = static_cast<size_t>(neighbour);
         if (frozen.held[other] && !queued[other] && is_free(map, *tasks[other].package)) {
           queued[other] = 1;
-          pending.push_back(at->robot);
+          pending.push_back(neighbour);
         }
-      }
+        return false;
+      });
     }
   }
   for (size_t a = 0; a < tasks.size(); ++a)

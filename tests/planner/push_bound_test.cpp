@@ -118,19 +118,11 @@ TEST(PushBound, NeverExceedsTheStepsNeededAndIsInfiniteExactlyWhenStuck) {
       {".......", "..#.#..", "..#.#..", "..#.#..", "......."},
   };
   for (const auto& rows : fixed) check_map(rows);
-  uint64_t state = 7;
+  SplitMix64 random{7};
   for (int round = 0; round < 60; ++round) {
-    auto next = [&state] {
-      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-      return static_cast<uint32_t>(state >> 33);
-    };
-    const int height = 1 + static_cast<int>(next() % 6);
-    const int width = 1 + static_cast<int>(next() % 6);
-    const uint32_t blocked = next() % 45;
-    std::vector<std::string> rows(static_cast<size_t>(height));
-    for (auto& row : rows)
-      for (int c = 0; c < width; ++c) row += next() % 100 < blocked ? '#' : '.';
-    check_map(rows);
+    const int height = 1 + static_cast<int>(random.below(6));
+    const int width = 1 + static_cast<int>(random.below(6));
+    check_map(random_rows(random, height, width, random.below(45)));
   }
 }
 

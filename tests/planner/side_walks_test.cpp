@@ -71,18 +71,11 @@ TEST(SideWalks, AreTheWalksAroundTheCell) {
   };
   int pairs = 0;
   for (const auto& rows : fixed) pairs += check_map(rows, true);
-  uint64_t state = 11;
-  auto next = [&state] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state >> 33);
-  };
+  SplitMix64 random{11};
   for (int round = 0; round < 80; ++round) {
-    const int height = 2 + static_cast<int>(next() % 12);
-    const int width = 2 + static_cast<int>(next() % 12);
-    const uint32_t blocked = next() % 40;
-    std::vector<std::string> rows(static_cast<size_t>(height));
-    for (auto& row : rows)
-      for (int c = 0; c < width; ++c) row += next() % 100 < blocked ? '#' : '.';
+    const int height = 2 + static_cast<int>(random.below(12));
+    const int width = 2 + static_cast<int>(random.below(12));
+    std::vector<std::string> rows = random_rows(random, height, width, random.below(40));
     rows[0][0] = rows[0][1] = rows[1][0] = rows[1][1] = '.';  // a cell with two sides in one group at least
     pairs += check_map(rows, true);
   }

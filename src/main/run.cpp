@@ -81,10 +81,18 @@ std::string answer_document(std::optional<std::vector<Path>>&& solution) {
   return write_output(output);
 }
 
-std::variant<std::string, RunFailure> run_document(std::string_view input_bytes) {
-  auto problem = read_problem(input_bytes);
+namespace {
+
+// The answer document to a problem as read, or the reader's failure.
+std::variant<std::string, RunFailure> answer_read(std::variant<PlanningProblem, RunFailure>&& problem) {
   if (auto* failure = std::get_if<RunFailure>(&problem)) return std::move(*failure);
   return answer_document(plan_problem(std::get<PlanningProblem>(problem)));
+}
+
+}  // namespace
+
+std::variant<std::string, RunFailure> run_document(std::string_view input_bytes) {
+  return answer_read(read_problem(input_bytes));
 }
 
 std::string render_failure(const RunFailure& failure) { return "pushplan: " + failure.description + "\n"; }
@@ -96,8 +104,7 @@ namespace {
 std::variant<std::string, RunFailure> run_owned_document(std::string&& input_bytes) {
   auto problem = read_problem(input_bytes);
   std::string().swap(input_bytes);
-  if (auto* failure = std::get_if<RunFailure>(&problem)) return std::move(*failure);
-  return answer_document(plan_problem(std::get<PlanningProblem>(problem)));
+  return answer_read(std::move(problem));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "library/conversion.h"
 
 #include <string>
+#include <utility>
 
 #include "documents/task_preparation.h"
 
@@ -11,6 +12,13 @@ Cell internal_cell(pushplan::Cell cell) { return {cell.row, cell.column}; }
 pushplan::Cell public_cell(Cell cell) { return {cell.row, cell.column}; }
 
 CellPair cell_pair(pushplan::Cell cell) { return {cell.row, cell.column}; }
+
+ResultEntry result_entry(std::string key, const std::vector<pushplan::Step>& steps) {
+  ResultEntry entry{.key = std::move(key), .steps = {}};
+  entry.steps.reserve(steps.size());
+  for (const pushplan::Step& step : steps) entry.steps.push_back({cell_pair(step.robot), cell_pair(step.package)});
+  return entry;
+}
 
 std::variant<CellMap, pushplan::Error> rows_map(const GridRows& rows) {
   if (auto why = check_grid(rows)) return pushplan::Error{*why};
@@ -62,23 +70,16 @@ pushplan::RobotPath public_path(const Path& path) {
 }
 
 std::vector<ResultEntry> result_entries(const std::vector<pushplan::RobotPath>& plan) {
-  std::vector<ResultEntry> entries(plan.size());
-  for (size_t robot = 0; robot < plan.size(); ++robot) {
-    entries[robot].key = std::to_string(robot);
-    entries[robot].steps.reserve(plan[robot].size());
-    for (const pushplan::Step& step : plan[robot])
-      entries[robot].steps.push_back({cell_pair(step.robot), cell_pair(step.package)});
-  }
+  std::vector<ResultEntry> entries;
+  entries.reserve(plan.size());
+  for (size_t robot = 0; robot < plan.size(); ++robot)
+    entries.push_back(result_entry(std::to_string(robot), plan[robot]));
   return entries;
 }
 
 std::vector<ResultEntry> result_entries(const std::vector<pushplan::PlanEntry>& entries) {
-  std::vector<ResultEntry> converted(entries.size());
-  for (size_t index = 0; index < entries.size(); ++index) {
-    converted[index].key = entries[index].key;
-    converted[index].steps.reserve(entries[index].steps.size());
-    for (const pushplan::Step& step : entries[index].steps)
-      converted[index].steps.push_back({cell_pair(step.robot), cell_pair(step.package)});
-  }
+  std::vector<ResultEntry> converted;
+  converted.reserve(entries.size());
+  for (const pushplan::PlanEntry& entry : entries) converted.push_back(result_entry(entry.key, entry.steps));
   return converted;
 }

@@ -3,11 +3,10 @@
 #include <utility>
 
 #include "common/plan_reader.h"
-#include "documents/input.h"
 #include "documents/output.h"
-#include "documents/task_preparation.h"
 #include "documents/utf8_check.h"
 #include "library/conversion.h"
+#include "main/run.h"
 #include "pushplan/check.h"
 #include "pushplan/problem.h"
 #include "pushplan/solve.h"
@@ -55,29 +54,21 @@ GridRows rows_of(const BlockedBitmap& bitmap) {
 
 }  // namespace
 
-// The driver's own order of checks, so that a document is refused with the
-// description the executable gives it.
 std::variant<Problem, Error> read_problem(std::string_view json) {
-  if (!is_valid_utf8(json)) return Error{"stream did not contain valid UTF-8"};
-  auto parsed = parse_input(json);
-  if (auto* error = std::get_if<ParseError>(&parsed)) return Error{render_parse_error(*error)};
-  Input& input = std::get<Input>(parsed);
-  auto prepared = prepare_tasks(std::move(input.tasks));
-  if (auto* why = std::get_if<std::string>(&prepared)) return Error{*why};
-  const TaskList& tasks = std::get<TaskList>(prepared);
-  if (!tasks.empty())
-    if (auto why = check_grid(input.grid)) return Error{*why};
+  auto read = ::read_document(json);
+  if (auto* failure = std::get_if<RunFailure>(&read)) return Error{std::move(failure->description)};
+  ReadDocument& document = std::get<ReadDocument>(read);
 
   Problem problem;
-  problem.tasks.reserve(tasks.size());
-  for (const ::Task& task : tasks) {
+  problem.tasks.reserve(document.tasks.size());
+  for (const ::Task& task : document.tasks) {
     Task entry{.robot = {task.start.row, task.start.column},
                .package = std::nullopt,
                .goal = {task.goal.row, task.goal.column}};
     if (task.package) entry.package = Cell{task.package->row, task.package->column};
     problem.tasks.push_back(entry);
   }
-  problem.grid = std::move(input.grid);
+  problem.grid = std::move(document.grid);
   return problem;
 }
 

@@ -53,7 +53,7 @@ std::optional<RunFailure> write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::variant<PlanningProblem, RunFailure> read_problem(std::string_view input_bytes) {
+std::variant<ReadDocument, RunFailure> read_document(std::string_view input_bytes) {
   if (!is_valid_utf8(input_bytes)) return RunFailure{"stream did not contain valid UTF-8"};
 
   auto parsed = parse_input(input_bytes);
@@ -62,11 +62,18 @@ std::variant<PlanningProblem, RunFailure> read_problem(std::string_view input_by
 
   auto prepared = prepare_tasks(std::move(input.tasks));
   if (auto* problem = std::get_if<std::string>(&prepared)) return RunFailure{*problem};
-  PlanningProblem problem{.tasks = std::move(std::get<TaskList>(prepared)), .map = {}};
-  if (!problem.tasks.empty()) {
-    if (auto why = check_grid(input.grid)) return RunFailure{*why};
-    problem.map = build_cell_map(input.grid);
-  }
+  ReadDocument document{.grid = std::move(input.grid), .tasks = std::move(std::get<TaskList>(prepared))};
+  if (!document.tasks.empty())
+    if (auto why = check_grid(document.grid)) return RunFailure{*why};
+  return document;
+}
+
+std::variant<PlanningProblem, RunFailure> read_problem(std::string_view input_bytes) {
+  auto read = read_document(input_bytes);
+  if (auto* failure = std::get_if<RunFailure>(&read)) return std::move(*failure);
+  ReadDocument& document = std::get<ReadDocument>(read);
+  PlanningProblem problem{.tasks = std::move(document.tasks), .map = {}};
+  if (!problem.tasks.empty()) problem.map = build_cell_map(document.grid);
   return problem;
 }
 

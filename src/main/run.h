@@ -30,8 +30,17 @@ struct PlanningProblem {
   CellMap map;
 };
 
+// A document that passed reading: its grid as the rows it holds.
+struct ReadDocument {
+  GridRows grid;
+  TaskList tasks;
+};
+
 // The UTF-8 check, the reader, the task preparation and, when there are
 // tasks, the grid check.
+std::variant<ReadDocument, RunFailure> read_document(std::string_view input_bytes);
+
+// read_document, and the cell map of the grid when there are tasks.
 std::variant<PlanningProblem, RunFailure> read_problem(std::string_view input_bytes);
 
 // The coordinator's answer; with no robots there is nothing to plan.

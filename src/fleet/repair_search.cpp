@@ -75,16 +75,6 @@ struct Run {
       }
     }
   }
-
-  IndexPath path_to(int32_t index) const {
-    IndexPath path;
-    for (int32_t node = index; node >= 0; node = scratch.nodes[static_cast<size_t>(node)].parent) {
-      const auto& step = scratch.nodes[static_cast<size_t>(node)];
-      path.push_back({step.robot, step.package});
-    }
-    std::reverse(path.begin(), path.end());
-    return path;
-  }
 };
 
 }  // namespace

@@ -86,16 +86,6 @@ struct Run {
       add(next, cell, beyond, index);
     }
   }
-
-  IndexPath path_to(int32_t index) const {
-    IndexPath path;
-    for (int32_t at = index; at >= 0; at = scratch.nodes[static_cast<size_t>(at)].parent) {
-      const auto& node = scratch.nodes[static_cast<size_t>(at)];
-      path.push_back({node.robot, node.package});
-    }
-    std::reverse(path.begin(), path.end());
-    return path;
-  }
 };
 
 }  // namespace

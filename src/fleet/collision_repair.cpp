@@ -4,6 +4,7 @@
 
 #include "fleet/path_table.h"
 #include "fleet/repair_search.h"
+#include "fleet/shuffle.h"
 
 namespace {
 
@@ -16,10 +17,6 @@ constexpr int32_t PENALTY = 16;
 // The penalty doubles after every STALE_STEP rounds without fewer collisions, at most this many times.
 constexpr uint64_t MOST_DOUBLINGS = 6;
 constexpr uint64_t STALE_STEP = 50;
-
-void shuffle(std::vector<AgentId>& items, SplitMix64& random) {
-  for (size_t i = items.size(); i > 1; --i) std::swap(items[i - 1], items[random.next() % i]);
-}
 
 void sort_unique(std::vector<AgentId>& robots) {
   std::sort(robots.begin(), robots.end());

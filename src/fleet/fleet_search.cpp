@@ -7,6 +7,7 @@
 #include "fleet/fleet.h"
 #include "fleet/fleet_problem.h"
 #include "fleet/reservations.h"
+#include "fleet/shuffle.h"
 #include "fleet/timed_search.h"
 #include "model/random.h"
 
@@ -32,11 +33,6 @@ constexpr uint64_t BUMPS_BEFORE_SHUFFLE = 64;
 // as a first search, and rounds enough for a few hundred robots left over.
 constexpr uint64_t REPAIR_ROUNDS = 20000;
 constexpr uint64_t REPAIR_STALE_ROUNDS = 300;
-
-// Fisher-Yates with our own draws, so that an order is the same on every standard library.
-void shuffle(std::vector<AgentId>& items, SplitMix64& random) {
-  for (size_t i = items.size(); i > 1; --i) std::swap(items[i - 1], items[random.next() % i]);
-}
 
 struct Attempt {
   std::vector<IndexPath> paths;

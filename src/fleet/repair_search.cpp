@@ -42,8 +42,8 @@ struct Run {
 
   void add(int32_t time, int32_t robot, int32_t package, int32_t parent, int32_t collisions) {
     if (time > LAST_TIME || (limits.penalty == NO_COLLISIONS && collisions > 0)) return;
-    if (job.package != NO_CELL && package != job.goal &&
-        (package >= grid.height * grid.width || (*job.distances)[static_cast<size_t>(package)] == UNREACHABLE))
+    // A moved package stands on the map: one off it never gets past the start check.
+    if (job.package != NO_CELL && package != job.goal && (*job.distances)[static_cast<size_t>(package)] == UNREACHABLE)
       return;
     const int32_t cost =
         (parent < 0 ? 0 : scratch.costs[static_cast<size_t>(parent)] + 1) + limits.penalty * collisions;
@@ -74,16 +74,6 @@ struct Run {
         if (beyond != NO_CELL) add(next, cell, beyond, index, step + at(next, beyond) + swap(next, cell, beyond));
       }
     }
-  }
-
-  IndexPath path_to(int32_t index) const {
-    IndexPath path;
-    for (int32_t node = index; node >= 0; node = scratch.nodes[static_cast<size_t>(node)].parent) {
-      const auto& step = scratch.nodes[static_cast<size_t>(node)];
-      path.push_back({step.robot, step.package});
-    }
-    std::reverse(path.begin(), path.end());
-    return path;
   }
 };
 

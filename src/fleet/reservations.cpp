@@ -8,15 +8,7 @@ namespace {
 
 constexpr uint64_t EMPTY_KEY = EMPTY_CLAIM;
 
-uint64_t claim_key(int32_t time, int32_t cell) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(time)) << 32) | static_cast<uint32_t>(cell);
-}
-
-size_t slot_of(const ClaimTable& table, uint64_t key) {
-  uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
-  mixed ^= mixed >> 29;
-  return static_cast<size_t>(mixed) & (table.keys.size() - 1);
-}
+size_t slot_of(const ClaimTable& table, uint64_t key) { return claim_home(key, table.keys.size()); }
 
 void grow(ClaimTable& table) {
   ClaimTable bigger;

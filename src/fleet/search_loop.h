@@ -1,7 +1,7 @@
 // The best-first loop the fleet's two timed searches share: the open list of
 // the scratch, lowest priority first, then the later time, then the earlier
 // node; a run ends at its first goal, at its expansion cap or, looking at the
-// clock every 256 expansions, at its deadline.
+// clock every 256 expansions, at its deadline; and the path back to a node.
 #pragma once
 
 #include <algorithm>
@@ -16,8 +16,19 @@ inline bool open_worse(const TimedScratch::Entry& a, const TimedScratch::Entry& 
   return a.node > b.node;
 }
 
-// `run` offers is_goal(node), path_to(index) and expand(index), which puts
-// successors on the open list with open_worse.
+// The steps from the start node to node `index`, following the parents.
+inline IndexPath path_to(const TimedScratch& scratch, int32_t index) {
+  IndexPath path;
+  for (int32_t at = index; at >= 0; at = scratch.nodes[static_cast<size_t>(at)].parent) {
+    const auto& node = scratch.nodes[static_cast<size_t>(at)];
+    path.push_back({node.robot, node.package});
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+// `run` offers is_goal(node) and expand(index), which puts successors on the
+// open list with open_worse.
 template <class Run>
 TimedResult run_best_first(Run& run, TimedScratch& scratch, uint64_t expansion_cap,
                            const std::optional<std::chrono::steady_clock::time_point>& deadline) {
@@ -29,7 +40,7 @@ TimedResult run_best_first(Run& run, TimedScratch& scratch, uint64_t expansion_c
     const TimedScratch::Node node = scratch.nodes[static_cast<size_t>(index)];
     if (run.is_goal(node)) {
       result.end = SearchEnd::Found;
-      result.path = run.path_to(index);
+      result.path = path_to(scratch, index);
       return result;
     }
     if (result.expansions >= expansion_cap) {

@@ -41,9 +41,8 @@ struct Run {
     if (time > LAST_TIME) return;
     int32_t priority = time;
     if (job.package != NO_CELL) {
-      if (package != job.goal &&
-          (package >= grid.height * grid.width || (*job.distances)[static_cast<size_t>(package)] == UNREACHABLE))
-        return;
+      // A moved package stands on the map: one off it never gets past the start check.
+      if (package != job.goal && (*job.distances)[static_cast<size_t>(package)] == UNREACHABLE) return;
       priority += estimate(time, robot, package);
     }
     if (!seen.improve(seen_key(std::min(time, settle_time), robot, package), time)) return;
@@ -85,16 +84,6 @@ struct Run {
         continue;
       add(next, cell, beyond, index);
     }
-  }
-
-  IndexPath path_to(int32_t index) const {
-    IndexPath path;
-    for (int32_t at = index; at >= 0; at = scratch.nodes[static_cast<size_t>(at)].parent) {
-      const auto& node = scratch.nodes[static_cast<size_t>(at)];
-      path.push_back({node.robot, node.package});
-    }
-    std::reverse(path.begin(), path.end());
-    return path;
   }
 };
 

@@ -43,20 +43,29 @@ void erase(PathTable& table, uint64_t key, AgentId owner) {
   --table.used;
 }
 
+// Whether `found(owner)` holds for a robot whose path claims `cell` at
+// `time`; the robots are asked in turn until one does.
+template <typename Found>
+bool any_claim(const PathTable& table, int32_t time, int32_t cell, Found found) {
+  const uint64_t key = claim_key(time, cell);
+  for (size_t slot = home_of(table, key); table.keys[slot] != EMPTY_KEY; slot = (slot + 1) & (table.keys.size() - 1))
+    if (table.keys[slot] == key && found(table.owners[slot])) return true;
+  return false;
+}
+
 // Calls `visit(owner)` for every robot whose path claims `cell` at `time`.
 template <typename Visit>
 void for_claims(const PathTable& table, int32_t time, int32_t cell, Visit visit) {
-  const uint64_t key = claim_key(time, cell);
-  for (size_t slot = home_of(table, key); table.keys[slot] != EMPTY_KEY; slot = (slot + 1) & (table.keys.size() - 1))
-    if (table.keys[slot] == key) visit(table.owners[slot]);
+  any_claim(table, time, cell, [&visit](AgentId owner) {
+    visit(owner);
+    return false;
+  });
 }
 
 bool holds(const PathTable& table, AgentId robot, int32_t time, int32_t cell) {
   for (const auto& [owner, since] : table.parked[static_cast<size_t>(cell)])
     if (owner == robot && since <= time) return true;
-  bool found = false;
-  for_claims(table, time, cell, [&](AgentId owner) { found = found || owner == robot; });
-  return found;
+  return any_claim(table, time, cell, [robot](AgentId owner) { return owner == robot; });
 }
 
 // The cells a step holds: one for a robot without a package.
@@ -108,12 +117,7 @@ void remove_path(PathTable& table, AgentId robot, const IndexPath& path) {
   for (const IndexStep& step : path) {
     for (const int32_t cell : {step.robot, step.package}) {
       auto& latest = table.last_claim[static_cast<size_t>(cell)];
-      while (latest >= 0) {
-        bool any = false;
-        for_claims(table, latest, cell, [&](AgentId) { any = true; });
-        if (any) break;
-        --latest;
-      }
+      while (latest >= 0 && !any_claim(table, latest, cell, [](AgentId) { return true; })) --latest;
     }
   }
 }

@@ -85,6 +85,13 @@ FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map) {
   return problem;
 }
 
+std::vector<uint8_t> goals_of(const FleetProblem& problem) {
+  std::vector<uint8_t> goals(static_cast<size_t>(grid_size(problem.grid)), 0);
+  for (const RobotJob& job : problem.jobs)
+    if (job.package != NO_CELL) goals[static_cast<size_t>(job.goal)] = 1;
+  return goals;
+}
+
 Path to_path(const FleetGrid& grid, const IndexPath& path) {
   Path cells;
   cells.reserve(path.size());

@@ -25,4 +25,8 @@ struct FleetProblem {
 
 FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map);
 
+// Per map cell: 1 on the goal of a robot with a package. A robot that ends on
+// another's goal would shut that goal for good.
+std::vector<uint8_t> goals_of(const FleetProblem& problem);
+
 Path to_path(const FleetGrid& grid, const IndexPath& path);

@@ -42,14 +42,6 @@ struct Attempt {
   size_t planned = 0;
 };
 
-// The goals of the robots with packages: a robot that ends on another's goal would shut that goal for good.
-std::vector<uint8_t> goals_of(const FleetProblem& problem) {
-  std::vector<uint8_t> goals(static_cast<size_t>(grid_size(problem.grid)), 0);
-  for (const RobotJob& job : problem.jobs)
-    if (job.package != NO_CELL) goals[static_cast<size_t>(job.goal)] = 1;
-  return goals;
-}
-
 struct Solver {
   const FleetProblem& problem;
   const FleetOptions& options;

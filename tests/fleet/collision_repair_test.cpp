@@ -60,13 +60,6 @@ Problem load(const std::string& text) {
   return std::get<Problem>(std::move(loaded));
 }
 
-std::vector<uint8_t> goals_of(const FleetProblem& problem) {
-  std::vector<uint8_t> goals(static_cast<size_t>(grid_size(problem.grid)), 0);
-  for (const RobotJob& job : problem.jobs)
-    if (job.package != NO_CELL) goals[static_cast<size_t>(job.goal)] = 1;
-  return goals;
-}
-
 // Each robot's path as if it were alone on the map; robots in `skip` get none.
 std::vector<IndexPath> alone_paths(const FleetProblem& problem, const std::vector<AgentId>& skip) {
   const PathTable nobody = empty_path_table(grid_size(problem.grid));

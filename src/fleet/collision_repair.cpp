@@ -144,7 +144,8 @@ struct Repair {
     uint64_t best = total, stale = 0;
     std::vector<AgentId> colliding, met, touched;
     while (total > 0) {
-      if (result.rounds >= budget.rounds || stale >= budget.stale_rounds || out_of_time()) {
+      if (result.rounds >= budget.rounds || stale >= budget.stale_rounds ||
+          result.expansions >= budget.total_expansions || out_of_time()) {
         for (size_t robot = 0; robot < robots; ++robot)
           if (counts[robot]) result.colliding.push_back(static_cast<AgentId>(robot));
         return;

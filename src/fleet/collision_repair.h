@@ -14,9 +14,10 @@
 #include "model/random.h"
 
 struct RepairBudget {
-  uint64_t expansions = 0;    // per search
-  uint64_t rounds = 0;        // groups planned again at most
-  uint64_t stale_rounds = 0;  // rounds in a row without fewer collisions before giving up
+  uint64_t expansions = 0;                 // per search
+  uint64_t rounds = 0;                     // groups planned again at most
+  uint64_t stale_rounds = 0;               // rounds in a row without fewer collisions before giving up
+  uint64_t total_expansions = UINT64_MAX;  // over all its searches, after which the round in hand is its last
   std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 

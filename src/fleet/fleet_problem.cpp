@@ -85,6 +85,21 @@ FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map) {
   return problem;
 }
 
+void add_state_distances(FleetProblem& problem) {
+  const auto cells = static_cast<uint64_t>(problem.grid.height) * static_cast<uint64_t>(problem.grid.width);
+  if (cells > static_cast<uint64_t>(STATE_TABLE_MOST_CELLS)) return;
+  for (RobotJob& job : problem.jobs) {
+    if (job.package == NO_CELL || !job.distances) continue;
+    auto table = problem.states.find(job.goal);
+    if (table == problem.states.end()) {
+      if ((problem.states.size() + 1) * cells * cells > STATE_TABLES_MOST_BYTES) continue;
+      auto distances = std::make_unique<StateDistances>(state_distances(problem.grid, job.goal));
+      table = problem.states.emplace(job.goal, std::move(distances)).first;
+    }
+    job.states = table->second.get();
+  }
+}
+
 std::vector<uint8_t> goals_of(const FleetProblem& problem) {
   std::vector<uint8_t> goals(static_cast<size_t>(grid_size(problem.grid)), 0);
   for (const RobotJob& job : problem.jobs)

@@ -20,10 +20,17 @@ struct FleetProblem {
   FleetGrid grid;
   std::vector<RobotJob> jobs;                                   // indexed by AgentId
   std::map<int32_t, std::unique_ptr<PushDistances>> distances;  // by goal index
+  std::map<int32_t, std::unique_ptr<StateDistances>> states;    // by goal index, once add_state_distances ran
   std::optional<std::string> impossible;
 };
 
 FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map);
+
+// Gives the robots with packages the state distances of their goals, on maps
+// of at most STATE_TABLE_MOST_CELLS cells, in ascending robot order while the
+// tables weigh at most STATE_TABLES_MOST_BYTES.
+inline constexpr uint64_t STATE_TABLES_MOST_BYTES = uint64_t{128} << 20;
+void add_state_distances(FleetProblem& problem);
 
 // Per map cell: 1 on the goal of a robot with a package. A robot that ends on
 // another's goal would shut that goal for good.

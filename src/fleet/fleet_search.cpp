@@ -33,6 +33,10 @@ constexpr uint64_t BUMPS_BEFORE_SHUFFLE = 64;
 // as a first search, and rounds enough for a few hundred robots left over.
 constexpr uint64_t REPAIR_ROUNDS = 20000;
 constexpr uint64_t REPAIR_STALE_ROUNDS = 300;
+// Expansions over the whole repair: enough for its rounds on big fleets, yet
+// a small fleet whose collisions will not go away leaves the time to new orders.
+constexpr uint64_t REPAIR_LEAST_EXPANSIONS = uint64_t{1} << 22;
+constexpr uint64_t REPAIR_EXPANSIONS_PER_ROBOT = uint64_t{1} << 17;
 
 struct Attempt {
   std::vector<IndexPath> paths;
@@ -50,6 +54,55 @@ struct Solver {
   Clock::time_point next_report = Clock::now() + options.progress_every;
   std::optional<uint64_t> best_cost{};
 
+  // Once the first order and its repair have failed on a small map, the
+  // solver takes more care: exact state distances guide every search, and
+  // each pusher's own route (its shortest plan with the map to itself) is
+  // known. A robot that ends on another's route may shut it out (a pusher
+  // parked in the only passage to another's goal), so the searches first
+  // keep the ends of their paths off the routes of the others.
+  bool careful = false;
+  std::vector<std::vector<int32_t>> routes{};  // per robot: the cells its route uses, ascending
+  std::vector<uint16_t> route_use{};           // per cell: the routes through it
+  std::vector<uint8_t> keep_off{};             // per cell: another's goal, or on some route
+
+  // Called once the problem's jobs have their state distances.
+  void take_care(const std::vector<uint8_t>& goals) {
+    careful = true;
+    const int32_t cells = grid_size(problem.grid);
+    routes.assign(problem.jobs.size(), {});
+    route_use.assign(static_cast<size_t>(cells), 0);
+    const Reservations none = empty_reservations(cells);
+    for (size_t robot = 0; robot < problem.jobs.size(); ++robot) {
+      const RobotJob& job = problem.jobs[robot];
+      if (job.package == NO_CELL || !job.states) continue;
+      // With exact distances and the map to itself, the search walks straight down its route.
+      const SearchLimits limits{.expansions = FIRST_CAP, .deadline = options.deadline};
+      const TimedResult found = timed_search(problem.grid, job, none, limits, scratch);
+      stats.expansions += found.expansions;
+      if (found.end != SearchEnd::Found) continue;
+      std::vector<int32_t>& route = routes[robot];
+      for (const IndexStep& step : found.path) {
+        route.push_back(step.robot);
+        route.push_back(step.package);
+      }
+      std::sort(route.begin(), route.end());
+      route.erase(std::unique(route.begin(), route.end()), route.end());
+      for (const int32_t cell : route) ++route_use[static_cast<size_t>(cell)];
+    }
+    keep_off = goals;
+    for (size_t cell = 0; cell < keep_off.size(); ++cell)
+      if (route_use[cell]) keep_off[cell] = 1;
+  }
+
+  // The routes other than the robot's own through its goal: a package there shuts them.
+  int32_t routes_shut_by(AgentId robot) const {
+    const RobotJob& job = problem.jobs[static_cast<size_t>(robot)];
+    if (job.package == NO_CELL) return 0;
+    const auto& route = routes[static_cast<size_t>(robot)];
+    const bool own = std::binary_search(route.begin(), route.end(), job.goal);
+    return route_use[static_cast<size_t>(job.goal)] - (own ? 1 : 0);
+  }
+
   bool out_of_time() const { return options.deadline && Clock::now() >= *options.deadline; }
 
   void report(size_t planned) {
@@ -64,8 +117,18 @@ struct Solver {
   TimedResult plan(AgentId robot, const Reservations& reservations, const std::vector<uint8_t>& waiting,
                    const std::vector<uint8_t>& goals, uint64_t cap, bool& preferred) {
     const RobotJob& job = problem.jobs[static_cast<size_t>(robot)];
-    SearchLimits limits{.expansions = cap, .deadline = options.deadline, .avoid = &waiting, .keep_clear = &goals};
+    const std::vector<int32_t>* own_route = careful ? &routes[static_cast<size_t>(robot)] : nullptr;
+    if (own_route)
+      for (const int32_t cell : *own_route)
+        if (route_use[static_cast<size_t>(cell)] == 1 && !goals[static_cast<size_t>(cell)])
+          keep_off[static_cast<size_t>(cell)] = 0;
+    SearchLimits limits{.expansions = cap,
+                        .deadline = options.deadline,
+                        .avoid = &waiting,
+                        .keep_clear = own_route ? &keep_off : &goals};
     TimedResult found = timed_search(problem.grid, job, reservations, limits, scratch);
+    if (own_route)
+      for (const int32_t cell : *own_route) keep_off[static_cast<size_t>(cell)] = 1;
     stats.expansions += found.expansions;
     preferred = true;
     if (found.end == SearchEnd::Exhausted || found.end == SearchEnd::Capped) {
@@ -215,7 +278,7 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
     answer.paths = std::vector<Path>{};
     return answer;
   }
-  const FleetProblem problem = build_fleet_problem(tasks, map);
+  FleetProblem problem = build_fleet_problem(tasks, map);
   if (problem.impossible) {
     answer.outcome = FleetOutcome::Impossible;
     answer.reason = *problem.impossible;
@@ -275,10 +338,12 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
     if (first) {
       // The paths that avoid each other and those of the robots left over,
       // which may collide, are mended together.
-      const RepairBudget budget{.expansions = FIRST_CAP,
-                                .rounds = REPAIR_ROUNDS,
-                                .stale_rounds = REPAIR_STALE_ROUNDS,
-                                .deadline = options.deadline};
+      const RepairBudget budget{
+          .expansions = FIRST_CAP,
+          .rounds = REPAIR_ROUNDS,
+          .stale_rounds = REPAIR_STALE_ROUNDS,
+          .total_expansions = std::max(REPAIR_LEAST_EXPANSIONS, problem.jobs.size() * REPAIR_EXPANSIONS_PER_ROBOT),
+          .deadline = options.deadline};
       const RepairResult repaired = repair_collisions(problem, goals_of(problem), result.paths, budget, random);
       solver.stats.expansions += repaired.expansions;
       if (repaired.solved) {
@@ -288,6 +353,18 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
         continue;
       }
       colliding = repaired.colliding;
+      add_state_distances(problem);
+      if (!problem.states.empty()) {
+        solver.take_care(goals_of(problem));
+        // The pushers whose goals shut the fewest routes go first.
+        std::stable_sort(order.begin(), order.end(), [&](AgentId a, AgentId b) {
+          const bool pushes_a = problem.jobs[static_cast<size_t>(a)].package != NO_CELL;
+          const bool pushes_b = problem.jobs[static_cast<size_t>(b)].package != NO_CELL;
+          if (pushes_a != pushes_b) return pushes_a;
+          return solver.routes_shut_by(a) < solver.routes_shut_by(b);
+        });
+        continue;
+      }
     }
     if (order.front() == failed && result.failed_end == SearchEnd::Capped) cap = std::min(cap * 2, LONGEST_CAP);
     if (++bumps % BUMPS_BEFORE_SHUFFLE == 0 || std::find(recent.begin(), recent.end(), failed) != recent.end()) {

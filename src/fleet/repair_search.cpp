@@ -24,7 +24,8 @@ struct Run {
     const int32_t goal_wait = last_claim(job.goal) + 1 - time;
     if (package == job.goal) return std::max(0, goal_wait);
     const int32_t pushes = (*job.distances)[static_cast<size_t>(package)];
-    return std::max(goal_wait, pushes + manhattan(grid, robot, package) - 1);
+    const int32_t moves = job.states ? state_bound(*job.states, grid, robot, package) : 0;
+    return std::max({goal_wait, pushes + manhattan(grid, robot, package) - 1, moves});
   }
 
   // The robot never comes to rest where another rests: that collision would
@@ -45,6 +46,7 @@ struct Run {
     // A moved package stands on the map: one off it never gets past the start check.
     if (job.package != NO_CELL && package != job.goal && (*job.distances)[static_cast<size_t>(package)] == UNREACHABLE)
       return;
+    if (job.states && state_bound(*job.states, grid, robot, package) == STATE_UNREACHABLE) return;
     const int32_t cost =
         (parent < 0 ? 0 : scratch.costs[static_cast<size_t>(parent)] + 1) + limits.penalty * collisions;
     if (!seen.improve(seen_key(std::min(time, settle_time), robot, package), cost)) return;

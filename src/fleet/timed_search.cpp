@@ -23,7 +23,8 @@ struct Run {
     const int32_t goal_wait = reservations.last_claim[static_cast<size_t>(job.goal)] + 1 - time;
     if (package == job.goal) return std::max(0, goal_wait);
     const int32_t pushes = (*job.distances)[static_cast<size_t>(package)];
-    return std::max(goal_wait, pushes + manhattan(grid, robot, package) - 1);
+    const int32_t moves = job.states ? state_bound(*job.states, grid, robot, package) : 0;
+    return std::max({goal_wait, pushes + manhattan(grid, robot, package) - 1, moves});
   }
 
   bool may_stay(int32_t time, int32_t cell) const {
@@ -43,6 +44,7 @@ struct Run {
     if (job.package != NO_CELL) {
       // A moved package stands on the map: one off it never gets past the start check.
       if (package != job.goal && (*job.distances)[static_cast<size_t>(package)] == UNREACHABLE) return;
+      if (job.states && state_bound(*job.states, grid, robot, package) == STATE_UNREACHABLE) return;
       priority += estimate(time, robot, package);
     }
     if (!seen.improve(seen_key(std::min(time, settle_time), robot, package), time)) return;

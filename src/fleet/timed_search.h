@@ -13,12 +13,14 @@
 #include "fleet/fleet_grid.h"
 #include "fleet/push_distance.h"
 #include "fleet/reservations.h"
+#include "fleet/state_distance.h"
 
 struct RobotJob {
   int32_t start = 0;
   int32_t package = NO_CELL;  // NO_CELL for a robot without a package
   int32_t goal = NO_CELL;
   const PushDistances* distances = nullptr;  // push_distances of the goal, for a robot with a package
+  const StateDistances* states = nullptr;    // state_distances of the goal, when the solver built them
 };
 
 enum class SearchEnd { Found, Exhausted, Capped, TimedOut };

@@ -176,6 +176,21 @@ TEST(FleetSearch, APassedDeadlineEndsTheRunWithoutAPlan) {
   EXPECT_TRUE(answer.reason.starts_with("the time limit was reached")) << answer.reason;
 }
 
+TEST(FleetSearch, APusherDoneInThePassageToAnothersGoalParksElsewhere) {
+  // Three robots of a maze: robot 2 must first push its package up the
+  // two-wide corridor that robot 1 needs, and robot 0's goal lies on the only
+  // passage robot 1 leaves by once its package is home. A pusher that parks
+  // where it finished shuts robot 0 out; so does robot 0 arriving first.
+  const fs::path instance = fs::path(PUSHPLAN_SHARED_DIR) / "bench/suites/medium/maze-32-32-2_r15_p80_s419.json";
+  Problem problem = load(read_file(instance.string()));
+  problem.tasks = {problem.tasks[2], problem.tasks[8], problem.tasks[10]};
+  FleetOptions options;
+  options.attempts = 20;
+  const FleetAnswer answer = fleet_search(problem.tasks, problem.map, options);
+  ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << answer.reason;
+  EXPECT_EQ(violation(problem, answer), "");
+}
+
 TEST(FleetSearch, LowerBoundIsEachRobotsOwnShortestPlan) {
   // Robot 0 walks one cell, then pushes twice; robot 1 has no package and counts its start step only.
   const Problem problem = load(R"({"grid":[[".",".",".","."],[".",".",".","."]],"tasks":[

@@ -1,0 +1,31 @@
+// On small maps, the exact number of moves that bring a package from every
+// (robot cell, package cell) pair to one goal with the map to itself: a
+// breadth-first search backwards from every pair with the package on the
+// goal. It bounds a timed search's remaining steps far more tightly than
+// push counts and Manhattan walks where walls make robots walk around.
+// One byte a pair; longer distances are held as MOST_STATE_STEPS, which keeps
+// them lower bounds.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fleet/fleet_grid.h"
+
+inline constexpr uint8_t STATE_UNREACHABLE = 0xFF;
+inline constexpr uint8_t MOST_STATE_STEPS = 0xFE;
+
+// Maps of at most this many cells get the tables: one is cells * cells bytes (2 MiB here).
+inline constexpr int32_t STATE_TABLE_MOST_CELLS = 1448;
+
+// package * cells + robot, for map cells (cells = height * width).
+using StateDistances = std::vector<uint8_t>;
+
+StateDistances state_distances(const FleetGrid& grid, int32_t goal);
+
+// The table's value for a robot and package on map cells, or 0 (no bound) for any other.
+inline int32_t state_bound(const StateDistances& table, const FleetGrid& grid, int32_t robot, int32_t package) {
+  const int32_t cells = grid.height * grid.width;
+  if (robot >= cells || package >= cells) return 0;
+  return table[static_cast<size_t>(package) * static_cast<size_t>(cells) + static_cast<size_t>(robot)];
+}

@@ -32,7 +32,9 @@ struct Run {
   // last for good, and a robot can always rest elsewhere; only a package may
   // have to, on its goal.
   bool is_goal(const TimedScratch::Node& node) const {
-    if (limits.keep_clear && (*limits.keep_clear)[static_cast<size_t>(node.robot)]) return false;
+    // A robot that stands on its package on its goal from the start may stay there.
+    if (limits.keep_clear && (*limits.keep_clear)[static_cast<size_t>(node.robot)] && node.robot != job.goal)
+      return false;
     if (!table.parked[static_cast<size_t>(node.robot)].empty()) return false;
     if (job.package == NO_CELL) return last_claim(node.robot) < node.time;
     return node.package == job.goal && last_claim(node.package) < node.time && last_claim(node.robot) < node.time;

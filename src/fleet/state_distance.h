@@ -23,9 +23,11 @@ using StateDistances = std::vector<uint8_t>;
 
 StateDistances state_distances(const FleetGrid& grid, int32_t goal);
 
-// The table's value for a robot and package on map cells, or 0 (no bound) for any other.
+// The table's value for a robot and package on distinct free map cells, or 0
+// (no bound) for any other: a robot may start on its own package, on a
+// blocked cell or off the map, and step off it.
 inline int32_t state_bound(const StateDistances& table, const FleetGrid& grid, int32_t robot, int32_t package) {
   const int32_t cells = grid.height * grid.width;
-  if (robot >= cells || package >= cells) return 0;
+  if (robot >= cells || package >= cells || robot == package || !grid.free[static_cast<size_t>(robot)]) return 0;
   return table[static_cast<size_t>(package) * static_cast<size_t>(cells) + static_cast<size_t>(robot)];
 }

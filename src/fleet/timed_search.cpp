@@ -33,7 +33,9 @@ struct Run {
   }
 
   bool is_goal(const TimedScratch::Node& node) const {
-    if (limits.keep_clear && (*limits.keep_clear)[static_cast<size_t>(node.robot)]) return false;
+    // A robot that stands on its package on its goal from the start may stay there.
+    if (limits.keep_clear && (*limits.keep_clear)[static_cast<size_t>(node.robot)] && node.robot != job.goal)
+      return false;
     if (job.package == NO_CELL) return may_stay(node.time, node.robot);
     return node.package == job.goal && may_stay(node.time, node.package) && may_stay(node.time, node.robot);
   }

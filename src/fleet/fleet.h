@@ -5,8 +5,9 @@
 // colliding robots are planned again until none collide; when that fails too,
 // on small maps the searches take more care from then on (exact distances
 // with the map to itself; path ends kept off the other pushers' own routes;
-// pushers whose goals would shut those routes planned later), and the robots
-// that could not be planned move to the front (the order is
+// pushers whose goals would shut those routes planned later; a robot still
+// without a path planned together with the one most in its way), and the
+// robots that could not be planned move to the front (the order is
 // shuffled now and then by the seed; a fleet of a few dozen robots is first
 // given to the conflict-based search), until every robot has a path, the
 // problem is proven to have no plan, the attempts are spent or the deadline

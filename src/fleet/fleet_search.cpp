@@ -6,6 +6,7 @@
 #include "fleet/collision_repair.h"
 #include "fleet/fleet.h"
 #include "fleet/fleet_problem.h"
+#include "fleet/pair_search.h"
 #include "fleet/reservations.h"
 #include "fleet/shuffle.h"
 #include "fleet/timed_search.h"
@@ -19,6 +20,8 @@ using Clock = std::chrono::steady_clock;
 // first; a robot that fails at the front of the order while capped gets twice as many.
 constexpr uint64_t FIRST_CAP = 1 << 16;
 constexpr uint64_t LONGEST_CAP = uint64_t{1} << 24;
+// A robot planned together with another expands at most this many pairs of states.
+constexpr uint64_t PAIR_CAP = uint64_t{1} << 17;
 // Fleets of at most this many robots that the first order cannot plan are
 // given to the conflict-based search (its default budget) before the next order.
 constexpr size_t SMALL_FLEET = 32;
@@ -101,6 +104,25 @@ struct Solver {
     const auto& route = routes[static_cast<size_t>(robot)];
     const bool own = std::binary_search(route.begin(), route.end(), job.goal);
     return route_use[static_cast<size_t>(job.goal)] - (own ? 1 : 0);
+  }
+
+  // The robot planned together with the one most in its way: when the two
+  // find paths together, the other's path is replaced and `found` holds the
+  // robot's; else everything stays.
+  void plan_together(AgentId robot, AgentId other, Reservations& reservations, const std::vector<uint8_t>& goals,
+                     std::vector<IndexPath>& paths, TimedResult& found) {
+    IndexPath& held = paths[static_cast<size_t>(other)];
+    release_path(reservations, held);
+    const SearchLimits limits{.expansions = PAIR_CAP, .deadline = options.deadline, .keep_clear = &goals};
+    PairResult together = pair_search(problem.grid, problem.jobs[static_cast<size_t>(robot)],
+                                      problem.jobs[static_cast<size_t>(other)], reservations, limits);
+    stats.expansions += together.expansions;
+    if (together.end == SearchEnd::Found) {
+      held = std::move(together.second);
+      found.end = SearchEnd::Found;
+      found.path = std::move(together.first);
+    }
+    reserve_path(reservations, other, held);
   }
 
   bool out_of_time() const { return options.deadline && Clock::now() >= *options.deadline; }
@@ -189,10 +211,12 @@ struct Solver {
       bool preferred = false;
       TimedResult found = plan(robot, reservations, waiting, goals, cap, preferred);
       std::vector<AgentId> displaced;
+      const std::vector<AgentId> blockers =
+          found.end == SearchEnd::Found ? std::vector<AgentId>{} : worst_blockers(scratch, 4 * REPAIR_GROUP);
       if (found.end != SearchEnd::Found && found.end != SearchEnd::TimedOut && repairs > 0) {
         // Never the robot that just took this one's place, nor one displaced
         // again and again: either would send the repairs round in a circle.
-        for (const AgentId other : worst_blockers(scratch, 4 * REPAIR_GROUP))
+        for (const AgentId other : blockers)
           if (other != ousted_by[r] && times_ousted[static_cast<size_t>(other)] < MOST_OUSTINGS &&
               displaced.size() < REPAIR_GROUP)
             displaced.push_back(other);
@@ -204,6 +228,9 @@ struct Solver {
           displaced.clear();
         }
       }
+      if (found.end != SearchEnd::Found && found.end != SearchEnd::TimedOut && careful && !blockers.empty() &&
+          !result.paths[static_cast<size_t>(blockers.front())].empty())
+        plan_together(robot, blockers.front(), reservations, goals, result.paths, found);
       if (found.end != SearchEnd::Found) {
         const bool alone = result.planned == 0 && !preferred;
         if (found.end != SearchEnd::TimedOut && !alone && !deferred[r]) {

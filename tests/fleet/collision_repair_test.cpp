@@ -10,6 +10,7 @@
 #include "fleet/collision_repair.h"
 #include "fleet/path_table.h"
 #include "fleet/repair_search.h"
+#include "fleet_checks.h"
 #include "support/random_problems.h"
 
 namespace {
@@ -54,12 +55,6 @@ TEST(PathTable, CountsEveryKindOfCollisionAndNoneForFollowing) {
   }
 }
 
-Problem load(const std::string& text) {
-  auto loaded = load_problem(text);
-  EXPECT_TRUE(std::holds_alternative<Problem>(loaded)) << text;
-  return std::get<Problem>(std::move(loaded));
-}
-
 // Each robot's path as if it were alone on the map; robots in `skip` get none.
 std::vector<IndexPath> alone_paths(const FleetProblem& problem, const std::vector<AgentId>& skip) {
   const PathTable nobody = empty_path_table(grid_size(problem.grid));
@@ -84,21 +79,6 @@ uint32_t total_collisions(const FleetProblem& problem, const std::vector<IndexPa
   for (size_t robot = 0; robot < paths.size(); ++robot)
     total += path_collisions(table, static_cast<AgentId>(robot), paths[robot], nullptr);
   return total;
-}
-
-// The checker's verdict on the repaired paths: empty when valid.
-std::string violation(const Problem& problem, const FleetProblem& fleet, const std::vector<IndexPath>& paths) {
-  std::vector<ResultEntry> entries;
-  for (size_t robot = 0; robot < paths.size(); ++robot) {
-    ResultEntry entry{std::to_string(robot), {}};
-    for (const Step& step : to_path(fleet.grid, paths[robot]))
-      entry.steps.push_back({CellPair{step.robot_cell.row, step.robot_cell.column},
-                             CellPair{step.package_cell.row, step.package_cell.column}});
-    entries.push_back(std::move(entry));
-  }
-  const auto verdict = check_plan(problem, entries);
-  if (const auto* why = std::get_if<std::string>(&verdict)) return *why;
-  return "";
 }
 
 const RepairBudget BUDGET{.expansions = 1 << 14, .rounds = 2000, .stale_rounds = 500, .deadline = std::nullopt};

@@ -9,18 +9,13 @@
 #include "common/problem.h"
 #include "coordinator/coordinator.h"
 #include "fleet/fleet.h"
+#include "fleet_checks.h"
 #include "support/process_runner.h"
 #include "support/random_problems.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-Problem load(const std::string& text) {
-  auto loaded = load_problem(text);
-  EXPECT_TRUE(std::holds_alternative<Problem>(loaded)) << text;
-  return std::get<Problem>(std::move(loaded));
-}
 
 std::vector<ResultEntry> entries_of(const std::vector<Path>& paths) {
   std::vector<ResultEntry> entries;
@@ -39,40 +34,6 @@ std::string violation(const Problem& problem, const FleetAnswer& answer) {
   const auto verdict = check_plan(problem, entries_of(*answer.paths));
   if (const auto* why = std::get_if<std::string>(&verdict)) return *why;
   return "";
-}
-
-// Crowded grids without walls off the map: up to half the cells hold a robot or a package.
-std::string dense_problem(uint64_t seed) {
-  SplitMix64 random{seed};
-  const int height = 3 + random.below(6), width = 3 + random.below(6);
-  std::vector<std::string> cells(static_cast<size_t>(height * width), ".");
-  for (auto& cell : cells)
-    if (chance(random, 12)) cell = "#";
-  std::vector<int> open;
-  for (int i = 0; i < height * width; ++i)
-    if (cells[static_cast<size_t>(i)] == ".") open.push_back(i);
-  for (size_t i = open.size(); i > 1; --i) std::swap(open[i - 1], open[random.next() % i]);
-  const auto at = [&](int index) {
-    return "[" + std::to_string(index / width) + "," + std::to_string(index % width) + "]";
-  };
-  std::string text = "{\"grid\":[";
-  for (int row = 0; row < height; ++row) {
-    text += row ? ",[" : "[";
-    for (int column = 0; column < width; ++column)
-      text += (column ? ",\"" : "\"") + cells[static_cast<size_t>(row * width + column)] + "\"";
-    text += "]";
-  }
-  text += "],\"tasks\":[";
-  size_t next = 0;
-  const int robots = 1 + random.below(std::max<int>(1, static_cast<int>(open.size()) / 4));
-  for (int robot = 0; robot < robots && next + 2 <= open.size(); ++robot) {
-    if (robot) text += ",";
-    text += "{\"robot\":" + at(open[next++]);
-    if (chance(random, 70)) text += ",\"package\":" + at(open[next++]);
-    text += ",\"goal\":" + at(open[random.below(static_cast<int>(open.size()))]) + "}";
-  }
-  text += "]}";
-  return text;
 }
 
 TEST(FleetSearch, EveryPlanIsValidRepeatsForItsSeedAndImpossibilityHolds) {

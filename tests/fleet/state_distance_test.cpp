@@ -41,7 +41,8 @@ TEST(StateDistances, EqualTheMovesOfAForwardSearchFromEveryPair) {
   SplitMix64 random{11};
   int reachable = 0, unreachable = 0;
   for (int trial = 0; trial < 60; ++trial) {
-    const auto rows = random_rows(random, 1 + static_cast<int>(random.below(5)), 2 + static_cast<int>(random.below(4)), 20);
+    const auto rows =
+        random_rows(random, 1 + static_cast<int>(random.below(5)), 2 + static_cast<int>(random.below(4)), 20);
     const FleetGrid grid = build_fleet_grid(map_of(rows));
     const int32_t cells = grid.height * grid.width;
     std::vector<int32_t> open;

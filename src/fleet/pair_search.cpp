@@ -1,0 +1,227 @@
+#include "fleet/pair_search.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+// Packed states: 16 bits of time and 12 bits for each of the four cells.
+constexpr int32_t PAIR_CELL_BITS = 12;
+constexpr int32_t PAIR_LAST_TIME = (1 << 16) - 2;
+
+struct Member {
+  const RobotJob& job;
+  bool pushing() const { return job.package != NO_CELL; }
+};
+
+struct Node {
+  int32_t time;
+  std::array<int32_t, 4> cells;  // first robot, its package, second robot, its package
+  int32_t parent;
+};
+
+struct Entry {
+  int32_t priority;
+  int32_t time;
+  int32_t node;
+};
+
+bool entry_worse(const Entry& a, const Entry& b) {
+  if (a.priority != b.priority) return a.priority > b.priority;
+  if (a.time != b.time) return a.time < b.time;
+  return a.node > b.node;
+}
+
+// One robot's move from its cells: where robot and package stand after it.
+struct Move {
+  int32_t robot;
+  int32_t package;
+};
+
+struct Run {
+  const FleetGrid& grid;
+  std::array<Member, 2> members;
+  const Reservations& reservations;
+  const SearchLimits& limits;
+  int32_t settle_time;
+  std::vector<Node> nodes{};
+  std::vector<Entry> open{};
+  std::vector<uint64_t> keys{};  // open addressing, NO_PAIR_KEY where free
+  size_t used = 0;
+  static constexpr uint64_t NO_PAIR_KEY = ~uint64_t{0};
+
+  // A lower bound on the member's steps from `time` on.
+  int32_t remaining(size_t member, int32_t time, int32_t robot, int32_t package) const {
+    const RobotJob& job = members[member].job;
+    if (!members[member].pushing()) return 0;
+    const int32_t goal_wait = reservations.last_claim[static_cast<size_t>(job.goal)] + 1 - time;
+    if (package == job.goal) return std::max(0, goal_wait);
+    return std::max(goal_wait, state_bound(*job.states, grid, robot, package));
+  }
+
+  bool may_stay(int32_t time, int32_t cell) const {
+    return reservations.parked_since[static_cast<size_t>(cell)] == NEVER &&
+           reservations.last_claim[static_cast<size_t>(cell)] < time;
+  }
+
+  bool member_done(size_t member, int32_t time, int32_t robot, int32_t package) const {
+    const RobotJob& job = members[member].job;
+    // A robot that stands on its package on its goal from the start may stay there.
+    if (limits.keep_clear && (*limits.keep_clear)[static_cast<size_t>(robot)] && robot != job.goal) return false;
+    if (!members[member].pushing()) return may_stay(time, robot);
+    return package == job.goal && may_stay(time, package) && may_stay(time, robot);
+  }
+
+  bool is_goal(const Node& node) const {
+    return member_done(0, node.time, node.cells[0], node.cells[1]) &&
+           member_done(1, node.time, node.cells[2], node.cells[3]);
+  }
+
+  static uint64_t key_of(int32_t time, const std::array<int32_t, 4>& cells) {
+    uint64_t key = static_cast<uint64_t>(time);
+    for (const int32_t cell : cells) key = (key << PAIR_CELL_BITS) | static_cast<uint64_t>(cell);
+    return key;
+  }
+
+  // True when the key was not in the set; puts it there.
+  bool insert(uint64_t key) {
+    if ((used + 1) * 2 > keys.size()) {
+      std::vector<uint64_t> old = std::move(keys);
+      keys.assign(std::max<size_t>(1 << 16, old.size() * 2), NO_PAIR_KEY);
+      used = 0;
+      for (const uint64_t k : old)
+        if (k != NO_PAIR_KEY) insert(k);
+    }
+    const size_t mask = keys.size() - 1;
+    uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
+    mixed ^= mixed >> 31;
+    for (size_t slot = static_cast<size_t>(mixed) & mask;; slot = (slot + 1) & mask) {
+      if (keys[slot] == key) return false;
+      if (keys[slot] == NO_PAIR_KEY) {
+        keys[slot] = key;
+        ++used;
+        return true;
+      }
+    }
+  }
+
+  void add(int32_t time, const std::array<int32_t, 4>& cells, int32_t parent) {
+    if (time > PAIR_LAST_TIME) return;
+    for (size_t member = 0; member < 2; ++member) {
+      const RobotJob& job = members[member].job;
+      const int32_t package = cells[2 * member + 1];
+      if (members[member].pushing() && package != job.goal &&
+          state_bound(*job.states, grid, cells[2 * member], package) == STATE_UNREACHABLE)
+        return;
+    }
+    if (!insert(key_of(std::min(time, settle_time), cells))) return;
+    nodes.push_back({time, cells, parent});
+    const int32_t estimate = std::max(remaining(0, time, cells[0], cells[1]), remaining(1, time, cells[2], cells[3]));
+    open.push_back({time + estimate, time, static_cast<int32_t>(nodes.size()) - 1});
+    std::push_heap(open.begin(), open.end(), entry_worse);
+  }
+
+  bool free_at(int32_t time, int32_t cell) const { return occupant(reservations, time, cell) < 0; }
+  bool no_swap(int32_t time, int32_t from, int32_t to) const { return swapper(reservations, time, from, to) < 0; }
+
+  // The moves of one member from its cells at `time` that keep off the reservations.
+  void moves_of(size_t member, int32_t time, int32_t robot, int32_t package, std::vector<Move>& moves) const {
+    moves.clear();
+    const bool pushing = members[member].pushing();
+    const int32_t next = time + 1;
+    if (free_at(next, robot) && (!pushing || free_at(next, package))) moves.push_back({robot, package});
+    for (int direction = 0; direction < 4; ++direction) {
+      const int32_t cell = neighbour(grid, robot, direction);
+      if (cell == NO_CELL || !free_at(next, cell) || !no_swap(next, robot, cell)) continue;
+      if (!pushing) {
+        moves.push_back({cell, cell});
+      } else if (cell != package) {
+        if (free_at(next, package)) moves.push_back({cell, package});
+      } else {
+        const int32_t beyond = neighbour(grid, package, direction);
+        if (beyond != NO_CELL && free_at(next, beyond) && no_swap(next, package, beyond))
+          moves.push_back({cell, beyond});
+      }
+    }
+  }
+
+  // Whether one robot's step (cells `from` to `to`) meets the other's (`other_from` to `other_to`):
+  // a shared cell after the step, or a cell of one moving onto a cell of the
+  // other that moves onto the cell it left.
+  static bool meet(const std::array<int32_t, 2>& from, const std::array<int32_t, 2>& to,
+                   const std::array<int32_t, 2>& other_from, const std::array<int32_t, 2>& other_to) {
+    for (const int32_t a : to)
+      for (const int32_t b : other_to)
+        if (a == b) return true;
+    const auto holds = [](const std::array<int32_t, 2>& cells, int32_t cell) {
+      return cells[0] == cell || cells[1] == cell;
+    };
+    for (size_t i = 0; i < 2; ++i)
+      if (from[i] != to[i] && holds(other_from, to[i]) && holds(other_to, from[i])) return true;
+    for (size_t i = 0; i < 2; ++i)
+      if (other_from[i] != other_to[i] && holds(from, other_to[i]) && holds(to, other_from[i])) return true;
+    return false;
+  }
+
+  void expand(int32_t index, std::vector<Move>& first, std::vector<Move>& second) {
+    const Node node = nodes[static_cast<size_t>(index)];
+    moves_of(0, node.time, node.cells[0], node.cells[1], first);
+    moves_of(1, node.time, node.cells[2], node.cells[3], second);
+    const std::array<int32_t, 2> from_a{node.cells[0], node.cells[1]}, from_b{node.cells[2], node.cells[3]};
+    for (const Move& a : first) {
+      for (const Move& b : second) {
+        const std::array<int32_t, 2> to_a{a.robot, a.package}, to_b{b.robot, b.package};
+        if (meet(from_a, to_a, from_b, to_b)) continue;
+        add(node.time + 1, {a.robot, a.package, b.robot, b.package}, index);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+PairResult pair_search(const FleetGrid& grid, const RobotJob& first, const RobotJob& second,
+                       const Reservations& reservations, const SearchLimits& limits) {
+  PairResult result;
+  result.end = SearchEnd::Capped;
+  if (grid_size(grid) >= (1 << PAIR_CELL_BITS) || grid.height * grid.width > STATE_TABLE_MOST_CELLS) return result;
+  for (const RobotJob* job : {&first, &second})
+    if (job->package != NO_CELL && (!job->states || job->package >= grid.height * grid.width)) return result;
+  result.end = SearchEnd::Exhausted;
+  for (const RobotJob* job : {&first, &second})
+    if (job->package != NO_CELL && reservations.parked_since[static_cast<size_t>(job->goal)] != NEVER) return result;
+  Run run{grid, {Member{first}, Member{second}}, reservations, limits, reservations.latest_claim + 1};
+  const auto package_of = [](const RobotJob& job) { return job.package == NO_CELL ? job.start : job.package; };
+  run.add(0, {first.start, package_of(first), second.start, package_of(second)}, -1);
+  std::vector<Move> first_moves, second_moves;
+  while (!run.open.empty()) {
+    std::pop_heap(run.open.begin(), run.open.end(), entry_worse);
+    const int32_t index = run.open.back().node;
+    run.open.pop_back();
+    const Node& node = run.nodes[static_cast<size_t>(index)];
+    if (run.is_goal(node)) {
+      result.end = SearchEnd::Found;
+      for (int32_t at = index; at >= 0; at = run.nodes[static_cast<size_t>(at)].parent) {
+        const Node& step = run.nodes[static_cast<size_t>(at)];
+        result.first.push_back({step.cells[0], step.cells[1]});
+        result.second.push_back({step.cells[2], step.cells[3]});
+      }
+      std::reverse(result.first.begin(), result.first.end());
+      std::reverse(result.second.begin(), result.second.end());
+      return result;
+    }
+    if (result.expansions >= limits.expansions) {
+      result.end = SearchEnd::Capped;
+      return result;
+    }
+    if ((result.expansions & 255) == 0 && limits.deadline && std::chrono::steady_clock::now() >= *limits.deadline) {
+      result.end = SearchEnd::TimedOut;
+      return result;
+    }
+    ++result.expansions;
+    run.expand(index, first_moves, second_moves);
+  }
+  return result;
+}

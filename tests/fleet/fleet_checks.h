@@ -1,0 +1,34 @@
+// What the fleet tests share: problems read the way the checker reads them,
+// and the checker's verdict on paths in the fleet's grid indices.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/plan_check.h"
+#include "common/problem.h"
+#include "fleet/fleet_problem.h"
+
+inline Problem load(const std::string& text) {
+  auto loaded = load_problem(text);
+  EXPECT_TRUE(std::holds_alternative<Problem>(loaded)) << text;
+  return std::get<Problem>(std::move(loaded));
+}
+
+// The checker's verdict on one path per robot of `problem`: empty when valid.
+inline std::string violation(const Problem& problem, const FleetProblem& fleet, const std::vector<IndexPath>& paths) {
+  std::vector<ResultEntry> entries;
+  for (size_t robot = 0; robot < paths.size(); ++robot) {
+    ResultEntry entry{std::to_string(robot), {}};
+    for (const Step& step : to_path(fleet.grid, paths[robot]))
+      entry.steps.push_back({CellPair{step.robot_cell.row, step.robot_cell.column},
+                             CellPair{step.package_cell.row, step.package_cell.column}});
+    entries.push_back(std::move(entry));
+  }
+  const auto verdict = check_plan(problem, entries);
+  if (const auto* why = std::get_if<std::string>(&verdict)) return *why;
+  return "";
+}

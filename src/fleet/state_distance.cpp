@@ -5,6 +5,7 @@
 StateDistances state_distances(const FleetGrid& grid, int32_t goal) {
   const auto cells = static_cast<size_t>(grid.height) * static_cast<size_t>(grid.width);
   StateDistances distance(cells * cells, STATE_UNREACHABLE);
+  if (goal < 0 || static_cast<size_t>(goal) >= cells) return distance;
   std::vector<uint32_t> queue;
   for (size_t robot = 0; robot < cells; ++robot) {
     if (!grid.free[robot] || robot == static_cast<size_t>(goal)) continue;

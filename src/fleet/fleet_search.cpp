@@ -165,11 +165,11 @@ struct Solver {
 
   // Plans the robots in `order`. A robot that finds no path may take the
   // place of the few robots that stood in its way most often: they lose
-  // their paths and are planned again right after it. With `keep_going`, a
-  // robot that still finds none is left without a path, standing on its
-  // start cells for the others to keep off, and the rest are planned;
-  // `failed` is then the first of those robots.
-  Attempt attempt(const std::vector<AgentId>& order, uint64_t cap, bool keep_going) {
+  // their paths and are planned again right after it. A robot that still
+  // finds none is left without a path, standing on its start cells for the
+  // others to keep off, and the rest are planned (for the repair of
+  // colliding paths to start from); `failed` is then the first of those robots.
+  Attempt attempt(const std::vector<AgentId>& order, uint64_t cap) {
     Attempt result;
     const int32_t cells = grid_size(problem.grid);
     Reservations reservations = empty_reservations(cells);
@@ -246,7 +246,7 @@ struct Solver {
           result.failed_end = found.end;
           result.failed_alone = alone;
         }
-        if (!keep_going || found.end == SearchEnd::TimedOut) return result;
+        if (found.end == SearchEnd::TimedOut) return result;
         if (started[r]) {
           started[r] = 0;
           mark_waiting(job, +1);
@@ -330,7 +330,7 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
     if (solver.out_of_time()) break;
     const bool first = solver.stats.attempts == 0;
     ++solver.stats.attempts;
-    Attempt result = solver.attempt(order, cap, first);
+    Attempt result = solver.attempt(order, cap);
     if (!result.failed) {
       keep_if_cheapest(result.paths);
       if (!options.improve || !options.deadline) break;
@@ -361,10 +361,14 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
         return answer;
       }
     }
+    // The order's paths that avoid each other and those of the robots left
+    // over, which may collide, are mended together, after the first order
+    // and then after every order whose number is a power of two: each gives
+    // the repair another start (some knots of a few robots come apart from
+    // one start but not from another), while a problem with no plan still
+    // tries many orders quickly.
     std::vector<AgentId> colliding;
-    if (first) {
-      // The paths that avoid each other and those of the robots left over,
-      // which may collide, are mended together.
+    if ((solver.stats.attempts & (solver.stats.attempts - 1)) == 0) {
       const RepairBudget budget{
           .expansions = FIRST_CAP,
           .rounds = REPAIR_ROUNDS,
@@ -380,6 +384,8 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
         continue;
       }
       colliding = repaired.colliding;
+    }
+    if (first) {
       add_state_distances(problem);
       if (!problem.states.empty()) {
         solver.take_care(goals_of(problem));

@@ -152,6 +152,20 @@ TEST(FleetSearch, APusherDoneInThePassageToAnothersGoalParksElsewhere) {
   EXPECT_EQ(violation(problem, answer), "");
 }
 
+TEST(FleetSearch, AKnotOfFourComesApartInTheRepairOfALaterOrder) {
+  // Four robots in one room of a maze, with goals in its passages: neither
+  // the first order nor the repair of its paths plans them, but the repair
+  // of the fourth order's paths does.
+  const fs::path instance = fs::path(PUSHPLAN_SHARED_DIR) / "bench/suites/medium/maze-32-32-2_r20_p100_s420.json";
+  Problem problem = load(read_file(instance.string()));
+  problem.tasks = {problem.tasks[12], problem.tasks[13], problem.tasks[15], problem.tasks[18]};
+  FleetOptions options;
+  options.attempts = 4;
+  const FleetAnswer answer = fleet_search(problem.tasks, problem.map, options);
+  ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << answer.reason;
+  EXPECT_EQ(violation(problem, answer), "");
+}
+
 TEST(FleetSearch, LowerBoundIsEachRobotsOwnShortestPlan) {
   // Robot 0 walks one cell, then pushes twice; robot 1 has no package and counts its start step only.
   const Problem problem = load(R"({"grid":[[".",".",".","."],[".",".",".","."]],"tasks":[

@@ -9,7 +9,8 @@
 // without a path planned together with the one most in its way), and the
 // robots that could not be planned move to the front (the order is
 // shuffled now and then by the seed; a fleet of a few dozen robots is first
-// given to the conflict-based search), until every robot has a path, the
+// given to the conflict-based search; the repair runs again after the 2nd,
+// 4th, 8th, ... order), until every robot has a path, the
 // problem is proven to have no plan, the attempts are spent or the deadline
 // passes. Not optimal; the same problem, options and seed give the same
 // answer whenever no deadline cuts in.

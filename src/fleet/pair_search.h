@@ -21,7 +21,7 @@ struct PairResult {
 };
 
 // Searches only when both jobs' packages (when they have one) have state
-// distances and start on the map, and the map has at most
-// STATE_TABLE_MOST_CELLS cells; otherwise it gives up at once (Capped).
+// distances and start on the map, and the grid (its off-map starts
+// included) has fewer than 4096 cells; otherwise it gives up at once (Capped).
 PairResult pair_search(const FleetGrid& grid, const RobotJob& first, const RobotJob& second,
                        const Reservations& reservations, const SearchLimits& limits);

@@ -15,8 +15,9 @@
 inline constexpr uint8_t STATE_UNREACHABLE = 0xFF;
 inline constexpr uint8_t MOST_STATE_STEPS = 0xFE;
 
-// Maps of at most this many cells get the tables: one is cells * cells bytes (2 MiB here).
-inline constexpr int32_t STATE_TABLE_MOST_CELLS = 1448;
+// Maps of at most this many cells (64 x 64) get the tables: one is cells *
+// cells bytes (16 MiB here), so the solver's byte limit keeps the first few goals.
+inline constexpr int32_t STATE_TABLE_MOST_CELLS = 4096;
 
 // package * cells + robot, for map cells (cells = height * width).
 using StateDistances = std::vector<uint8_t>;

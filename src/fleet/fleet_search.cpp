@@ -63,14 +63,14 @@ struct Solver {
   // known. A robot that ends on another's route may shut it out (a pusher
   // parked in the only passage to another's goal), so the searches first
   // keep the ends of their paths off the routes of the others.
-  bool careful = false;
-  std::vector<std::vector<int32_t>> routes{};  // per robot: the cells its route uses, ascending
+  std::vector<std::vector<int32_t>> routes{};  // per robot: the cells its route uses, ascending; empty until careful
   std::vector<uint16_t> route_use{};           // per cell: the routes through it
   std::vector<uint8_t> keep_off{};             // per cell: another's goal, or on some route
 
+  bool careful() const { return !routes.empty(); }
+
   // Called once the problem's jobs have their state distances.
   void take_care(const std::vector<uint8_t>& goals) {
-    careful = true;
     const int32_t cells = grid_size(problem.grid);
     routes.assign(problem.jobs.size(), {});
     route_use.assign(static_cast<size_t>(cells), 0);
@@ -139,7 +139,7 @@ struct Solver {
   TimedResult plan(AgentId robot, const Reservations& reservations, const std::vector<uint8_t>& waiting,
                    const std::vector<uint8_t>& goals, uint64_t cap, bool& preferred) {
     const RobotJob& job = problem.jobs[static_cast<size_t>(robot)];
-    const std::vector<int32_t>* own_route = careful ? &routes[static_cast<size_t>(robot)] : nullptr;
+    const std::vector<int32_t>* own_route = careful() ? &routes[static_cast<size_t>(robot)] : nullptr;
     if (own_route)
       for (const int32_t cell : *own_route)
         if (route_use[static_cast<size_t>(cell)] == 1 && !goals[static_cast<size_t>(cell)])
@@ -228,7 +228,7 @@ struct Solver {
           displaced.clear();
         }
       }
-      if (found.end != SearchEnd::Found && found.end != SearchEnd::TimedOut && careful && !blockers.empty() &&
+      if (found.end != SearchEnd::Found && found.end != SearchEnd::TimedOut && careful() && !blockers.empty() &&
           !result.paths[static_cast<size_t>(blockers.front())].empty())
         plan_together(robot, blockers.front(), reservations, goals, result.paths, found);
       if (found.end != SearchEnd::Found) {

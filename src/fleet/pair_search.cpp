@@ -5,34 +5,20 @@
 #include <chrono>
 #include <vector>
 
+#include "fleet/search_loop.h"
+#include "fleet/seen_set.h"
+
 namespace {
 
 // Packed states: 16 bits of time and 12 bits for each of the four cells.
 constexpr int32_t PAIR_CELL_BITS = 12;
 constexpr int32_t PAIR_LAST_TIME = (1 << 16) - 2;
 
-struct Member {
-  const RobotJob& job;
-  bool pushing() const { return job.package != NO_CELL; }
-};
-
 struct Node {
   int32_t time;
   std::array<int32_t, 4> cells;  // first robot, its package, second robot, its package
   int32_t parent;
 };
-
-struct Entry {
-  int32_t priority;
-  int32_t time;
-  int32_t node;
-};
-
-bool entry_worse(const Entry& a, const Entry& b) {
-  if (a.priority != b.priority) return a.priority > b.priority;
-  if (a.time != b.time) return a.time < b.time;
-  return a.node > b.node;
-}
 
 // One robot's move from its cells: where robot and package stand after it.
 struct Move {
@@ -42,41 +28,18 @@ struct Move {
 
 struct Run {
   const FleetGrid& grid;
-  std::array<Member, 2> members;
+  std::array<const RobotJob*, 2> jobs;
   const Reservations& reservations;
   const SearchLimits& limits;
   int32_t settle_time;
   std::vector<Node> nodes{};
-  std::vector<Entry> open{};
-  std::vector<uint64_t> keys{};  // open addressing, NO_PAIR_KEY where free
+  std::vector<TimedScratch::Entry> open{};
+  std::vector<uint64_t> keys{};  // open addressing, NO_KEY where free (a time below 2^16 - 1 never packs to it)
   size_t used = 0;
-  static constexpr uint64_t NO_PAIR_KEY = ~uint64_t{0};
-
-  // A lower bound on the member's steps from `time` on.
-  int32_t remaining(size_t member, int32_t time, int32_t robot, int32_t package) const {
-    const RobotJob& job = members[member].job;
-    if (!members[member].pushing()) return 0;
-    const int32_t goal_wait = reservations.last_claim[static_cast<size_t>(job.goal)] + 1 - time;
-    if (package == job.goal) return std::max(0, goal_wait);
-    return std::max(goal_wait, state_bound(*job.states, grid, robot, package));
-  }
-
-  bool may_stay(int32_t time, int32_t cell) const {
-    return reservations.parked_since[static_cast<size_t>(cell)] == NEVER &&
-           reservations.last_claim[static_cast<size_t>(cell)] < time;
-  }
-
-  bool member_done(size_t member, int32_t time, int32_t robot, int32_t package) const {
-    const RobotJob& job = members[member].job;
-    // A robot that stands on its package on its goal from the start may stay there.
-    if (limits.keep_clear && (*limits.keep_clear)[static_cast<size_t>(robot)] && robot != job.goal) return false;
-    if (!members[member].pushing()) return may_stay(time, robot);
-    return package == job.goal && may_stay(time, package) && may_stay(time, robot);
-  }
 
   bool is_goal(const Node& node) const {
-    return member_done(0, node.time, node.cells[0], node.cells[1]) &&
-           member_done(1, node.time, node.cells[2], node.cells[3]);
+    return path_may_end(reservations, *jobs[0], limits.keep_clear, node.time, node.cells[0], node.cells[1]) &&
+           path_may_end(reservations, *jobs[1], limits.keep_clear, node.time, node.cells[2], node.cells[3]);
   }
 
   static uint64_t key_of(int32_t time, const std::array<int32_t, 4>& cells) {
@@ -89,17 +52,15 @@ struct Run {
   bool insert(uint64_t key) {
     if ((used + 1) * 2 > keys.size()) {
       std::vector<uint64_t> old = std::move(keys);
-      keys.assign(std::max<size_t>(1 << 16, old.size() * 2), NO_PAIR_KEY);
+      keys.assign(std::max<size_t>(1 << 16, old.size() * 2), NO_KEY);
       used = 0;
       for (const uint64_t k : old)
-        if (k != NO_PAIR_KEY) insert(k);
+        if (k != NO_KEY) insert(k);
     }
     const size_t mask = keys.size() - 1;
-    uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
-    mixed ^= mixed >> 31;
-    for (size_t slot = static_cast<size_t>(mixed) & mask;; slot = (slot + 1) & mask) {
+    for (size_t slot = seen_slot(key, mask);; slot = (slot + 1) & mask) {
       if (keys[slot] == key) return false;
-      if (keys[slot] == NO_PAIR_KEY) {
+      if (keys[slot] == NO_KEY) {
         keys[slot] = key;
         ++used;
         return true;
@@ -109,18 +70,19 @@ struct Run {
 
   void add(int32_t time, const std::array<int32_t, 4>& cells, int32_t parent) {
     if (time > PAIR_LAST_TIME) return;
+    // The longer of the two robots' remaining steps.
+    int32_t estimate = 0;
     for (size_t member = 0; member < 2; ++member) {
-      const RobotJob& job = members[member].job;
-      const int32_t package = cells[2 * member + 1];
-      if (members[member].pushing() && package != job.goal &&
-          state_bound(*job.states, grid, cells[2 * member], package) == STATE_UNREACHABLE)
-        return;
+      const RobotJob& job = *jobs[member];
+      if (job.package == NO_CELL) continue;
+      const int32_t moves = moves_to_goal(grid, job, cells[2 * member], cells[2 * member + 1]);
+      if (moves == NO_WAY) return;
+      estimate = std::max({estimate, moves, reservations.last_claim[static_cast<size_t>(job.goal)] + 1 - time});
     }
     if (!insert(key_of(std::min(time, settle_time), cells))) return;
     nodes.push_back({time, cells, parent});
-    const int32_t estimate = std::max(remaining(0, time, cells[0], cells[1]), remaining(1, time, cells[2], cells[3]));
     open.push_back({time + estimate, time, static_cast<int32_t>(nodes.size()) - 1});
-    std::push_heap(open.begin(), open.end(), entry_worse);
+    std::push_heap(open.begin(), open.end(), open_worse);
   }
 
   bool free_at(int32_t time, int32_t cell) const { return occupant(reservations, time, cell) < 0; }
@@ -129,7 +91,7 @@ struct Run {
   // The moves of one member from its cells at `time` that keep off the reservations.
   void moves_of(size_t member, int32_t time, int32_t robot, int32_t package, std::vector<Move>& moves) const {
     moves.clear();
-    const bool pushing = members[member].pushing();
+    const bool pushing = jobs[member]->package != NO_CELL;
     const int32_t next = time + 1;
     if (free_at(next, robot) && (!pushing || free_at(next, package))) moves.push_back({robot, package});
     for (int direction = 0; direction < 4; ++direction) {
@@ -192,12 +154,12 @@ PairResult pair_search(const FleetGrid& grid, const RobotJob& first, const Robot
   result.end = SearchEnd::Exhausted;
   for (const RobotJob* job : {&first, &second})
     if (job->package != NO_CELL && reservations.parked_since[static_cast<size_t>(job->goal)] != NEVER) return result;
-  Run run{grid, {Member{first}, Member{second}}, reservations, limits, reservations.latest_claim + 1};
+  Run run{grid, {&first, &second}, reservations, limits, reservations.latest_claim + 1};
   const auto package_of = [](const RobotJob& job) { return job.package == NO_CELL ? job.start : job.package; };
   run.add(0, {first.start, package_of(first), second.start, package_of(second)}, -1);
   std::vector<Move> first_moves, second_moves;
   while (!run.open.empty()) {
-    std::pop_heap(run.open.begin(), run.open.end(), entry_worse);
+    std::pop_heap(run.open.begin(), run.open.end(), open_worse);
     const int32_t index = run.open.back().node;
     run.open.pop_back();
     const Node& node = run.nodes[static_cast<size_t>(index)];

@@ -19,22 +19,11 @@ struct Run {
 
   int32_t last_claim(int32_t cell) const { return table.last_claim[static_cast<size_t>(cell)]; }
 
-  int32_t estimate(int32_t time, int32_t robot, int32_t package) const {
-    if (job.package == NO_CELL) return 0;
-    const int32_t goal_wait = last_claim(job.goal) + 1 - time;
-    if (package == job.goal) return std::max(0, goal_wait);
-    const int32_t pushes = (*job.distances)[static_cast<size_t>(package)];
-    const int32_t moves = job.states ? state_bound(*job.states, grid, robot, package) : 0;
-    return std::max({goal_wait, pushes + manhattan(grid, robot, package) - 1, moves});
-  }
-
   // The robot never comes to rest where another rests: that collision would
   // last for good, and a robot can always rest elsewhere; only a package may
   // have to, on its goal.
   bool is_goal(const TimedScratch::Node& node) const {
-    // A robot that stands on its package on its goal from the start may stay there.
-    if (limits.keep_clear && (*limits.keep_clear)[static_cast<size_t>(node.robot)] && node.robot != job.goal)
-      return false;
+    if (!may_end_on(limits.keep_clear, job, node.robot)) return false;
     if (!table.parked[static_cast<size_t>(node.robot)].empty()) return false;
     if (job.package == NO_CELL) return last_claim(node.robot) < node.time;
     return node.package == job.goal && last_claim(node.package) < node.time && last_claim(node.robot) < node.time;
@@ -45,17 +34,19 @@ struct Run {
 
   void add(int32_t time, int32_t robot, int32_t package, int32_t parent, int32_t collisions) {
     if (time > LAST_TIME || (limits.penalty == NO_COLLISIONS && collisions > 0)) return;
-    // A moved package stands on the map: one off it never gets past the start check.
-    if (job.package != NO_CELL && package != job.goal && (*job.distances)[static_cast<size_t>(package)] == UNREACHABLE)
-      return;
-    if (job.states && state_bound(*job.states, grid, robot, package) == STATE_UNREACHABLE) return;
+    int32_t estimate = 0;
+    if (job.package != NO_CELL) {
+      // A moved package stands on the map: one off it never gets past the start check.
+      const int32_t moves = moves_to_goal(grid, job, robot, package);
+      if (moves == NO_WAY) return;
+      estimate = std::max(moves, last_claim(job.goal) + 1 - time);
+    }
     const int32_t cost =
         (parent < 0 ? 0 : scratch.costs[static_cast<size_t>(parent)] + 1) + limits.penalty * collisions;
     if (!seen.improve(seen_key(std::min(time, settle_time), robot, package), cost)) return;
     scratch.nodes.push_back({time, robot, package, parent});
     scratch.costs.push_back(cost);
-    scratch.open.push_back(
-        {cost + estimate(time, robot, package), time, static_cast<int32_t>(scratch.nodes.size()) - 1});
+    scratch.open.push_back({cost + estimate, time, static_cast<int32_t>(scratch.nodes.size()) - 1});
     std::push_heap(scratch.open.begin(), scratch.open.end(), open_worse);
   }
 

@@ -19,25 +19,8 @@ struct Run {
 
   bool enterable(int32_t cell) const { return !(limits.avoid && (*limits.avoid)[static_cast<size_t>(cell)]); }
 
-  int32_t estimate(int32_t time, int32_t robot, int32_t package) const {
-    const int32_t goal_wait = reservations.last_claim[static_cast<size_t>(job.goal)] + 1 - time;
-    if (package == job.goal) return std::max(0, goal_wait);
-    const int32_t pushes = (*job.distances)[static_cast<size_t>(package)];
-    const int32_t moves = job.states ? state_bound(*job.states, grid, robot, package) : 0;
-    return std::max({goal_wait, pushes + manhattan(grid, robot, package) - 1, moves});
-  }
-
-  bool may_stay(int32_t time, int32_t cell) const {
-    return reservations.parked_since[static_cast<size_t>(cell)] == NEVER &&
-           reservations.last_claim[static_cast<size_t>(cell)] < time;
-  }
-
   bool is_goal(const TimedScratch::Node& node) const {
-    // A robot that stands on its package on its goal from the start may stay there.
-    if (limits.keep_clear && (*limits.keep_clear)[static_cast<size_t>(node.robot)] && node.robot != job.goal)
-      return false;
-    if (job.package == NO_CELL) return may_stay(node.time, node.robot);
-    return node.package == job.goal && may_stay(node.time, node.package) && may_stay(node.time, node.robot);
+    return path_may_end(reservations, job, limits.keep_clear, node.time, node.robot, node.package);
   }
 
   void add(int32_t time, int32_t robot, int32_t package, int32_t parent) {
@@ -45,9 +28,9 @@ struct Run {
     int32_t priority = time;
     if (job.package != NO_CELL) {
       // A moved package stands on the map: one off it never gets past the start check.
-      if (package != job.goal && (*job.distances)[static_cast<size_t>(package)] == UNREACHABLE) return;
-      if (job.states && state_bound(*job.states, grid, robot, package) == STATE_UNREACHABLE) return;
-      priority += estimate(time, robot, package);
+      const int32_t moves = moves_to_goal(grid, job, robot, package);
+      if (moves == NO_WAY) return;
+      priority += std::max(moves, reservations.last_claim[static_cast<size_t>(job.goal)] + 1 - time);
     }
     if (!seen.improve(seen_key(std::min(time, settle_time), robot, package), time)) return;
     scratch.nodes.push_back({time, robot, package, parent});

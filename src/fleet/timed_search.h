@@ -5,6 +5,7 @@
 // search gives up after a number of expansions or at a deadline, and says which.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,40 @@ struct RobotJob {
   const PushDistances* distances = nullptr;  // push_distances of the goal, for a robot with a package
   const StateDistances* states = nullptr;    // state_distances of the goal, when the solver built them
 };
+
+inline constexpr int32_t NO_WAY = -1;
+
+// For a robot with a package: a lower bound on the moves that bring it from
+// (robot, package) to its goal with the map to itself, or NO_WAY when none
+// can. The timed searches order their states by it and drop those with no way.
+inline int32_t moves_to_goal(const FleetGrid& grid, const RobotJob& job, int32_t robot, int32_t package) {
+  if (package == job.goal) return 0;
+  const int32_t pushes = (*job.distances)[static_cast<size_t>(package)];
+  if (pushes == UNREACHABLE) return NO_WAY;
+  const int32_t moves = job.states ? state_bound(*job.states, grid, robot, package) : 0;
+  if (moves == STATE_UNREACHABLE) return NO_WAY;
+  return std::max(pushes + manhattan(grid, robot, package) - 1, moves);
+}
+
+// Whether a path may end with its robot on `cell`: not on a cell kept clear
+// (the others' goals), unless it stands there on its package on its goal from the start.
+inline bool may_end_on(const std::vector<uint8_t>* keep_clear, const RobotJob& job, int32_t cell) {
+  return !keep_clear || !(*keep_clear)[static_cast<size_t>(cell)] || cell == job.goal;
+}
+
+// Whether a path among the reservations may end at `time` with its robot
+// and package there (package == robot without one): the package on its
+// goal, and no one on either cell from then on.
+inline bool path_may_end(const Reservations& reservations, const RobotJob& job, const std::vector<uint8_t>* keep_clear,
+                         int32_t time, int32_t robot, int32_t package) {
+  const auto stays = [&](int32_t cell) {
+    return reservations.parked_since[static_cast<size_t>(cell)] == NEVER &&
+           reservations.last_claim[static_cast<size_t>(cell)] < time;
+  };
+  if (!may_end_on(keep_clear, job, robot)) return false;
+  if (job.package == NO_CELL) return stays(robot);
+  return package == job.goal && stays(package) && stays(robot);
+}
 
 enum class SearchEnd { Found, Exhausted, Capped, TimedOut };
 

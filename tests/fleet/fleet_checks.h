@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -11,11 +12,23 @@
 #include "common/plan_check.h"
 #include "common/problem.h"
 #include "fleet/fleet_problem.h"
+#include "support/process_runner.h"
 
 inline Problem load(const std::string& text) {
   auto loaded = load_problem(text);
   EXPECT_TRUE(std::holds_alternative<Problem>(loaded)) << text;
   return std::get<Problem>(std::move(loaded));
+}
+
+// Some robots of a suite instance (`suite/name.json` under the bench's
+// suites), renumbered from 0 in the order given, on the instance's map.
+inline Problem suite_robots(const std::string& instance, const std::vector<size_t>& robots) {
+  const std::filesystem::path path = std::filesystem::path(PUSHPLAN_SHARED_DIR) / "bench/suites" / instance;
+  Problem problem = load(read_file(path.string()));
+  TaskList kept;
+  for (const size_t robot : robots) kept.push_back(problem.tasks.at(robot));
+  problem.tasks = std::move(kept);
+  return problem;
 }
 
 // The checker's verdict on one path per robot of `problem`: empty when valid.

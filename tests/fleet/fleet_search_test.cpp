@@ -137,33 +137,39 @@ TEST(FleetSearch, APassedDeadlineEndsTheRunWithoutAPlan) {
   EXPECT_TRUE(answer.reason.starts_with("the time limit was reached")) << answer.reason;
 }
 
-TEST(FleetSearch, APusherDoneInThePassageToAnothersGoalParksElsewhere) {
-  // Three robots of a maze: robot 2 must first push its package up the
-  // two-wide corridor that robot 1 needs, and robot 0's goal lies on the only
-  // passage robot 1 leaves by once its package is home. A pusher that parks
-  // where it finished shuts robot 0 out; so does robot 0 arriving first.
-  const fs::path instance = fs::path(PUSHPLAN_SHARED_DIR) / "bench/suites/medium/maze-32-32-2_r15_p80_s419.json";
-  Problem problem = load(read_file(instance.string()));
-  problem.tasks = {problem.tasks[2], problem.tasks[8], problem.tasks[10]};
-  FleetOptions options;
-  options.attempts = 20;
-  const FleetAnswer answer = fleet_search(problem.tasks, problem.map, options);
-  ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << answer.reason;
-  EXPECT_EQ(violation(problem, answer), "");
-}
+struct KnotCase {
+  const char* why;
+  const char* instance;
+  std::vector<size_t> robots;
+  uint64_t attempts;  // enough for the step that unties it, and no more
+};
 
-TEST(FleetSearch, AKnotOfFourComesApartInTheRepairOfALaterOrder) {
-  // Four robots in one room of a maze, with goals in its passages: neither
-  // the first order nor the repair of its paths plans them, but the repair
-  // of the fourth order's paths does.
-  const fs::path instance = fs::path(PUSHPLAN_SHARED_DIR) / "bench/suites/medium/maze-32-32-2_r20_p100_s420.json";
-  Problem problem = load(read_file(instance.string()));
-  problem.tasks = {problem.tasks[12], problem.tasks[13], problem.tasks[15], problem.tasks[18]};
-  FleetOptions options;
-  options.attempts = 4;
-  const FleetAnswer answer = fleet_search(problem.tasks, problem.map, options);
-  ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << answer.reason;
-  EXPECT_EQ(violation(problem, answer), "");
+TEST(FleetSearch, KnotsOfRobotsFromTheSuitesArePlannedWithinTheirAttempts) {
+  const KnotCase cases[] = {
+      // Robot 2 must first push its package up the two-wide corridor that
+      // robot 1 needs, and robot 0's goal lies on the only passage robot 1
+      // leaves by once its package is home. A pusher that parks where it
+      // finished shuts robot 0 out; so does robot 0 arriving first.
+      {"a pusher done in the passage to another's goal parks elsewhere",
+       "medium/maze-32-32-2_r15_p80_s419.json",
+       {2, 8, 10},
+       20},
+      // Four robots in one room of a maze, with goals in its passages: neither
+      // the first order nor the repair of its paths plans them, but the repair
+      // of the fourth order's paths does.
+      {"a knot of four comes apart in the repair of a later order",
+       "medium/maze-32-32-2_r20_p100_s420.json",
+       {12, 13, 15, 18},
+       4},
+  };
+  for (const KnotCase& c : cases) {
+    const Problem problem = suite_robots(c.instance, c.robots);
+    FleetOptions options;
+    options.attempts = c.attempts;
+    const FleetAnswer answer = fleet_search(problem.tasks, problem.map, options);
+    ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << c.why << ": " << answer.reason;
+    EXPECT_EQ(violation(problem, answer), "") << c.why;
+  }
 }
 
 TEST(FleetSearch, LowerBoundIsEachRobotsOwnShortestPlan) {

@@ -4,16 +4,11 @@
 // that no order of planning one at a time solves is solved.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "coordinator/coordinator.h"
 #include "fleet/fleet.h"
 #include "fleet/pair_search.h"
 #include "fleet_checks.h"
-#include "support/process_runner.h"
 #include "support/random_problems.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -71,9 +66,7 @@ TEST(PairSearch, SolvesAPairThatNeedsEachToMoveFirst) {
   // In a room of a room map, robot 12's package stands just under the door
   // that is its goal, and robot 9's package must pass through that door:
   // robot 12 must push its package aside first and bring it back after.
-  const fs::path instance = fs::path(PUSHPLAN_SHARED_DIR) / "bench/suites/medium/room-32-32-4_r15_p100_s414.json";
-  Problem problem = load(read_file(instance.string()));
-  problem.tasks = {problem.tasks[9], problem.tasks[12]};
+  const Problem problem = suite_robots("medium/room-32-32-4_r15_p100_s414.json", {9, 12});
   const auto fleet = fleet_of(problem);
   ASSERT_TRUE(fleet);
   const Reservations nobody = empty_reservations(grid_size(fleet->grid));

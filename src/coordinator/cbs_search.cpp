@@ -72,7 +72,8 @@ std::optional<std::vector<Path>> ended(Search& search, CbsEnd end) {
 // is none, planned at most once per search: the planner is a pure function
 // of the task and the SET of its constraints (it indexes them into hash
 // sets, takes their largest time and reads nothing else of the list), so a
-// remembered answer is the answer a new call would give.
+// remembered answer is the answer a new call would give. `parent_path` is
+// the robot's path under the set that `set` grows by one constraint.
 PlanMemo::Answer path_under(Search& search, AgentId robot, const Shared<ConstraintSet>& set,
                             const Shared<Path>& parent_path) {
   if (const PlanMemo::Answer* known = find_answer(search.memo, robot, set)) {
@@ -80,8 +81,11 @@ PlanMemo::Answer path_under(Search& search, AgentId robot, const Shared<Constrai
     const Shared<Path>& block = *known->path;
     return {.path = same_path(block, parent_path) ? parent_path : block, .arrival = {}};
   }
-  PlannedArrival planned = plan_arrival(search.planner, search.map, search.tasks.at(static_cast<size_t>(robot)),
-                                        set->items, search.counts.planner);
+  // The set grows the parent's by one constraint, and a path under it is one
+  // under the parent's set too, so it cannot arrive before the parent's path.
+  PlannedArrival planned =
+      plan_arrival(search.planner, search.map, search.tasks.at(static_cast<size_t>(robot)), set->items,
+                   search.counts.planner, static_cast<int32_t>(parent_path->size()) - 1);
   PlanMemo::Answer answer{.path = {}, .arrival = planned.arrival};
   if (planned.path) answer.path = block_for(std::move(*planned.path), parent_path);
   if (!stopped(search)) remember_answer(search.memo, robot, set, answer);

@@ -6,7 +6,7 @@
 #include "planner/push_moves.h"
 
 Arrival earliest_arrival(Workspace& work, const PlannerOptions& options, PlannerStats& stats, const CallCells& call,
-                         PushBounds& bounds, int64_t limit) {
+                         PushBounds& bounds, int64_t limit, int64_t at_least) {
   const GridIndex& grid = work.grid;
   const uint64_t cap = options.arrival_cap;
   std::vector<std::vector<ArrivalState>>& open = work.push.arrival_open;
@@ -20,8 +20,10 @@ Arrival earliest_arrival(Workspace& work, const PlannerOptions& options, Planner
   // than one per move): then, as in A* with a consistent estimate, no state of
   // a path arriving at T is taken later than a priority of T, so the first
   // state on the goal taken arrives earliest. Priorities never fall below the
-  // start's, so they index the stacks from there.
-  const int64_t lowest = start.steps;
+  // start's, nor below `at_least`, so they index the stacks from there: a goal
+  // state taken at the lowest priority arrives at `at_least`, and any other
+  // arrives at its priority, as before.
+  const int64_t lowest = std::max<int64_t>(start.steps, at_least);
   size_t highest = 0;
   if (open.empty()) open.resize(1);
   open[0].push_back({0, call.start, call.package, start.steps, start.group});

@@ -20,6 +20,9 @@ struct Arrival {
 };
 
 // `work.grid` and `work.constraints` must already describe the call. States
-// that cannot arrive by `limit` are never generated.
+// that cannot arrive by `limit` are never generated. No path may arrive before
+// `at_least` (the arrival under fewer constraints, say): the states whose
+// priority lies below it are then taken at its priority, depth-first, since
+// none of them can hold an earlier arrival that would need to be found first.
 Arrival earliest_arrival(Workspace& work, const PlannerOptions& options, PlannerStats& stats, const CallCells& call,
-                         PushBounds& bounds, int64_t limit);
+                         PushBounds& bounds, int64_t limit, int64_t at_least = 0);

@@ -52,10 +52,12 @@ bool arrival_worth_trying(const PlannerOptions& options, PushTable& table) {
 
 // What a call is asked for: its path, or, when `arrival_will_do`, possibly
 // only the arrival time, if the path would cost a search of its own after it;
-// `arrival` is that time, found by an earlier call under the same constraints.
+// `arrival` is that time, found by an earlier call under the same constraints;
+// no path arrives before `at_least`.
 struct Request {
   bool arrival_will_do = false;
   std::optional<int32_t> arrival = {};
+  int32_t at_least = 0;
 };
 
 // A robot with a package, which does not start on the goal: the bounds, then
@@ -92,7 +94,7 @@ PlannedArrival plan_push(Workspace& work, const PlannerOptions& options, Planner
         return {.path = layered_path(grid, work.constraints, call, work.push.reach, reach.time, goal)};
     }
     if (arrival_worth_trying(options, pushes)) {
-      const Arrival arrival = earliest_arrival(work, options, stats, call, bounds, horizon);
+      const Arrival arrival = earliest_arrival(work, options, stats, call, bounds, horizon, request.at_least);
       if (arrival.end == ArrivalEnd::None) return {};
       pushes.misses = arrival.end == ArrivalEnd::Capped ? pushes.misses + 1 : 0;
       if (arrival.end == ArrivalEnd::Found) {
@@ -155,8 +157,8 @@ std::optional<Path> plan_robot(Planner& planner, const CellMap& map, const Task&
 }
 
 PlannedArrival plan_arrival(Planner& planner, const CellMap& map, const Task& task,
-                            std::span<const Constraint> constraints, PlannerStats& stats) {
-  return plan_call(planner, map, task, constraints, stats, {.arrival_will_do = true});
+                            std::span<const Constraint> constraints, PlannerStats& stats, int32_t at_least) {
+  return plan_call(planner, map, task, constraints, stats, {.arrival_will_do = true, .at_least = at_least});
 }
 
 std::optional<Path> plan_robot_arriving(Planner& planner, const CellMap& map, const Task& task,

@@ -112,9 +112,12 @@ struct PlannedArrival {
 
 // plan_robot's answer, or only its arrival when the path would take a
 // search of its own once the arrival is known: a caller that may never need
-// the path asks for it later with plan_robot_arriving.
+// the path asks for it later with plan_robot_arriving. A caller that knows no
+// path can arrive before some time, because that is the arrival under a
+// subset of these constraints, passes it as `at_least`, which saves work; a
+// larger value than the true arrival gives a wrong answer.
 PlannedArrival plan_arrival(Planner& planner, const CellMap& map, const Task& task,
-                            std::span<const Constraint> constraints, PlannerStats& stats);
+                            std::span<const Constraint> constraints, PlannerStats& stats, int32_t at_least = 0);
 
 // plan_robot's path for a call whose arrival plan_arrival gave, found without
 // looking for the arrival again.

@@ -207,6 +207,38 @@ TEST(Engines, ArrivalAnswersKeepThePathsPromise) {
   EXPECT_GT(arrivals, 50);
 }
 
+// An arrival under a subset of the constraints, given as the earliest
+// possible one, changes no answer (the engines agree with the reference
+// planner without it, above).
+TEST(Engines, ArrivalUnderFewerConstraintsChangesNoAnswer) {
+  SplitMix64 random{17};
+  int raised = 0;
+  Planner planner;
+  planner.options.pair_tables = PairTables::Never;
+  auto arrival_of = [](const PlannedArrival& answer) -> std::optional<int32_t> {
+    if (answer.arrival) return answer.arrival;
+    if (answer.path) return static_cast<int32_t>(answer.path->size()) - 1;
+    return std::nullopt;
+  };
+  for (int trial = 0; trial < 400 && !testing::Test::HasFailure(); ++trial) {
+    const std::optional<Call> call = random_call(random);
+    if (!call) continue;
+    SCOPED_TRACE(describe(*call));
+    std::vector<Constraint> fewer;
+    for (const Constraint& constraint : call->constraints)
+      if (draw(random, 0, 2) == 0) fewer.push_back(constraint);
+    PlannerStats stats;
+    const std::optional<int32_t> before = arrival_of(plan_arrival(planner, call->map, call->task, fewer, stats));
+    if (!before) continue;
+    const std::optional<int32_t> wanted =
+        arrival_of(plan_arrival(planner, call->map, call->task, call->constraints, stats));
+    EXPECT_EQ(arrival_of(plan_arrival(planner, call->map, call->task, call->constraints, stats, *before)), wanted);
+    if (wanted && *wanted > *before) ++raised;
+  }
+  // Calls whose arrival the extra constraints delay are the ones that search past the floor.
+  EXPECT_GT(raised, 15);
+}
+
 // The dense and the hashed constraint index answer every question alike, and
 // both as the list says.
 TEST(Engines, ConstraintIndexAnswersAsTheList) {

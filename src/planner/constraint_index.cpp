@@ -77,6 +77,8 @@ void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallC
     if (index.edge_bits.size() < words * 4) index.edge_bits.resize(words * 4, 0);
   }
 
+  index.at_time.assign(static_cast<size_t>(index.last_time) + 1, 0);
+
   size_t slots = 16;
   while (slots < constraints.size() * 4) slots *= 2;
   if (index.keys.size() < slots) index.keys.resize(slots);
@@ -89,6 +91,7 @@ void load_constraints(ConstraintIndex& index, const GridIndex& grid, const CallC
     if (from == NO_CELL) continue;
     const uint64_t position =
         static_cast<uint64_t>(constraint.time) * static_cast<uint64_t>(codes) + static_cast<uint64_t>(from);
+    index.at_time[static_cast<size_t>(constraint.time)] = 1;
     if (constraint.kind == ConstraintKind::Vertex) {
       if (index.dense) set_bit(index, index.vertex_bits, position, 0);
       else add_key(index, vertex_key(index, constraint.time, from));

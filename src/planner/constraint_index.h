@@ -34,6 +34,7 @@ struct ConstraintIndex {
   std::vector<uint64_t> edge_bits;        // bit (time * codes + from) * 4 + direction
   std::vector<uint64_t> set_bits;         // positions set, (position << 1) | (1 for an edge), to clear them
   std::vector<IndexedConstraint> listed;  // every indexed constraint, in list order
+  std::vector<uint8_t> at_time;           // per time up to last_time: 1 when a constraint has that time
 };
 
 inline constexpr uint8_t VERTEX_MARK = 1;
@@ -58,6 +59,12 @@ inline uint64_t edge_key(const ConstraintIndex& index, int32_t time, CellCode fr
 
 inline bool bit_set(const std::vector<uint64_t>& bits, uint64_t position) {
   return ((bits[static_cast<size_t>(position >> 6)] >> (position & 63)) & 1) != 0;
+}
+
+// False when no constraint has this time, so that no move arriving then needs
+// a check: constraints name a few times of a call's many.
+inline bool constrained_at(const ConstraintIndex& index, int32_t time) {
+  return time <= index.last_time && index.at_time[static_cast<size_t>(time)] != 0;
 }
 
 // True when a Vertex constraint forbids cell number `cell` at `time`.

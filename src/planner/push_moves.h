@@ -34,24 +34,26 @@ struct PushMove {
 inline int collect_moves(const GridIndex& grid, const ConstraintIndex& constraints, int32_t time, CellCode robot,
                          CellCode package, PushMove* moves) {
   int count = 0;
+  const bool checked = constrained_at(constraints, time);
   // Every move but a push leaves the package where it is, so one check of its cell serves them all.
-  const bool package_stays_clear = !vertex_forbidden(constraints, time, package);
-  if (package_stays_clear && !vertex_forbidden(constraints, time, robot))
+  const bool package_stays_clear = !checked || !vertex_forbidden(constraints, time, package);
+  if (package_stays_clear && (!checked || !vertex_forbidden(constraints, time, robot)))
     moves[count++] = {MoveKind::Wait, Direction::Up, robot, package};
   for (const Direction direction : DIRECTIONS) {
     const CellCode next = neighbour(grid, robot, direction);
     if (next == NO_CELL) continue;
     if (next != package) {
-      if (!package_stays_clear || vertex_forbidden(constraints, time, next) ||
-          edge_forbidden(constraints, time, robot, direction))
+      if (!package_stays_clear || (checked && (vertex_forbidden(constraints, time, next) ||
+                                               edge_forbidden(constraints, time, robot, direction))))
         continue;
       moves[count++] = {MoveKind::Step, direction, next, package};
       continue;
     }
     const CellCode pushed = neighbour(grid, package, direction);
     if (pushed == NO_CELL) continue;
-    if (vertex_forbidden(constraints, time, next) || vertex_forbidden(constraints, time, pushed) ||
-        edge_forbidden(constraints, time, robot, direction) || edge_forbidden(constraints, time, package, direction))
+    if (checked &&
+        (vertex_forbidden(constraints, time, next) || vertex_forbidden(constraints, time, pushed) ||
+         edge_forbidden(constraints, time, robot, direction) || edge_forbidden(constraints, time, package, direction)))
       continue;
     moves[count++] = {MoveKind::Push, direction, next, pushed};
   }

@@ -17,7 +17,7 @@ uint64_t mixed(uint64_t value) {
   return value;
 }
 
-size_t narrow_home(uint64_t key, size_t mask) { return static_cast<size_t>(mixed(key * 0x9E3779B97F4A7C15ULL)) & mask; }
+size_t narrow_home(uint64_t key, size_t mask) { return narrow_state_home(key, mask); }
 
 size_t wide_home(uint64_t high, uint32_t low, size_t mask) {
   return static_cast<size_t>(mixed(high * 0x9E3779B97F4A7C15ULL + static_cast<uint64_t>(low) * 0xC2B2AE3D27D4EB4FULL)) &
@@ -110,7 +110,7 @@ void clear_states(StateSet& set, uint64_t high_count, uint64_t low_count) {
   if (!set.wide && set.narrow.size() < FIRST_SLOTS) set.narrow.resize(FIRST_SLOTS);
 }
 
-bool insert_state(StateSet& set, uint64_t high, uint32_t low) {
+bool insert_state_slowly(StateSet& set, uint64_t high, uint32_t low) {
   // Three quarters full at most: linear probing with a well-mixed hash still
   // finds a slot in a few steps.
   const bool full = (set.count + 1) * 4 > (set.mask + 1) * 3;

@@ -37,6 +37,31 @@ struct StateSet {
 void clear_states(StateSet& set, uint64_t high_count, uint64_t low_count);
 
 // Adds (high, low); false when it was already there. The set must have been emptied once.
-bool insert_state(StateSet& set, uint64_t high, uint32_t low);
+bool insert_state_slowly(StateSet& set, uint64_t high, uint32_t low);
+
+inline size_t narrow_state_home(uint64_t key, size_t mask) {
+  uint64_t value = key * 0x9E3779B97F4A7C15ULL;
+  value ^= value >> 29;
+  value *= 0xBF58476D1CE4E5B9ULL;
+  value ^= value >> 32;
+  return static_cast<size_t>(value) & mask;
+}
+
+// The searches add a state per successor, so the common case, a narrow set
+// with room to spare, is inline; growing and wide slots take the call.
+inline bool insert_state(StateSet& set, uint64_t high, uint32_t low) {
+  if (set.wide || (set.count + 1) * 4 > (set.mask + 1) * 3) return insert_state_slowly(set, high, low);
+  const uint64_t key = high * set.low_count + low;
+  const uint64_t word = set.generation << set.key_bits | key;
+  for (size_t at = narrow_state_home(key, set.mask);; at = (at + 1) & set.mask) {
+    uint64_t& slot = set.narrow[at];
+    if (slot == word) return false;
+    if ((slot >> set.key_bits) != set.generation) {
+      slot = word;
+      ++set.count;
+      return true;
+    }
+  }
+}
 
 bool contains_state(const StateSet& set, uint64_t high, uint32_t low);

@@ -54,11 +54,12 @@ Arrival earliest_arrival(Workspace& work, const PlannerOptions& options, Planner
     const int32_t time = state.time + 1;
     reach_time(generated, time);
     const bool first_move = before_first_move(grid, call, state.robot, state.package);
+    const GroupSides sides = first_move ? GroupSides{} : step_sides(grid, bounds, state.package, state.group);
     PushMove moves[5];
     const int count = collect_moves(grid, work.constraints, time, state.robot, state.package, moves);
     for (int i = 0; i < count; ++i) {
       const PushMove& move = moves[i];
-      const Bound bound = moved_bound(grid, bounds, call, {state.bound, state.group}, first_move, move);
+      const Bound bound = moved_bound(grid, bounds, call, {state.bound, state.group}, first_move, sides, move);
       if (bound.steps == UNREACHABLE || time + static_cast<int64_t>(bound.steps) > limit) continue;
       if (!insert_generated(generated, time, move.robot, move.package)) continue;
       const size_t at = std::max(

@@ -25,7 +25,7 @@ Bound start_bound(const GridIndex& grid, PushBounds& bounds, const CallCells& ca
       move.package = neighbour(grid, call.package, direction);
       if (move.package == NO_CELL) continue;
     }
-    const int32_t bound = moved_bound(grid, bounds, call, Bound{}, true, move).steps;
+    const int32_t bound = moved_bound(grid, bounds, call, Bound{}, true, GroupSides{}, move).steps;
     if (bound != UNREACHABLE) best = std::min(best, bound + 1);
   }
   return {best, NO_SIDE};

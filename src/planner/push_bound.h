@@ -15,6 +15,7 @@
 // path, so no answer depends on how tight it is.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,18 +45,56 @@ struct Bound {
   uint8_t group = NO_SIDE;
 };
 
-// Robot on free cell `robot` in side group `group` of the package's free cell.
-inline int32_t group_bound(const GridIndex& grid, PushBounds& bounds, CellCode robot, CellCode package, uint8_t group) {
-  int64_t best = UNREACHABLE;
+// The sides of side group `group` of the package's free cell from which a
+// push can start, each with its cell and its push distance.
+struct GroupSides {
+  struct Side {
+    int32_t row = 0;  // the cell the robot pushes from
+    int32_t column = 0;
+    int32_t pushes = 0;
+  };
+  std::array<Side, 4> sides{};
+  int count = 0;
+};
+
+inline GroupSides group_sides(const GridIndex& grid, PushBounds& bounds, CellCode package, uint8_t group) {
+  GroupSides found;
   for (const Direction side : DIRECTIONS) {
     const size_t entry = side_slot(package, side);
     if (grid.groups.side_group[entry] != group) continue;
     const uint16_t pushes = settled_push(*bounds.pushes, grid, entry);
     if (pushes == PUSHES_UNREACHABLE) continue;
-    const int64_t walk = manhattan(grid, robot, neighbour(grid, package, side));
-    if (walk + pushes < best) best = walk + pushes;
+    const CellCode from = neighbour(grid, package, side);
+    found.sides[static_cast<size_t>(found.count++)] = {grid.rows[slot(from)], grid.columns[slot(from)], pushes};
+  }
+  return found;
+}
+
+// The bound of a robot on free cell `robot` by the sides of its group.
+inline int32_t sides_bound(const GridIndex& grid, const GroupSides& found, CellCode robot) {
+  const int64_t row = grid.rows[slot(robot)];
+  const int64_t column = grid.columns[slot(robot)];
+  int64_t best = UNREACHABLE;
+  for (int i = 0; i < found.count; ++i) {
+    const GroupSides::Side& side = found.sides[static_cast<size_t>(i)];
+    const int64_t value = std::llabs(row - side.row) + std::llabs(column - side.column) + side.pushes;
+    if (value < best) best = value;
   }
   return static_cast<int32_t>(best);
+}
+
+// Robot on free cell `robot` in side group `group` of the package's free cell.
+inline int32_t group_bound(const GridIndex& grid, PushBounds& bounds, CellCode robot, CellCode package, uint8_t group) {
+  return sides_bound(grid, group_sides(grid, bounds, package, group), robot);
+}
+
+// The sides that bound the plain steps from one state: a step keeps the
+// package and the robot's side group, so the searches find them once per
+// state expanded rather than once per step. Empty when the pair table or the
+// walk table bounds the steps instead.
+inline GroupSides step_sides(const GridIndex& grid, PushBounds& bounds, CellCode package, uint8_t group) {
+  if (bounds.pairs != nullptr || package == bounds.walk_package || !is_free_code(grid, package)) return {};
+  return group_sides(grid, bounds, package, group);
 }
 
 static_assert(WALK_UNREACHABLE == UNREACHABLE);
@@ -90,9 +129,10 @@ inline bool before_first_move(const GridIndex& grid, const CallCells& call, Cell
 
 // The bound of the state a move leads to, from the bound of the state it
 // leaves: a wait keeps it, a plain step keeps the robot's side group (except
-// before the first move), a push puts the robot on the pushing side.
+// before the first move), a push puts the robot on the pushing side. `sides`
+// are step_sides of the state left.
 inline Bound moved_bound(const GridIndex& grid, PushBounds& bounds, const CallCells& call, Bound from, bool first_move,
-                         const PushMove& move) {
+                         const GroupSides& sides, const PushMove& move) {
   if (move.kind == MoveKind::Wait) return from;
   if (move.kind == MoveKind::Push) {
     if (move.package == call.goal) return {0, NO_SIDE};
@@ -102,5 +142,6 @@ inline Bound moved_bound(const GridIndex& grid, PushBounds& bounds, const CallCe
   }
   if (first_move) return state_bound(grid, bounds, call.goal, move.robot, move.package);
   if (bounds.pairs != nullptr) return {pair_bound(bounds, move.robot, move.package), from.group};
-  return {side_bound(grid, bounds, move.robot, move.package, from.group), from.group};
+  if (move.package == bounds.walk_package) return {settled_walk(*bounds.walks, grid, move.robot), from.group};
+  return {sides_bound(grid, sides, move.robot), from.group};
 }

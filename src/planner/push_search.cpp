@@ -71,11 +71,12 @@ void expand(Search& search, const PushNode node, uint8_t group, uint32_t positio
   const int32_t time = node.time + 1;
   const int64_t estimate_now = search.priority - node.time;
   const bool first_move = before_first_move(grid, search.call, node.robot, node.package);
+  const GroupSides sides = first_move ? GroupSides{} : step_sides(grid, search.bounds, node.package, group);
   PushMove moves[5];
   const int count = collect_moves(grid, search.constraints, time, node.robot, node.package, moves);
   for (int i = 0; i < count; ++i) {
     const PushMove& move = moves[i];
-    const Bound bound = moved_bound(grid, search.bounds, search.call, {node.bound, group}, first_move, move);
+    const Bound bound = moved_bound(grid, search.bounds, search.call, {node.bound, group}, first_move, sides, move);
     const int64_t rise =
         move.kind == MoveKind::Wait ? 1 : 1 + push_estimate(grid, move.robot, move.package, search.goal) - estimate_now;
     add(search, time, move.robot, move.package, position, bound, rise);

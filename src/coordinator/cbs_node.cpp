@@ -1,6 +1,7 @@
 #include "coordinator/cbs_node.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <tuple>
 
 namespace {
@@ -46,11 +47,38 @@ ConstraintSet with_constraint(const ConstraintSet& set, const Constraint& constr
   grown.items.push_back(constraint);
   grown.items.insert(grown.items.end(), place, set.items.end());
   // A sum of per-constraint hashes is the same whatever order the set was built in.
-  grown.hash = set.hash + constraint_hash(constraint);
+  const uint64_t hash = constraint_hash(constraint);
+  grown.hash = set.hash + hash;
+  grown.signature = set.signature | uint64_t{1} << (hash & 63);
   return grown;
 }
 
 bool same_set(const ConstraintSet& a, const ConstraintSet& b) { return a.hash == b.hash && a.items == b.items; }
+
+bool path_obeys(const Path& path, const ConstraintSet& set) {
+  for (const Constraint& c : set.items) {
+    if (c.time < 1 || static_cast<size_t>(c.time) >= path.size()) continue;
+    const Step& now = path[static_cast<size_t>(c.time)];
+    if (c.kind == ConstraintKind::Vertex) {
+      if (now.robot_cell == c.cell || now.package_cell == c.cell) return false;
+      continue;
+    }
+    if (std::abs(static_cast<int64_t>(c.cell.row) - c.to.row) +
+            std::abs(static_cast<int64_t>(c.cell.column) - c.to.column) !=
+        1)
+      continue;
+    const Step& before = path[static_cast<size_t>(c.time) - 1];
+    if ((before.robot_cell == c.cell && now.robot_cell == c.to) ||
+        (before.package_cell == c.cell && now.package_cell == c.to))
+      return false;
+  }
+  return true;
+}
+
+bool contains_set(const ConstraintSet& outer, const ConstraintSet& inner) {
+  return (inner.signature & ~outer.signature) == 0 && inner.items.size() <= outer.items.size() &&
+         std::includes(outer.items.begin(), outer.items.end(), inner.items.begin(), inner.items.end(), less);
+}
 
 std::vector<Path> take_paths(CbsNode&& node) {
   std::vector<Path> result;

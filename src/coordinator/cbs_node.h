@@ -57,6 +57,9 @@ T take_value(Shared<T>&& shared) {
 struct ConstraintSet {
   std::vector<Constraint> items;
   uint64_t hash = 0;
+  // One bit per constraint, chosen by its hash: a set with a bit that another
+  // lacks is no subset of it, which rules out most pairs at once.
+  uint64_t signature = 0;
 };
 
 struct CbsNode {
@@ -93,6 +96,15 @@ bool holds_constraint(const ConstraintSet& set, const Constraint& constraint);
 ConstraintSet with_constraint(const ConstraintSet& set, const Constraint& constraint);
 
 bool same_set(const ConstraintSet& a, const ConstraintSet& b);
+
+// Whether every constraint of `inner` is one of `outer`.
+bool contains_set(const ConstraintSet& outer, const ConstraintSet& inner);
+
+// Whether a push robot's path, which ends when its package reaches the goal,
+// breaks none of the constraints up to then, as the planner reads them: a
+// Vertex one by the robot or the package standing on its cell, an Edge one
+// (between neighbouring cells) by either moving along it.
+bool path_obeys(const Path& path, const ConstraintSet& set);
 
 // The node's paths as owned arrays, moved out of every block it holds alone.
 std::vector<Path> take_paths(CbsNode&& node);

@@ -62,6 +62,15 @@ Shared<Path> block_for(Path&& path, const Shared<Path>& parent_path) {
 
 bool same_path(const Shared<Path>& a, const Shared<Path>& b) { return a == b || *a == *b; }
 
+// A robot whose package must still be pushed to its goal: its path ends at
+// the package's arrival, which more constraints can only delay.
+bool pushes(const Task& task) { return task.package && *task.package != task.goal; }
+
+// Keeps a push robot's path, as a witness to the arrivals of later sets.
+void witness(Search& search, AgentId robot, const Shared<Path>& path) {
+  if (pushes(search.tasks.at(static_cast<size_t>(robot)))) remember_path(search.memo, robot, path);
+}
+
 // Ends the search without an answer, saying why.
 std::optional<std::vector<Path>> ended(Search& search, CbsEnd end) {
   search.counts.end = end;
@@ -82,13 +91,35 @@ PlanMemo::Answer path_under(Search& search, AgentId robot, const Shared<Constrai
     return {.path = same_path(block, parent_path) ? parent_path : block, .arrival = {}};
   }
   // The set grows the parent's by one constraint, and a path under it is one
-  // under the parent's set too, so it cannot arrive before the parent's path.
-  PlannedArrival planned =
-      plan_arrival(search.planner, search.map, search.tasks.at(static_cast<size_t>(robot)), set->items,
-                   search.counts.planner, static_cast<int32_t>(parent_path->size()) - 1);
+  // under the parent's set too, so it cannot arrive before the parent's path,
+  // nor before the path under any other subset answered already.
+  const auto parent_arrival = static_cast<int32_t>(parent_path->size()) - 1;
+  const int32_t floor = arrival_floor(search.memo, robot, *set, parent_arrival);
+  if (floor == NO_ARRIVAL) {
+    ++search.counts.answers_inferred;
+    remember_answer(search.memo, robot, set, {}, NO_ARRIVAL);
+    return {};
+  }
+  if (floor > parent_arrival) ++search.counts.floors_raised;
+  // A path found before that obeys the set and arrives at the floor shows
+  // the arrival is the floor; the path itself is planned if the child is examined.
+  if (pushes(search.tasks.at(static_cast<size_t>(robot))) && witnessed(search.memo, robot, *set, floor)) {
+    ++search.counts.answers_inferred;
+    PlanMemo::Answer answer{.path = {}, .arrival = floor};
+    remember_answer(search.memo, robot, set, answer, floor);
+    return answer;
+  }
+  PlannedArrival planned = plan_arrival(search.planner, search.map, search.tasks.at(static_cast<size_t>(robot)),
+                                        set->items, search.counts.planner, floor);
+  const int32_t arrival = planned.path      ? static_cast<int32_t>(planned.path->size()) - 1
+                          : planned.arrival ? *planned.arrival
+                                            : NO_ARRIVAL;
   PlanMemo::Answer answer{.path = {}, .arrival = planned.arrival};
-  if (planned.path) answer.path = block_for(std::move(*planned.path), parent_path);
-  if (!stopped(search)) remember_answer(search.memo, robot, set, answer);
+  if (planned.path) {
+    answer.path = block_for(std::move(*planned.path), parent_path);
+    witness(search, robot, *answer.path);
+  }
+  if (!stopped(search)) remember_answer(search.memo, robot, set, answer, arrival);
   return answer;
 }
 
@@ -104,13 +135,21 @@ Settled settle_pending(Search& search, CbsNode& node) {
   const Shared<Path>& parent_path = node.paths[r];
   PlanMemo::Answer* known = find_answer(search.memo, pending.robot, node.constraints[r]);
   std::optional<Shared<Path>> path = known ? known->path : std::nullopt;
+  if (!path && pushes(search.tasks.at(r))) {
+    path = planned_under_subset(search.memo, pending.robot, *node.constraints[r], pending.arrival);
+    if (path) ++search.counts.answers_inferred;
+  }
   if (!path) {
     auto planned = plan_robot_arriving(search.planner, search.map, search.tasks.at(r), node.constraints[r]->items,
                                        pending.arrival, search.counts.planner);
     if (stopped(search)) return Settled::Stopped;
     if (!planned) return Settled::NoPath;
     path = block_for(std::move(*planned), parent_path);
-    if (known) *known = {.path = path, .arrival = {}};
+    witness(search, pending.robot, *path);
+  }
+  if (known && !known->path) {
+    *known = {.path = path, .arrival = {}};
+    if (pushes(search.tasks.at(r))) remember_planned(search.memo, pending.robot, node.constraints[r], *path);
   }
   if (same_path(*path, parent_path)) {
     // Every path is the parent's, so the scan meets the parent's conflict first.
@@ -181,6 +220,9 @@ std::optional<std::vector<Path>> run(Search& search) {
       return ended(search, CbsEnd::RootUnplanned);
     }
     root.paths.emplace_back(std::move(*path));
+    witness(search, a, root.paths.back());
+    if (pushes(search.tasks.at(static_cast<size_t>(a))))
+      remember_planned(search.memo, a, no_constraints, root.paths.back());
   }
   root.cost = total_cost(root.paths);
   uint64_t lengths = 0;
@@ -224,6 +266,8 @@ std::optional<std::vector<Path>> run(Search& search) {
       // remembered answers are gone, so its paths are moved, not copied.
       search.open.clear();
       search.memo.answers.clear();
+      search.memo.known.clear();
+      search.memo.paths.clear();
       return take_paths(std::move(node));
     }
 

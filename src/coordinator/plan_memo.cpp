@@ -14,6 +14,61 @@ PlanMemo::Answer* find_answer(PlanMemo& memo, AgentId robot, const Shared<Constr
   return found == memo.answers.end() ? nullptr : &found->second;
 }
 
-void remember_answer(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set, PlanMemo::Answer answer) {
-  memo.answers.emplace(PlanMemo::Key{robot, set}, std::move(answer));
+namespace {
+
+std::vector<PlanMemo::Known>& known_of(PlanMemo& memo, AgentId robot) {
+  const auto r = static_cast<size_t>(robot);
+  if (memo.known.size() <= r) memo.known.resize(r + 1);
+  return memo.known[r];
+}
+
+}  // namespace
+
+void remember_answer(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set, PlanMemo::Answer answer,
+                     int32_t arrival) {
+  const auto [stored, fresh] = memo.answers.emplace(PlanMemo::Key{robot, set}, std::move(answer));
+  if (fresh) known_of(memo, robot).push_back({set, arrival, stored->second.path});
+}
+
+void remember_planned(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set, const Shared<Path>& path) {
+  known_of(memo, robot).push_back({set, static_cast<int32_t>(path->size()) - 1, path});
+}
+
+std::optional<Shared<Path>> planned_under_subset(const PlanMemo& memo, AgentId robot, const ConstraintSet& set,
+                                                 int32_t arrival) {
+  const auto r = static_cast<size_t>(robot);
+  if (r >= memo.known.size()) return std::nullopt;
+  for (const PlanMemo::Known& known : memo.known[r])
+    if (known.path && known.arrival == arrival && contains_set(set, *known.set) && path_obeys(**known.path, set))
+      return known.path;
+  return std::nullopt;
+}
+
+void remember_path(PlanMemo& memo, AgentId robot, const Shared<Path>& path) {
+  const auto r = static_cast<size_t>(robot);
+  if (memo.paths.size() <= r) memo.paths.resize(r + 1);
+  std::vector<Shared<Path>>& same = memo.paths[r][static_cast<int32_t>(path->size()) - 1];
+  if (same.empty() || !(same.back() == path)) same.push_back(path);
+}
+
+bool witnessed(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t arrival) {
+  const auto r = static_cast<size_t>(robot);
+  if (r >= memo.paths.size()) return false;
+  const auto found = memo.paths[r].find(arrival);
+  if (found == memo.paths[r].end()) return false;
+  for (const Shared<Path>& path : found->second)
+    if (path_obeys(*path, set)) return true;
+  return false;
+}
+
+int32_t arrival_floor(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t floor) {
+  const auto r = static_cast<size_t>(robot);
+  if (r >= memo.known.size()) return floor;
+  int32_t best = floor;
+  for (const PlanMemo::Known& known : memo.known[r]) {
+    if (known.arrival <= best || !contains_set(set, *known.set)) continue;
+    best = known.arrival;
+    if (best == NO_ARRIVAL) break;
+  }
+  return best;
 }

@@ -1,6 +1,7 @@
 // The node's parts: shared blocks hand their value out by move only to their
 // last holder, constraint sets do not depend on the order they were built in,
-// and the open-list order is cost first, then id.
+// which sets hold which, which paths break which constraints, and the
+// open-list order is cost first, then id.
 #include <gtest/gtest.h>
 
 #include "coordinator/cbs_node.h"
@@ -62,6 +63,47 @@ TEST(ConstraintSet, IsTheSameWhateverTheOrderOfAdding) {
   EXPECT_FALSE(holds_constraint(forward, edge_constraint(4, {1, 1}, {1, 2})));
   EXPECT_FALSE(same_set(forward, build({a, b, c})));
   EXPECT_FALSE(same_set(build({a, b}), build({a, d})));
+}
+
+ConstraintSet set_of(std::initializer_list<Constraint> constraints) {
+  ConstraintSet set;
+  for (const Constraint& constraint : constraints)
+    if (!holds_constraint(set, constraint)) set = with_constraint(set, constraint);
+  return set;
+}
+
+TEST(ConstraintSet, HoldsItsSubsetsOnly) {
+  const Constraint a = vertex_constraint(3, {1, 1});
+  const Constraint b = edge_constraint(2, {0, 0}, {0, 1});
+  const Constraint c = vertex_constraint(3, {1, 2});
+  EXPECT_TRUE(contains_set(set_of({a, b, c}), set_of({c, a})));
+  EXPECT_TRUE(contains_set(set_of({a}), set_of({})));
+  EXPECT_TRUE(contains_set(set_of({b, a}), set_of({a, b})));
+  EXPECT_FALSE(contains_set(set_of({a, b}), set_of({a, c})));
+  EXPECT_FALSE(contains_set(set_of({a}), set_of({a, b})));
+}
+
+// A robot walks right along row 0 and pushes its package from (0, 1) to
+// (0, 3); the path ends when the package reaches its goal.
+TEST(PathObeys, ReadsConstraintsAsThePlannerDoes) {
+  const Path path{{{0, 0}, {0, 1}}, {{0, 1}, {0, 2}}, {{0, 2}, {0, 3}}};
+  struct Case {
+    const char* name;
+    Constraint constraint;
+    bool obeyed;
+  };
+  const Case cases[] = {
+      {"robot's cell", vertex_constraint(1, {0, 1}), false},
+      {"package's cell", vertex_constraint(2, {0, 3}), false},
+      {"a cell neither stands on", vertex_constraint(1, {0, 0}), true},
+      {"robot's move", edge_constraint(2, {0, 1}, {0, 2}), false},
+      {"package's move", edge_constraint(1, {0, 1}, {0, 2}), false},
+      {"a move the other way", edge_constraint(1, {0, 2}, {0, 1}), true},
+      {"an edge between cells that are not neighbours", edge_constraint(1, {0, 0}, {0, 2}), true},
+      {"the start, which no move reaches", vertex_constraint(0, {0, 0}), true},
+      {"after the package has arrived", vertex_constraint(3, {0, 2}), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(path_obeys(path, set_of({c.constraint})), c.obeyed) << c.name;
 }
 
 TEST(CbsNode, LeavesTheOpenListByCostThenId) {

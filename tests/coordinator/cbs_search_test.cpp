@@ -187,8 +187,8 @@ TEST(CbsSearch, SpendsTheBudgetOnChildrenThatChangeNothing) {
     CellMap map;
     uint64_t calls;
   };
-  // Two calls at the root and two for the root's children; every later child
-  // repeats a constraint set its robot was planned under before.
+  // Two calls at the root and at most two for the root's children; every
+  // later child repeats a constraint set its robot was planned under before.
   const BudgetCase cases[] = {
       // A vertex constraint at step 0 never binds the start, so both children equal the root.
       {"same start cells", {idle({1, 1}), idle({1, 1})}, map_of({"...", "...", "..."}), 4},
@@ -196,13 +196,13 @@ TEST(CbsSearch, SpendsTheBudgetOnChildrenThatChangeNothing) {
       // finished: robot 0's child keeps its path and the root's cost, while
       // any way round for robot 1 costs more. A joint plan exists (robot 1
       // pushes its package down, along row 2 and up onto its goal) but is
-      // never reached.
+      // never reached. Robot 0's root path obeys its child's constraint, so
+      // that child's arrival and path are known without a call: the root's
+      // two calls and robot 1's child's.
       {"finished robot in the way",
        {push({2, 3}, {1, 3}, {0, 3}), push({1, 0}, {1, 1}, {1, 4})},
        map_of({".....", ".....", ".....", "....."}),
-       // and one for the path of robot 0's child, known only by its arrival
-       // until it is examined
-       5},
+       3},
   };
   for (const auto& c : cases) {
     CoordinatorStats stats;

@@ -94,16 +94,19 @@ PlanMemo::Answer path_under(Search& search, AgentId robot, const Shared<Constrai
   // under the parent's set too, so it cannot arrive before the parent's path,
   // nor before the path under any other subset answered already.
   const auto parent_arrival = static_cast<int32_t>(parent_path->size()) - 1;
-  const int32_t floor = arrival_floor(search.memo, robot, *set, parent_arrival);
+  const ArrivalBounds bounds = arrival_bounds(search.memo, robot, *set, parent_arrival);
+  const int32_t floor = bounds.floor;
   if (floor == NO_ARRIVAL) {
     ++search.counts.answers_inferred;
     remember_answer(search.memo, robot, set, {}, NO_ARRIVAL);
     return {};
   }
   if (floor > parent_arrival) ++search.counts.floors_raised;
-  // A path found before that obeys the set and arrives at the floor shows
-  // the arrival is the floor; the path itself is planned if the child is examined.
-  if (pushes(search.tasks.at(static_cast<size_t>(robot))) && witnessed(search.memo, robot, *set, floor)) {
+  // A superset's arrival, or a path found before that obeys the set, at the
+  // floor shows that the arrival is the floor; the path itself is planned if
+  // the child is examined.
+  if (pushes(search.tasks.at(static_cast<size_t>(robot))) &&
+      (bounds.ceiling == floor || witnessed(search.memo, robot, *set, floor))) {
     ++search.counts.answers_inferred;
     PlanMemo::Answer answer{.path = {}, .arrival = floor};
     remember_answer(search.memo, robot, set, answer, floor);

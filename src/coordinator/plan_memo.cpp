@@ -61,14 +61,17 @@ bool witnessed(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, in
   return false;
 }
 
-int32_t arrival_floor(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t floor) {
+ArrivalBounds arrival_bounds(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t floor) {
+  ArrivalBounds bounds{.floor = floor};
   const auto r = static_cast<size_t>(robot);
-  if (r >= memo.known.size()) return floor;
-  int32_t best = floor;
+  if (r >= memo.known.size()) return bounds;
   for (const PlanMemo::Known& known : memo.known[r]) {
-    if (known.arrival <= best || !contains_set(set, *known.set)) continue;
-    best = known.arrival;
-    if (best == NO_ARRIVAL) break;
+    if (known.arrival > bounds.floor && contains_set(set, *known.set)) {
+      bounds.floor = known.arrival;
+      if (bounds.floor == NO_ARRIVAL) break;
+    } else if (known.arrival < bounds.ceiling && contains_set(*known.set, set)) {
+      bounds.ceiling = known.arrival;
+    }
   }
-  return best;
+  return bounds;
 }

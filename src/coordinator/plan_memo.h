@@ -75,7 +75,13 @@ void remember_path(PlanMemo& memo, AgentId robot, const Shared<Path>& path);
 // `set`: then the robot's arrival under `set` is at most `arrival`.
 bool witnessed(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t arrival);
 
-// The latest arrival remembered for `robot` under a subset of `set` when it
-// is later than `floor`, NO_ARRIVAL when one of those subsets has no path,
-// else `floor`.
-int32_t arrival_floor(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t floor);
+// What the answers remembered for `robot` under other sets say of its
+// arrival under `set`: no earlier than `floor`, the latest arrival under a
+// subset when that is later (NO_ARRIVAL when a subset has no path), and no
+// later than `ceiling`, the earliest under a superset (NO_ARRIVAL when none
+// is known).
+struct ArrivalBounds {
+  int32_t floor = 0;
+  int32_t ceiling = NO_ARRIVAL;
+};
+ArrivalBounds arrival_bounds(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t floor);

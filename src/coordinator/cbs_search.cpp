@@ -66,11 +66,6 @@ bool same_path(const Shared<Path>& a, const Shared<Path>& b) { return a == b || 
 // the package's arrival, which more constraints can only delay.
 bool pushes(const Task& task) { return task.package && *task.package != task.goal; }
 
-// Keeps a push robot's path, as a witness to the arrivals of later sets.
-void witness(Search& search, AgentId robot, const Shared<Path>& path) {
-  if (pushes(search.tasks.at(static_cast<size_t>(robot)))) remember_path(search.memo, robot, path);
-}
-
 // Ends the search without an answer, saying why.
 std::optional<std::vector<Path>> ended(Search& search, CbsEnd end) {
   search.counts.end = end;
@@ -94,8 +89,7 @@ PlanMemo::Answer path_under(Search& search, AgentId robot, const Shared<Constrai
   // under the parent's set too, so it cannot arrive before the parent's path,
   // nor before the path under any other subset answered already.
   const auto parent_arrival = static_cast<int32_t>(parent_path->size()) - 1;
-  const ArrivalBounds bounds = arrival_bounds(search.memo, robot, *set, parent_arrival);
-  const int32_t floor = bounds.floor;
+  const int32_t floor = arrival_floor(search.memo, robot, *set, parent_arrival);
   if (floor == NO_ARRIVAL) {
     ++search.counts.answers_inferred;
     remember_answer(search.memo, robot, set, {}, NO_ARRIVAL);
@@ -105,8 +99,7 @@ PlanMemo::Answer path_under(Search& search, AgentId robot, const Shared<Constrai
   // A superset's arrival, or a path found before that obeys the set, at the
   // floor shows that the arrival is the floor; the path itself is planned if
   // the child is examined.
-  if (pushes(search.tasks.at(static_cast<size_t>(robot))) &&
-      (bounds.ceiling == floor || witnessed(search.memo, robot, *set, floor))) {
+  if (pushes(search.tasks.at(static_cast<size_t>(robot))) && arrival_shown(search.memo, robot, *set, floor)) {
     ++search.counts.answers_inferred;
     PlanMemo::Answer answer{.path = {}, .arrival = floor};
     remember_answer(search.memo, robot, set, answer, floor);
@@ -118,10 +111,7 @@ PlanMemo::Answer path_under(Search& search, AgentId robot, const Shared<Constrai
                           : planned.arrival ? *planned.arrival
                                             : NO_ARRIVAL;
   PlanMemo::Answer answer{.path = {}, .arrival = planned.arrival};
-  if (planned.path) {
-    answer.path = block_for(std::move(*planned.path), parent_path);
-    witness(search, robot, *answer.path);
-  }
+  if (planned.path) answer.path = block_for(std::move(*planned.path), parent_path);
   if (!stopped(search)) remember_answer(search.memo, robot, set, answer, arrival);
   return answer;
 }
@@ -148,7 +138,6 @@ Settled settle_pending(Search& search, CbsNode& node) {
     if (stopped(search)) return Settled::Stopped;
     if (!planned) return Settled::NoPath;
     path = block_for(std::move(*planned), parent_path);
-    witness(search, pending.robot, *path);
   }
   if (known && !known->path) {
     *known = {.path = path, .arrival = {}};
@@ -223,7 +212,6 @@ std::optional<std::vector<Path>> run(Search& search) {
       return ended(search, CbsEnd::RootUnplanned);
     }
     root.paths.emplace_back(std::move(*path));
-    witness(search, a, root.paths.back());
     if (pushes(search.tasks.at(static_cast<size_t>(a))))
       remember_planned(search.memo, a, no_constraints, root.paths.back());
   }
@@ -270,7 +258,6 @@ std::optional<std::vector<Path>> run(Search& search) {
       search.open.clear();
       search.memo.answers.clear();
       search.memo.known.clear();
-      search.memo.paths.clear();
       return take_paths(std::move(node));
     }
 

@@ -16,10 +16,21 @@ PlanMemo::Answer* find_answer(PlanMemo& memo, AgentId robot, const Shared<Constr
 
 namespace {
 
-std::vector<PlanMemo::Known>& known_of(PlanMemo& memo, AgentId robot) {
+std::vector<PlanMemo::Known>& bucket_of(PlanMemo& memo, AgentId robot, int32_t arrival) {
   const auto r = static_cast<size_t>(robot);
   if (memo.known.size() <= r) memo.known.resize(r + 1);
-  return memo.known[r];
+  return memo.known[r][arrival];
+}
+
+const std::vector<PlanMemo::Known>* find_bucket(const PlanMemo& memo, AgentId robot, int32_t arrival) {
+  const auto r = static_cast<size_t>(robot);
+  if (r >= memo.known.size()) return nullptr;
+  const auto found = memo.known[r].find(arrival);
+  return found == memo.known[r].end() ? nullptr : &found->second;
+}
+
+bool subset_of(const PlanMemo::Known& known, const ConstraintSet& set) {
+  return (known.signature & ~set.signature) == 0 && contains_set(set, *known.set);
 }
 
 }  // namespace
@@ -27,51 +38,37 @@ std::vector<PlanMemo::Known>& known_of(PlanMemo& memo, AgentId robot) {
 void remember_answer(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set, PlanMemo::Answer answer,
                      int32_t arrival) {
   const auto [stored, fresh] = memo.answers.emplace(PlanMemo::Key{robot, set}, std::move(answer));
-  if (fresh) known_of(memo, robot).push_back({set, arrival, stored->second.path});
+  if (fresh) bucket_of(memo, robot, arrival).push_back({set, stored->second.path, set->signature});
 }
 
 void remember_planned(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set, const Shared<Path>& path) {
-  known_of(memo, robot).push_back({set, static_cast<int32_t>(path->size()) - 1, path});
+  bucket_of(memo, robot, static_cast<int32_t>(path->size()) - 1).push_back({set, path, set->signature});
 }
 
 std::optional<Shared<Path>> planned_under_subset(const PlanMemo& memo, AgentId robot, const ConstraintSet& set,
                                                  int32_t arrival) {
-  const auto r = static_cast<size_t>(robot);
-  if (r >= memo.known.size()) return std::nullopt;
-  for (const PlanMemo::Known& known : memo.known[r])
-    if (known.path && known.arrival == arrival && contains_set(set, *known.set) && path_obeys(**known.path, set))
-      return known.path;
+  if (const std::vector<PlanMemo::Known>* bucket = find_bucket(memo, robot, arrival))
+    for (const PlanMemo::Known& known : *bucket)
+      if (known.path && subset_of(known, set) && path_obeys(**known.path, set)) return known.path;
   return std::nullopt;
 }
 
-void remember_path(PlanMemo& memo, AgentId robot, const Shared<Path>& path) {
+int32_t arrival_floor(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t floor) {
   const auto r = static_cast<size_t>(robot);
-  if (memo.paths.size() <= r) memo.paths.resize(r + 1);
-  std::vector<Shared<Path>>& same = memo.paths[r][static_cast<int32_t>(path->size()) - 1];
-  if (same.empty() || !(same.back() == path)) same.push_back(path);
+  if (r >= memo.known.size()) return floor;
+  // The latest arrivals first: the first subset found gives the answer.
+  for (auto bucket = memo.known[r].rbegin(); bucket != memo.known[r].rend() && bucket->first > floor; ++bucket)
+    for (const PlanMemo::Known& known : bucket->second)
+      if (subset_of(known, set)) return bucket->first;
+  return floor;
 }
 
-bool witnessed(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t arrival) {
-  const auto r = static_cast<size_t>(robot);
-  if (r >= memo.paths.size()) return false;
-  const auto found = memo.paths[r].find(arrival);
-  if (found == memo.paths[r].end()) return false;
-  for (const Shared<Path>& path : found->second)
-    if (path_obeys(*path, set)) return true;
-  return false;
-}
-
-ArrivalBounds arrival_bounds(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t floor) {
-  ArrivalBounds bounds{.floor = floor};
-  const auto r = static_cast<size_t>(robot);
-  if (r >= memo.known.size()) return bounds;
-  for (const PlanMemo::Known& known : memo.known[r]) {
-    if (known.arrival > bounds.floor && contains_set(set, *known.set)) {
-      bounds.floor = known.arrival;
-      if (bounds.floor == NO_ARRIVAL) break;
-    } else if (known.arrival < bounds.ceiling && contains_set(*known.set, set)) {
-      bounds.ceiling = known.arrival;
-    }
+bool arrival_shown(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t arrival) {
+  const std::vector<PlanMemo::Known>* bucket = find_bucket(memo, robot, arrival);
+  if (bucket == nullptr) return false;
+  for (const PlanMemo::Known& known : *bucket) {
+    if ((set.signature & ~known.signature) == 0 && contains_set(*known.set, set)) return true;
+    if (known.path && path_obeys(**known.path, set)) return true;
   }
-  return bounds;
+  return false;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -33,16 +34,15 @@ struct PlanMemo {
   };
   // Never iterated, so the table's order has no influence on any result.
   std::unordered_map<Key, Answer, KeyHash, KeyEqual> answers;
-  // Per robot, every set answered with the arrival of its answer (NO_ARRIVAL
-  // when there is no path) and its path once planned, in the order remembered.
+  // Per robot, by arrival (NO_ARRIVAL: no path), every set answered and its
+  // path once planned. The set's signature is copied beside it, so that the
+  // scans rule most sets out without reading them.
   struct Known {
     Shared<ConstraintSet> set;
-    int32_t arrival = 0;
     std::optional<Shared<Path>> path = {};
+    uint64_t signature = 0;
   };
-  std::vector<std::vector<Known>> known;
-  // Per robot with a package, every path found for it, by arrival.
-  std::vector<std::unordered_map<int32_t, std::vector<Shared<Path>>>> paths;
+  std::vector<std::map<int32_t, std::vector<Known>>> known;
 };
 
 inline constexpr int32_t NO_ARRIVAL = INT32_MAX;
@@ -68,20 +68,12 @@ void remember_planned(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>
 std::optional<Shared<Path>> planned_under_subset(const PlanMemo& memo, AgentId robot, const ConstraintSet& set,
                                                  int32_t arrival);
 
-// Keeps a path planned for a push robot, whatever its set.
-void remember_path(PlanMemo& memo, AgentId robot, const Shared<Path>& path);
+// The latest arrival remembered for `robot` under a subset of `set` when it
+// is later than `floor`, NO_ARRIVAL when one of those subsets has no path,
+// else `floor`.
+int32_t arrival_floor(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t floor);
 
-// Whether a remembered path of `robot` that arrives at `arrival` obeys
-// `set`: then the robot's arrival under `set` is at most `arrival`.
-bool witnessed(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t arrival);
-
-// What the answers remembered for `robot` under other sets say of its
-// arrival under `set`: no earlier than `floor`, the latest arrival under a
-// subset when that is later (NO_ARRIVAL when a subset has no path), and no
-// later than `ceiling`, the earliest under a superset (NO_ARRIVAL when none
-// is known).
-struct ArrivalBounds {
-  int32_t floor = 0;
-  int32_t ceiling = NO_ARRIVAL;
-};
-ArrivalBounds arrival_bounds(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t floor);
+// Whether the answers remembered for a push robot show that its arrival
+// under `set` is at most `arrival`: a superset's arrival is `arrival`, or a
+// path planned under any set arrives then and obeys `set`.
+bool arrival_shown(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t arrival);

@@ -15,6 +15,7 @@
 // path, so no answer depends on how tight it is.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -46,26 +47,29 @@ struct Bound {
 };
 
 // The sides of side group `group` of the package's free cell from which a
-// push can start, each with its cell and its push distance.
+// push can start, each with its cell and its push distance, in four slots so
+// that the bound reads them all without a branch: a slot without a side has
+// a push distance larger than any bound.
 struct GroupSides {
-  struct Side {
-    int32_t row = 0;  // the cell the robot pushes from
-    int32_t column = 0;
-    int32_t pushes = 0;
-  };
-  std::array<Side, 4> sides{};
-  int count = 0;
+  static constexpr int64_t NONE = int64_t{1} << 40;
+  std::array<int64_t, 4> rows{};  // the cells the robot pushes from
+  std::array<int64_t, 4> columns{};
+  std::array<int64_t, 4> pushes{NONE, NONE, NONE, NONE};
 };
 
 inline GroupSides group_sides(const GridIndex& grid, PushBounds& bounds, CellCode package, uint8_t group) {
   GroupSides found;
+  size_t count = 0;
   for (const Direction side : DIRECTIONS) {
     const size_t entry = side_slot(package, side);
     if (grid.groups.side_group[entry] != group) continue;
     const uint16_t pushes = settled_push(*bounds.pushes, grid, entry);
     if (pushes == PUSHES_UNREACHABLE) continue;
     const CellCode from = neighbour(grid, package, side);
-    found.sides[static_cast<size_t>(found.count++)] = {grid.rows[slot(from)], grid.columns[slot(from)], pushes};
+    found.rows[count] = grid.rows[slot(from)];
+    found.columns[count] = grid.columns[slot(from)];
+    found.pushes[count] = pushes;
+    ++count;
   }
   return found;
 }
@@ -74,13 +78,11 @@ inline GroupSides group_sides(const GridIndex& grid, PushBounds& bounds, CellCod
 inline int32_t sides_bound(const GridIndex& grid, const GroupSides& found, CellCode robot) {
   const int64_t row = grid.rows[slot(robot)];
   const int64_t column = grid.columns[slot(robot)];
-  int64_t best = UNREACHABLE;
-  for (int i = 0; i < found.count; ++i) {
-    const GroupSides::Side& side = found.sides[static_cast<size_t>(i)];
-    const int64_t value = std::llabs(row - side.row) + std::llabs(column - side.column) + side.pushes;
-    if (value < best) best = value;
-  }
-  return static_cast<int32_t>(best);
+  int64_t best = GroupSides::NONE;
+  for (size_t i = 0; i < 4; ++i)
+    best =
+        std::min<int64_t>(best, std::abs(row - found.rows[i]) + std::abs(column - found.columns[i]) + found.pushes[i]);
+  return best >= GroupSides::NONE ? UNREACHABLE : static_cast<int32_t>(best);
 }
 
 // Robot on free cell `robot` in side group `group` of the package's free cell.

@@ -10,17 +10,9 @@ constexpr size_t FIRST_SLOTS = 4096;
 // Fewer generations would empty the whole storage too often: such keys go wide.
 constexpr int LEAST_GENERATION_BITS = 8;
 
-uint64_t mixed(uint64_t value) {
-  value ^= value >> 29;
-  value *= 0xBF58476D1CE4E5B9ULL;
-  value ^= value >> 32;
-  return value;
-}
-
-size_t narrow_home(uint64_t key, size_t mask) { return narrow_state_home(key, mask); }
-
 size_t wide_home(uint64_t high, uint32_t low, size_t mask) {
-  return static_cast<size_t>(mixed(high * 0x9E3779B97F4A7C15ULL + static_cast<uint64_t>(low) * 0xC2B2AE3D27D4EB4FULL)) &
+  return static_cast<size_t>(
+             mixed_state_key(high * 0x9E3779B97F4A7C15ULL + static_cast<uint64_t>(low) * 0xC2B2AE3D27D4EB4FULL)) &
          mask;
 }
 
@@ -28,14 +20,14 @@ uint64_t largest_generation(const StateSet& set) {
   return set.wide ? std::numeric_limits<uint32_t>::max() : (~uint64_t{0}) >> set.key_bits;
 }
 
-bool live(const StateSet& set, uint64_t word) { return (word >> set.key_bits) == set.generation; }
+bool live(const StateSet& set, uint64_t word) { return live_narrow_slot(set, word); }
 bool live(const StateSet& set, const WideStateSlot& slot) { return slot.generation == set.generation; }
 
 uint64_t key_of(const StateSet& set, uint64_t word) {
   return set.key_bits == 0 ? 0 : word & ((~uint64_t{0}) >> (64 - set.key_bits));
 }
 
-size_t home_of(const StateSet& set, uint64_t word) { return narrow_home(key_of(set, word), set.mask); }
+size_t home_of(const StateSet& set, uint64_t word) { return narrow_state_home(key_of(set, word), set.mask); }
 size_t home_of(const StateSet& set, const WideStateSlot& slot) { return wide_home(slot.high, slot.low, set.mask); }
 
 // The slot stamped with the present generation.
@@ -127,17 +119,7 @@ bool insert_state_slowly(StateSet& set, uint64_t high, uint32_t low) {
     }
   }
   if (full) grow(set, set.narrow);
-  const uint64_t key = high * set.low_count + low;
-  const uint64_t word = set.generation << set.key_bits | key;
-  for (size_t at = narrow_home(key, set.mask);; at = (at + 1) & set.mask) {
-    uint64_t& slot = set.narrow[at];
-    if (slot == word) return false;
-    if (!live(set, slot)) {
-      slot = word;
-      ++set.count;
-      return true;
-    }
-  }
+  return insert_narrow_state(set, high, low);
 }
 
 bool contains_state(const StateSet& set, uint64_t high, uint32_t low) {
@@ -150,7 +132,7 @@ bool contains_state(const StateSet& set, uint64_t high, uint32_t low) {
   }
   const uint64_t key = high * set.low_count + low;
   const uint64_t word = set.generation << set.key_bits | key;
-  for (size_t at = narrow_home(key, set.mask);; at = (at + 1) & set.mask) {
+  for (size_t at = narrow_state_home(key, set.mask);; at = (at + 1) & set.mask) {
     const uint64_t slot = set.narrow[at];
     if (slot == word) return true;
     if (!live(set, slot)) return false;

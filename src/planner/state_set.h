@@ -36,32 +36,44 @@ struct StateSet {
 // empties the whole storage.
 void clear_states(StateSet& set, uint64_t high_count, uint64_t low_count);
 
-// Adds (high, low); false when it was already there. The set must have been emptied once.
-bool insert_state_slowly(StateSet& set, uint64_t high, uint32_t low);
-
-inline size_t narrow_state_home(uint64_t key, size_t mask) {
-  uint64_t value = key * 0x9E3779B97F4A7C15ULL;
+inline uint64_t mixed_state_key(uint64_t value) {
   value ^= value >> 29;
   value *= 0xBF58476D1CE4E5B9ULL;
   value ^= value >> 32;
-  return static_cast<size_t>(value) & mask;
+  return value;
 }
 
-// The searches add a state per successor, so the common case, a narrow set
-// with room to spare, is inline; growing and wide slots take the call.
-inline bool insert_state(StateSet& set, uint64_t high, uint32_t low) {
-  if (set.wide || (set.count + 1) * 4 > (set.mask + 1) * 3) return insert_state_slowly(set, high, low);
+inline size_t narrow_state_home(uint64_t key, size_t mask) {
+  return static_cast<size_t>(mixed_state_key(key * 0x9E3779B97F4A7C15ULL)) & mask;
+}
+
+// Whether a narrow slot was written by the present generation.
+inline bool live_narrow_slot(const StateSet& set, uint64_t word) { return (word >> set.key_bits) == set.generation; }
+
+// Adds (high, low) to a narrow set with room for one more state.
+inline bool insert_narrow_state(StateSet& set, uint64_t high, uint32_t low) {
   const uint64_t key = high * set.low_count + low;
   const uint64_t word = set.generation << set.key_bits | key;
   for (size_t at = narrow_state_home(key, set.mask);; at = (at + 1) & set.mask) {
     uint64_t& slot = set.narrow[at];
     if (slot == word) return false;
-    if ((slot >> set.key_bits) != set.generation) {
+    if (!live_narrow_slot(set, slot)) {
       slot = word;
       ++set.count;
       return true;
     }
   }
+}
+
+// insert_state for a wide set, or a narrow one that must grow first.
+bool insert_state_slowly(StateSet& set, uint64_t high, uint32_t low);
+
+// Adds (high, low); false when it was already there. The set must have been
+// emptied once. The searches add a state per successor, so the common case, a
+// narrow set with room to spare, is inline; growing and wide slots take the call.
+inline bool insert_state(StateSet& set, uint64_t high, uint32_t low) {
+  if (set.wide || (set.count + 1) * 4 > (set.mask + 1) * 3) return insert_state_slowly(set, high, low);
+  return insert_narrow_state(set, high, low);
 }
 
 bool contains_state(const StateSet& set, uint64_t high, uint32_t low);

@@ -139,10 +139,7 @@ Settled settle_pending(Search& search, CbsNode& node) {
     if (!planned) return Settled::NoPath;
     path = block_for(std::move(*planned), parent_path);
   }
-  if (known && !known->path) {
-    *known = {.path = path, .arrival = {}};
-    if (pushes(search.tasks.at(r))) remember_planned(search.memo, pending.robot, node.constraints[r], *path);
-  }
+  if (known) *known = {.path = path, .arrival = {}};
   if (same_path(*path, parent_path)) {
     // Every path is the parent's, so the scan meets the parent's conflict first.
     node.known_conflict = pending.parent_conflict;
@@ -212,8 +209,8 @@ std::optional<std::vector<Path>> run(Search& search) {
       return ended(search, CbsEnd::RootUnplanned);
     }
     root.paths.emplace_back(std::move(*path));
-    if (pushes(search.tasks.at(static_cast<size_t>(a))))
-      remember_planned(search.memo, a, no_constraints, root.paths.back());
+    remember_answer(search.memo, a, no_constraints, {.path = root.paths.back(), .arrival = {}},
+                    static_cast<int32_t>(root.paths.back()->size()) - 1);
   }
   root.cost = total_cost(root.paths);
   uint64_t lengths = 0;

@@ -79,9 +79,9 @@ struct CoordinatorStats {
   std::optional<uint64_t> lone_path_lengths;
   PlannerStats planner;
   // Answers known from those under other sets, with no call: no path because
-  // a subset has none, an arrival shown by a path found before, a path
-  // planned under a subset; and calls told a later arrival than the parent's
-  // because a subset's arrival is later.
+  // a subset has none, an arrival shown by a superset's or by a path found
+  // before, a path planned under a subset; and calls told a later arrival
+  // than the parent's because a subset's arrival is later.
   uint64_t answers_inferred = 0;
   uint64_t floors_raised = 0;
   CbsEnd end = CbsEnd::Solved;

@@ -38,18 +38,15 @@ bool subset_of(const PlanMemo::Known& known, const ConstraintSet& set) {
 void remember_answer(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set, PlanMemo::Answer answer,
                      int32_t arrival) {
   const auto [stored, fresh] = memo.answers.emplace(PlanMemo::Key{robot, set}, std::move(answer));
-  if (fresh) bucket_of(memo, robot, arrival).push_back({set, stored->second.path, set->signature});
-}
-
-void remember_planned(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set, const Shared<Path>& path) {
-  bucket_of(memo, robot, static_cast<int32_t>(path->size()) - 1).push_back({set, path, set->signature});
+  if (fresh) bucket_of(memo, robot, arrival).push_back({set, &stored->second, set->signature});
 }
 
 std::optional<Shared<Path>> planned_under_subset(const PlanMemo& memo, AgentId robot, const ConstraintSet& set,
                                                  int32_t arrival) {
   if (const std::vector<PlanMemo::Known>* bucket = find_bucket(memo, robot, arrival))
     for (const PlanMemo::Known& known : *bucket)
-      if (known.path && subset_of(known, set) && path_obeys(**known.path, set)) return known.path;
+      if (known.answer->path && subset_of(known, set) && path_obeys(**known.answer->path, set))
+        return known.answer->path;
   return std::nullopt;
 }
 
@@ -68,7 +65,7 @@ bool arrival_shown(const PlanMemo& memo, AgentId robot, const ConstraintSet& set
   if (bucket == nullptr) return false;
   for (const PlanMemo::Known& known : *bucket) {
     if ((set.signature & ~known.signature) == 0 && contains_set(*known.set, set)) return true;
-    if (known.path && path_obeys(**known.path, set)) return true;
+    if (known.answer->path && path_obeys(**known.answer->path, set)) return true;
   }
   return false;
 }

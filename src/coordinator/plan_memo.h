@@ -34,12 +34,13 @@ struct PlanMemo {
   };
   // Never iterated, so the table's order has no influence on any result.
   std::unordered_map<Key, Answer, KeyHash, KeyEqual> answers;
-  // Per robot, by arrival (NO_ARRIVAL: no path), every set answered and its
-  // path once planned. The set's signature is copied beside it, so that the
-  // scans rule most sets out without reading them.
+  // Per robot, by arrival (NO_ARRIVAL: no path), every set answered, with its
+  // answer in `answers` (whose entries never move), which holds the path once
+  // it is planned. The set's signature is copied beside it, so that the scans
+  // rule most sets out without reading them.
   struct Known {
     Shared<ConstraintSet> set;
-    std::optional<Shared<Path>> path = {};
+    const Answer* answer = nullptr;
     uint64_t signature = 0;
   };
   std::vector<std::map<int32_t, std::vector<Known>>> known;
@@ -53,10 +54,6 @@ PlanMemo::Answer* find_answer(PlanMemo& memo, AgentId robot, const Shared<Constr
 // `arrival` is the answer's arrival, NO_ARRIVAL when it has no path.
 void remember_answer(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set, PlanMemo::Answer answer,
                      int32_t arrival);
-
-// Keeps the path planned for `robot` under `set` (planned after its arrival
-// was remembered, or under the empty set at the root).
-void remember_planned(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set, const Shared<Path>& path);
 
 // The path planned for a push robot under a subset of `set` that arrives at
 // `arrival` and obeys `set`, when there is one: it is also the path planned

@@ -1,10 +1,12 @@
 // One robot's call, from bytes: a small map, the task, a constraint list and
 // the planner's tuning knobs. Whatever the knobs, the planner must give the
 // plain reference planner's answer, a planner used before must give it
-// again, and an answer known only by its arrival must keep its promise.
+// again, an answer known only by its arrival must keep its promise, and
+// arrival layers built under a subset of the list must answer as the reference.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -103,5 +105,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (answer.path != expected) {
     fail("the used planner differs from the reference");
   }
+
+  // Arrival layers under a subset, at its arrival or a step or two later,
+  // must answer the whole list as the reference does when it arrives no earlier.
+  const uint16_t chosen = static_cast<uint16_t>(bytes.next() | bytes.next() << 8);
+  const int32_t slack = bytes.next() % 3;
+  std::vector<Constraint> fewer;
+  for (size_t i = 0; i < constraints.size(); ++i)
+    if ((chosen >> i) & 1) fewer.push_back(constraints[i]);
+  // The subset's own arrival only picks the layers' step, so the planner may give it.
+  const std::optional<Path> base = plan_robot(planner, map, task, fewer, stats);
+  if (!base || base->size() < 2 || !task.package) return 0;
+  const int32_t time = static_cast<int32_t>(base->size()) - 1 + slack;
+  const std::shared_ptr<const ArrivalLayers> layers = plan_layers(planner, map, task, fewer, time, stats);
+  if (!layers) fail("no layers for a small call");
+  const std::optional<LayeredAnswer> layered = plan_within_layers(planner, map, task, *layers, reversed, true, stats);
+  if (!layered) fail("the layers do not answer a superset of their set");
+  const int32_t arrival = expected ? static_cast<int32_t>(expected->size()) - 1 : INT32_MAX;
+  if (arrival < time) return 0;
+  if (layered->arrives != (arrival == time)) fail("the layers' arrival differs from the reference");
+  if (layered->path != (arrival == time ? expected : std::nullopt)) fail("the layers' path differs from the reference");
   return 0;
 }

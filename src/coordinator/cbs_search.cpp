@@ -72,6 +72,44 @@ std::optional<std::vector<Path>> ended(Search& search, CbsEnd end) {
   return std::nullopt;
 }
 
+// What arrival layers tell of a push robot under a set: no path arrives
+// before `floor`, and when `arrival` is set the earliest arrives then, with
+// the path if it was asked for.
+struct LayeredArrival {
+  int32_t floor = 0;
+  std::optional<int32_t> arrival = {};
+  std::optional<Path> path = {};
+};
+
+// Reads the arrival from the layers of `robot` at `floor` and the steps after
+// it, built under subsets of `set`, building those missing under a subset
+// that arrives at most `layer_slack` steps earlier. No path under `set`
+// arrives before `floor`, so a path first arriving at a step, with none
+// before it, arrives earliest; layers that show none raise the floor.
+LayeredArrival arrival_from_layers(Search& search, AgentId robot, const Shared<ConstraintSet>& set, int32_t floor,
+                                   bool want_path) {
+  const Task& task = search.tasks.at(static_cast<size_t>(robot));
+  for (int32_t time = floor;; ++time) {
+    const ArrivalLayers* layers = layers_within(search.memo, robot, *set, time);
+    if (layers == nullptr) {
+      if (search.memo.layer_bytes >= search.options.layer_bytes) return {.floor = time};
+      const std::optional<Shared<ConstraintSet>> base =
+          layer_base(search.memo, robot, *set, time, search.options.layer_slack);
+      if (!base) return {.floor = time};
+      std::shared_ptr<const ArrivalLayers> built =
+          plan_layers(search.planner, search.map, task, (*base)->items, time, search.counts.planner);
+      if (stopped(search)) return {.floor = time};
+      remember_layers(search.memo, robot, *base, time, built);
+      if (!built) return {.floor = time};
+      layers = built.get();
+    }
+    std::optional<LayeredAnswer> answer =
+        plan_within_layers(search.planner, search.map, task, *layers, set->items, want_path, search.counts.planner);
+    if (!answer) return {.floor = time};
+    if (answer->arrives) return {.floor = time, .arrival = time, .path = std::move(answer->path)};
+  }
+}
+
 // The path of `robot` under `set`, or only its arrival, or neither when there
 // is none, planned at most once per search: the planner is a pure function
 // of the task and the SET of its constraints (it indexes them into hash
@@ -89,7 +127,7 @@ PlanMemo::Answer path_under(Search& search, AgentId robot, const Shared<Constrai
   // under the parent's set too, so it cannot arrive before the parent's path,
   // nor before the path under any other subset answered already.
   const auto parent_arrival = static_cast<int32_t>(parent_path->size()) - 1;
-  const int32_t floor = arrival_floor(search.memo, robot, *set, parent_arrival);
+  int32_t floor = arrival_floor(search.memo, robot, *set, parent_arrival);
   if (floor == NO_ARRIVAL) {
     ++search.counts.answers_inferred;
     remember_answer(search.memo, robot, set, {}, NO_ARRIVAL);
@@ -99,11 +137,23 @@ PlanMemo::Answer path_under(Search& search, AgentId robot, const Shared<Constrai
   // A superset's arrival, or a path found before that obeys the set, at the
   // floor shows that the arrival is the floor; the path itself is planned if
   // the child is examined.
-  if (pushes(search.tasks.at(static_cast<size_t>(robot))) && arrival_shown(search.memo, robot, *set, floor)) {
+  const bool push_robot = pushes(search.tasks.at(static_cast<size_t>(robot)));
+  if (push_robot && arrival_shown(search.memo, robot, *set, floor)) {
     ++search.counts.answers_inferred;
     PlanMemo::Answer answer{.path = {}, .arrival = floor};
     remember_answer(search.memo, robot, set, answer, floor);
     return answer;
+  }
+  if (push_robot) {
+    const LayeredArrival layered = arrival_from_layers(search, robot, set, floor, false);
+    if (stopped(search)) return {};
+    if (layered.arrival) {
+      ++search.counts.answers_layered;
+      PlanMemo::Answer answer{.path = {}, .arrival = layered.arrival};
+      remember_answer(search.memo, robot, set, answer, *layered.arrival);
+      return answer;
+    }
+    floor = layered.floor;
   }
   PlannedArrival planned = plan_arrival(search.planner, search.map, search.tasks.at(static_cast<size_t>(robot)),
                                         set->items, search.counts.planner, floor);
@@ -131,6 +181,14 @@ Settled settle_pending(Search& search, CbsNode& node) {
   if (!path && pushes(search.tasks.at(r))) {
     path = planned_under_subset(search.memo, pending.robot, *node.constraints[r], pending.arrival);
     if (path) ++search.counts.answers_inferred;
+  }
+  if (!path && pushes(search.tasks.at(r))) {
+    LayeredArrival layered = arrival_from_layers(search, pending.robot, node.constraints[r], pending.arrival, true);
+    if (stopped(search)) return Settled::Stopped;
+    if (layered.arrival == pending.arrival && layered.path) {
+      ++search.counts.answers_layered;
+      path = block_for(std::move(*layered.path), parent_path);
+    }
   }
   if (!path) {
     auto planned = plan_robot_arriving(search.planner, search.map, search.tasks.at(r), node.constraints[r]->items,

@@ -62,6 +62,11 @@ struct CoordinatorOptions {
   std::optional<std::chrono::steady_clock::time_point> deadline;
   std::function<void(const CoordinatorProgress&)> progress = {};
   std::chrono::steady_clock::duration progress_every = std::chrono::seconds(1);
+  // Arrival layers are built under a set already answered for a time step at
+  // most `layer_slack` steps after its arrival (more steps hold many more
+  // states), while the layers kept hold less than `layer_bytes`.
+  int32_t layer_slack = 2;
+  uint64_t layer_bytes = uint64_t{32} << 20;
 };
 
 // Why a search ended. PackagesFrozen: a package off its goal can never move
@@ -84,6 +89,8 @@ struct CoordinatorStats {
   // than the parent's because a subset's arrival is later.
   uint64_t answers_inferred = 0;
   uint64_t floors_raised = 0;
+  // Answers read from arrival layers built under a subset (planner.h).
+  uint64_t answers_layered = 0;
   CbsEnd end = CbsEnd::Solved;
   // For RootUnplanned the robot without a path at the root; for
   // PackagesFrozen the robot whose package can never move.

@@ -69,3 +69,50 @@ bool arrival_shown(const PlanMemo& memo, AgentId robot, const ConstraintSet& set
   }
   return false;
 }
+
+const ArrivalLayers* layers_within(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t time) {
+  const auto r = static_cast<size_t>(robot);
+  if (r >= memo.layers.size()) return nullptr;
+  const auto found = memo.layers[r].find(time);
+  if (found == memo.layers[r].end()) return nullptr;
+  for (const PlanMemo::KnownLayers& known : found->second)
+    if (known.layers && (known.signature & ~set.signature) == 0 && contains_set(set, *known.set))
+      return known.layers.get();
+  return nullptr;
+}
+
+namespace {
+
+bool layers_tried(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t time) {
+  const auto r = static_cast<size_t>(robot);
+  if (r >= memo.layers.size()) return false;
+  const auto found = memo.layers[r].find(time);
+  if (found == memo.layers[r].end()) return false;
+  for (const PlanMemo::KnownLayers& known : found->second)
+    if (known.signature == set.signature && same_set(*known.set, set)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<Shared<ConstraintSet>> layer_base(const PlanMemo& memo, AgentId robot, const ConstraintSet& set,
+                                                int32_t time, int32_t slack) {
+  const auto r = static_cast<size_t>(robot);
+  if (r >= memo.known.size()) return std::nullopt;
+  const std::map<int32_t, std::vector<PlanMemo::Known>>& by_arrival = memo.known[r];
+  for (auto bucket = by_arrival.upper_bound(time); bucket != by_arrival.begin();) {
+    --bucket;
+    if (bucket->first < time - slack) break;
+    for (const PlanMemo::Known& known : bucket->second)
+      if (subset_of(known, set) && !layers_tried(memo, robot, *known.set, time)) return known.set;
+  }
+  return std::nullopt;
+}
+
+void remember_layers(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set, int32_t time,
+                     std::shared_ptr<const ArrivalLayers> layers) {
+  const auto r = static_cast<size_t>(robot);
+  if (memo.layers.size() <= r) memo.layers.resize(r + 1);
+  if (layers) memo.layer_bytes += layers_bytes(*layers);
+  memo.layers[r][time].push_back({set, set->signature, std::move(layers)});
+}

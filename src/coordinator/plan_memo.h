@@ -9,12 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "coordinator/cbs_node.h"
 #include "model/task.h"
+#include "planner/planner.h"
 
 struct PlanMemo {
   struct Key {
@@ -44,6 +46,16 @@ struct PlanMemo {
     uint64_t signature = 0;
   };
   std::vector<std::map<int32_t, std::vector<Known>>> known;
+  // Per robot, by time step, the arrival layers built under a set that
+  // arrives no later, with nothing where they were given up; and the bytes
+  // they hold.
+  struct KnownLayers {
+    Shared<ConstraintSet> set;
+    uint64_t signature = 0;
+    std::shared_ptr<const ArrivalLayers> layers;
+  };
+  std::vector<std::map<int32_t, std::vector<KnownLayers>>> layers;
+  uint64_t layer_bytes = 0;
 };
 
 inline constexpr int32_t NO_ARRIVAL = INT32_MAX;
@@ -74,3 +86,16 @@ int32_t arrival_floor(const PlanMemo& memo, AgentId robot, const ConstraintSet& 
 // under `set` is at most `arrival`: a superset's arrival is `arrival`, or a
 // path planned under any set arrives then and obeys `set`.
 bool arrival_shown(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t arrival);
+
+// Arrival layers of `robot` at `time` built under a subset of `set`, or nullptr.
+const ArrivalLayers* layers_within(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t time);
+
+// A subset of `set` answered with an arrival from `time` - `slack` to `time`,
+// the latest first, whose layers at `time` were never tried: the set to build
+// them under. None when there is no such set.
+std::optional<Shared<ConstraintSet>> layer_base(const PlanMemo& memo, AgentId robot, const ConstraintSet& set,
+                                                int32_t time, int32_t slack);
+
+// `layers` may be null: they were given up.
+void remember_layers(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set, int32_t time,
+                     std::shared_ptr<const ArrivalLayers> layers);

@@ -1,8 +1,10 @@
 #include "planner/planner.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
+#include "planner/arrival_layers.h"
 #include "planner/earliest_arrival.h"
 #include "planner/grid_index.h"
 #include "planner/idle_search.h"
@@ -60,6 +62,21 @@ struct Request {
   int32_t at_least = 0;
 };
 
+// The bounds of a push call: the goal's push distances, with its pair
+// distances when there are any, or else the walks around the package's start.
+PushBounds push_bounds(Workspace& work, const PlannerOptions& options, const CallCells& call) {
+  const GridIndex& grid = work.grid;
+  PushTable& pushes =
+      push_distances(work.push_tables, grid, call.goal, options.goal_table_bytes, options.whole_table_entries);
+  PushBounds bounds{.pushes = &pushes, .pairs = pair_table(work, options, pushes, call.goal), .cells = grid.cells};
+  if (bounds.pairs == nullptr && options.walk_bounds && is_free_code(grid, call.package)) {
+    bounds.walks = &walk_distances(work.walk_tables, grid, pushes, call.package, options.goal_table_bytes,
+                                   options.whole_table_entries);
+    bounds.walk_package = call.package;
+  }
+  return bounds;
+}
+
 // A robot with a package, which does not start on the goal: the bounds, then
 // the sweep or the earliest-arrival search, then the search itself.
 PlannedArrival plan_push(Workspace& work, const PlannerOptions& options, PlannerStats& stats, const CallCells& call,
@@ -69,14 +86,8 @@ PlannedArrival plan_push(Workspace& work, const PlannerOptions& options, Planner
   if (!is_free_code(grid, call.goal)) return {};
   const int64_t horizon = search_horizon(grid);
 
-  PushTable& pushes =
-      push_distances(work.push_tables, grid, call.goal, options.goal_table_bytes, options.whole_table_entries);
-  PushBounds bounds{.pushes = &pushes, .pairs = pair_table(work, options, pushes, call.goal), .cells = grid.cells};
-  if (bounds.pairs == nullptr && options.walk_bounds && is_free_code(grid, call.package)) {
-    bounds.walks = &walk_distances(work.walk_tables, grid, pushes, call.package, options.goal_table_bytes,
-                                   options.whole_table_entries);
-    bounds.walk_package = call.package;
-  }
+  PushBounds bounds = push_bounds(work, options, call);
+  PushTable& pushes = *bounds.pushes;
 
   // Knowing the answer's arrival time T lets the search drop every state that
   // cannot arrive by T; nothing else changes.
@@ -113,7 +124,8 @@ PlannedArrival plan_push(Workspace& work, const PlannerOptions& options, Planner
 Workspace& workspace_for(Planner& planner, const CellMap& map) {
   if (!planner.workspace) planner.workspace = std::make_unique<Workspace>();
   Workspace& work = *planner.workspace;
-  if (refresh_grid_index(work.grid, map)) {
+  if (refresh_grid_index(work.grid, map) || !work.map_token) {
+    work.map_token = std::make_shared<const int>(0);
     forget_goal_tables(work.push_tables);
     forget_goal_tables(work.pair_tables);
     forget_goal_tables(work.walk_tables);
@@ -177,3 +189,70 @@ bool can_push_alone(Planner& planner, const CellMap& map, const Task& task) {
   PushBounds bounds{.pushes = &pushes, .pairs = nullptr, .cells = work.grid.cells};
   return start_bound(work.grid, bounds, call).steps != UNREACHABLE;
 }
+
+namespace {
+
+// A task with a push to plan: a package that does not start on the goal.
+bool plans_push(const Task& task) { return task.package && *task.package != task.goal; }
+
+std::vector<Constraint> sorted_set(std::span<const Constraint> constraints) {
+  std::vector<Constraint> sorted(constraints.begin(), constraints.end());
+  std::sort(sorted.begin(), sorted.end(), constraint_before);
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  return sorted;
+}
+
+}  // namespace
+
+std::shared_ptr<const ArrivalLayers> plan_layers(Planner& planner, const CellMap& map, const Task& task,
+                                                 std::span<const Constraint> constraints, int32_t arrival,
+                                                 PlannerStats& stats) {
+  if (!plans_push(task) || arrival < 1) return nullptr;
+  Workspace& work = workspace_for(planner, map);
+  const CallCells call = prepare_call(work.grid, task.start, task.package, task.goal);
+  if (call.package == call.goal || !is_free_code(work.grid, call.goal) || arrival > search_horizon(work.grid))
+    return nullptr;
+  load_constraints(work.constraints, work.grid, call, constraints, planner.options.dense_constraint_bits);
+  work.stop = CallStop{.deadline = planner.deadline};
+  PushBounds bounds = push_bounds(work, planner.options, call);
+  auto layers = std::make_shared<ArrivalLayers>();
+  layers->map_token = work.map_token;
+  layers->start = task.start;
+  layers->package = *task.package;
+  layers->goal = task.goal;
+  layers->arrival = arrival;
+  layers->constraints = sorted_set(constraints);
+  ++stats.layer_builds;
+  const bool built = build_layers(*layers, work.grid, work.constraints, call, bounds, work.layers,
+                                  planner.options.layer_states, work.stop, stats);
+  if (work.stop.stopped) ++stats.stopped;
+  if (!built) return nullptr;
+  return layers;
+}
+
+std::optional<LayeredAnswer> plan_within_layers(Planner& planner, const CellMap& map, const Task& task,
+                                                const ArrivalLayers& layers, std::span<const Constraint> constraints,
+                                                bool want_path, PlannerStats& stats) {
+  if (!plans_push(task) || layers.start != task.start || layers.package != *task.package || layers.goal != task.goal)
+    return std::nullopt;
+  Workspace& work = workspace_for(planner, map);
+  if (layers.map_token != work.map_token) return std::nullopt;
+  const std::vector<Constraint> set = sorted_set(constraints);
+  if (!std::includes(set.begin(), set.end(), layers.constraints.begin(), layers.constraints.end(), constraint_before))
+    return std::nullopt;
+  std::vector<Constraint> added;
+  std::set_difference(set.begin(), set.end(), layers.constraints.begin(), layers.constraints.end(),
+                      std::back_inserter(added), constraint_before);
+  const CallCells call = prepare_call(work.grid, task.start, task.package, task.goal);
+  load_constraints(work.constraints, work.grid, call, added, planner.options.dense_constraint_bits);
+  LayeredAnswer answer;
+  Path path;
+  answer.arrives =
+      arrives_within_layers(layers, work.grid, work.constraints, work.layers, want_path ? &path : nullptr, stats);
+  if (answer.arrives && want_path) answer.path = std::move(path);
+  return answer;
+}
+
+size_t layers_bytes(const ArrivalLayers& layers) { return arrival_layers_bytes(layers); }
+
+int32_t layers_arrival(const ArrivalLayers& layers) { return layers.arrival; }

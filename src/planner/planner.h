@@ -67,6 +67,9 @@ struct PlannerOptions {
   // the entries near it, and whole tables would weigh 6 bytes an entry. Whole
   // tables (here up to 6 MiB) read faster.
   uint64_t whole_table_entries = uint64_t{1} << 20;
+  // Arrival layers are given up when their forward pass holds more states
+  // than this (some 30 bytes a state while it is built).
+  uint64_t layer_states = uint64_t{1} << 20;
 };
 
 // What the calls cost, added up over every call that was given this record.
@@ -76,6 +79,9 @@ struct PlannerStats {
   uint64_t push_expansions = 0;  // states taken from an open list and expanded
   uint64_t idle_expansions = 0;
   uint64_t swept_states = 0;  // states the layered sweeps reached
+  uint64_t layer_builds = 0;  // arrival layers built
+  uint64_t layer_states = 0;  // states kept in them
+  uint64_t layer_passes = 0;  // calls answered from arrival layers
 };
 
 struct Workspace;
@@ -128,3 +134,34 @@ std::optional<Path> plan_robot_arriving(Planner& planner, const CellMap& map, co
 // package onto its goal, by the push distances the search bounds itself with
 // (exact for the static map); always true for a robot without a package.
 bool can_push_alone(Planner& planner, const CellMap& map, const Task& task);
+
+// Arrival layers: every state of the paths that, under one constraint set,
+// first bring a robot's package onto its goal at one time step, so that a
+// call under a larger set can be answered with one pass over them that
+// checks only the constraints the set adds.
+struct ArrivalLayers;
+
+// The layers of `task` (a robot with a package off its goal) under
+// `constraints` at time `arrival`, which may be later than the earliest
+// arrival. Nothing when they would hold more than `options.layer_states`
+// states, when the deadline passes, or for a task without a push to plan.
+std::shared_ptr<const ArrivalLayers> plan_layers(Planner& planner, const CellMap& map, const Task& task,
+                                                 std::span<const Constraint> constraints, int32_t arrival,
+                                                 PlannerStats& stats);
+
+// Whether a path under `constraints`, which must hold every constraint of the
+// layers' set, first brings the package onto the goal at the layers' time;
+// with `want_path`, when it does, the path plan_robot returns if no path
+// under `constraints` arrives earlier. Nothing when the layers were built for
+// another map, task or set than these calls allow.
+struct LayeredAnswer {
+  bool arrives = false;
+  std::optional<Path> path = {};
+};
+std::optional<LayeredAnswer> plan_within_layers(Planner& planner, const CellMap& map, const Task& task,
+                                                const ArrivalLayers& layers, std::span<const Constraint> constraints,
+                                                bool want_path, PlannerStats& stats);
+
+// The memory the layers hold, and the time step they were built for.
+size_t layers_bytes(const ArrivalLayers& layers);
+int32_t layers_arrival(const ArrivalLayers& layers);

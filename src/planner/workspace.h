@@ -5,6 +5,9 @@
 // grows them; the goal tables are forgotten when a call brings another map.
 #pragma once
 
+#include <memory>
+
+#include "planner/arrival_layers.h"
 #include "planner/call_stop.h"
 #include "planner/constraint_index.h"
 #include "planner/goal_tables.h"
@@ -15,6 +18,9 @@
 
 struct Workspace {
   GridIndex grid;
+  // Made anew whenever the grid is rebuilt for another map: what the planner
+  // builds for one map holds its token, so that it is never read on another.
+  std::shared_ptr<const int> map_token;
   PushTables push_tables;
   GoalTables<uint8_t> pair_tables;
   WalkTables walk_tables;
@@ -22,5 +28,6 @@ struct Workspace {
   ConstraintIndex constraints;
   PushScratch push;
   IdleScratch idle;
+  LayerScratch layers;
   CallStop stop;  // the current call's deadline
 };

@@ -122,6 +122,7 @@ TEST(CbsPlain, TheSearchExaminesAndReturnsWhatThePlainSearchDoes) {
   SplitMix64 random{2027};
   uint64_t inferred = 0;
   uint64_t raised = 0;
+  uint64_t layered = 0;
   int long_searches = 0;
   for (int trial = 0; trial < 2000 && !testing::Test::HasFailure(); ++trial) {
     const Crowd crowd = random_crowd(random);
@@ -132,6 +133,9 @@ TEST(CbsPlain, TheSearchExaminesAndReturnsWhatThePlainSearchDoes) {
     CoordinatorStats stats;
     CoordinatorOptions options;
     options.node_budget = budget;
+    // Layers built only at a set's own arrival, or up to four steps after it.
+    if (trial % 3 == 1) options.layer_slack = 0;
+    if (trial % 3 == 2) options.layer_slack = 4;
     const auto found = cbs_search(crowd.tasks, crowd.map, options, &stats, &trace);
     SCOPED_TRACE("trial " + std::to_string(trial));
     ASSERT_EQ(found, expected);
@@ -149,6 +153,7 @@ TEST(CbsPlain, TheSearchExaminesAndReturnsWhatThePlainSearchDoes) {
     }
     inferred += stats.answers_inferred;
     raised += stats.floors_raised;
+    layered += stats.answers_layered;
     if (trace.examined.size() > 50) ++long_searches;
   }
   // The searches run long enough to branch on the same conflicts in several
@@ -156,6 +161,7 @@ TEST(CbsPlain, TheSearchExaminesAndReturnsWhatThePlainSearchDoes) {
   EXPECT_GT(long_searches, 30);
   EXPECT_GT(inferred, 1500u);
   EXPECT_GT(raised, 400u);
+  EXPECT_GT(layered, 3000u);
 }
 
 }  // namespace

@@ -125,9 +125,12 @@ TEST(CbsSearch, CheaperChildIsExaminedFirst) {
   EXPECT_EQ(examined_ids(trace), (std::vector<int32_t>{0, 2, 4, 1}));
   EXPECT_EQ((*result)[0], walk({{0, 4}, {0, 4}, {0, 4}, {1, 4}}));
   EXPECT_EQ((*result)[1], (Path{{{0, 0}, {0, 1}}, {{0, 1}, {0, 2}}, {{0, 2}, {0, 3}}, {{0, 3}, {0, 4}}}));
-  // Eight calls make the children; two of the examined ones were known only
-  // by their arrival until then.
-  EXPECT_EQ(stats.planner.calls, 10u);
+  // Eight answers make the children; two of the examined ones were known
+  // only by their arrival until then. Five of the ten are read from arrival
+  // layers, four of them built, and the other five are calls.
+  EXPECT_EQ(stats.planner.calls + stats.answers_layered, 10u);
+  EXPECT_EQ(stats.answers_layered, 5u);
+  EXPECT_EQ(stats.planner.layer_builds, 4u);
 }
 
 TEST(CbsSearch, SwapForbidsEachRobotItsOwnMove) {
@@ -186,29 +189,32 @@ TEST(CbsSearch, SpendsTheBudgetOnChildrenThatChangeNothing) {
     TaskList tasks;
     CellMap map;
     uint64_t calls;
+    uint64_t layered;
   };
-  // Two calls at the root and at most two for the root's children; every
-  // later child repeats a constraint set its robot was planned under before.
+  // Two calls at the root and at most two answers for the root's children;
+  // every later child repeats a constraint set its robot was planned under before.
   const BudgetCase cases[] = {
       // A vertex constraint at step 0 never binds the start, so both children equal the root.
-      {"same start cells", {idle({1, 1}), idle({1, 1})}, map_of({"...", "...", "..."}), 4},
+      {"same start cells", {idle({1, 1}), idle({1, 1})}, map_of({"...", "...", "..."}), 4, 0},
       // Robot 1's package reaches robot 0 at step 2, after robot 0 has
       // finished: robot 0's child keeps its path and the root's cost, while
       // any way round for robot 1 costs more. A joint plan exists (robot 1
       // pushes its package down, along row 2 and up onto its goal) but is
       // never reached. Robot 0's root path obeys its child's constraint, so
-      // that child's arrival and path are known without a call: the root's
-      // two calls and robot 1's child's.
+      // that child's arrival and path are known without a call; robot 1's
+      // child is answered from arrival layers built under the root's set.
       {"finished robot in the way",
        {push({2, 3}, {1, 3}, {0, 3}), push({1, 0}, {1, 1}, {1, 4})},
        map_of({".....", ".....", ".....", "....."}),
-       3},
+       2,
+       1},
   };
   for (const auto& c : cases) {
     CoordinatorStats stats;
     EXPECT_EQ(cbs_search(c.tasks, c.map, &stats), std::nullopt) << c.name;
     EXPECT_EQ(stats.nodes_examined, EXPANSION_LIMIT) << c.name;
     EXPECT_EQ(stats.planner.calls, c.calls) << c.name;
+    EXPECT_EQ(stats.answers_layered, c.layered) << c.name;
   }
 }
 

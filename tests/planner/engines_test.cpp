@@ -239,6 +239,86 @@ TEST(Engines, ArrivalUnderFewerConstraintsChangesNoAnswer) {
   EXPECT_GT(raised, 15);
 }
 
+// Arrival layers built under a subset of a call's constraints, at the
+// subset's arrival or up to two steps after it, answer the call as the
+// reference planner does: a path arriving at the layers' step when the call's
+// earliest arrival is that step, with the reference's own path, and none when
+// the call arrives later or never. Both bounds build them, pair distances and
+// push distances alone.
+TEST(Engines, ArrivalLayersAnswerAsTheReference) {
+  SplitMix64 random{23};
+  int arriving = 0;
+  int later = 0;
+  int never = 0;
+  Planner with_pairs;
+  with_pairs.options.pair_tables = PairTables::Always;
+  Planner with_pushes;
+  with_pushes.options.pair_tables = PairTables::Never;
+  for (int trial = 0; trial < 500 && !testing::Test::HasFailure(); ++trial) {
+    const std::optional<Call> call = random_call(random);
+    if (!call) continue;
+    SCOPED_TRACE(describe(*call));
+    std::vector<Constraint> fewer;
+    for (const Constraint& constraint : call->constraints)
+      if (draw(random, 0, 2) == 0) fewer.push_back(constraint);
+    const std::optional<Path> base =
+        reference_solve(call->map, call->task.start, call->task.package, call->task.goal, fewer);
+    if (!base || base->size() < 2) continue;
+    const std::optional<Path> wanted =
+        reference_solve(call->map, call->task.start, call->task.package, call->task.goal, call->constraints);
+    const auto wanted_arrival = wanted ? static_cast<int32_t>(wanted->size()) - 1 : INT32_MAX;
+    const auto base_arrival = static_cast<int32_t>(base->size()) - 1;
+    // A call that arrives earlier than the layers' step may or may not have a path first arriving then.
+    const int32_t time = std::min(base_arrival + draw(random, 0, 2), wanted_arrival);
+    for (Planner* planner : {&with_pairs, &with_pushes}) {
+      PlannerStats stats;
+      const std::shared_ptr<const ArrivalLayers> layers =
+          plan_layers(*planner, call->map, call->task, fewer, time, stats);
+      ASSERT_NE(layers, nullptr);
+      const std::optional<LayeredAnswer> answer =
+          plan_within_layers(*planner, call->map, call->task, *layers, call->constraints, true, stats);
+      ASSERT_TRUE(answer.has_value());
+      EXPECT_EQ(answer->arrives, wanted_arrival == time);
+      EXPECT_EQ(answer->path, wanted_arrival == time ? wanted : std::nullopt);
+      const std::optional<LayeredAnswer> arrival_only =
+          plan_within_layers(*planner, call->map, call->task, *layers, call->constraints, false, stats);
+      ASSERT_TRUE(arrival_only.has_value());
+      EXPECT_EQ(arrival_only->arrives, answer->arrives);
+    }
+    if (wanted_arrival == time) ++arriving;
+    else ++(wanted ? later : never);
+  }
+  EXPECT_GT(arriving, 60);
+  EXPECT_GT(later, 8);
+  EXPECT_GT(never, 5);
+}
+
+// Layers answer only for the map, the task and the supersets of the set they
+// were built for.
+TEST(Engines, ArrivalLayersAnswerOnlyForTheirOwnCall) {
+  const CellMap map = map_of({".....", ".....", "....."});
+  const Task task{.start = {0, 0}, .package = Cell{1, 1}, .goal = {1, 3}};
+  const std::vector<Constraint> set{vertex_constraint(1, {1, 0}), edge_constraint(2, {0, 1}, {0, 2})};
+  Planner planner;
+  PlannerStats stats;
+  const std::shared_ptr<const ArrivalLayers> layers = plan_layers(planner, map, task, set, 6, stats);
+  ASSERT_NE(layers, nullptr);
+  std::vector<Constraint> more = set;
+  more.insert(more.begin(), vertex_constraint(3, {2, 2}));
+  EXPECT_TRUE(plan_within_layers(planner, map, task, *layers, more, false, stats).has_value());
+  const std::vector<Constraint> fewer{set[1]};
+  EXPECT_FALSE(plan_within_layers(planner, map, task, *layers, fewer, false, stats).has_value());
+  Task other = task;
+  other.start = {2, 0};
+  EXPECT_FALSE(plan_within_layers(planner, map, other, *layers, more, false, stats).has_value());
+  const CellMap walled = map_of({".....", ".....", "#...."});
+  EXPECT_FALSE(plan_within_layers(planner, walled, task, *layers, more, false, stats).has_value());
+  // Back on the first map the tables are built anew, and the layers are not read on them either.
+  EXPECT_FALSE(plan_within_layers(planner, map, task, *layers, more, false, stats).has_value());
+  const Task idle{.start = {0, 0}, .package = std::nullopt, .goal = {0, 0}};
+  EXPECT_EQ(plan_layers(planner, map, idle, set, 6, stats), nullptr);
+}
+
 // The dense and the hashed constraint index answer every question alike, and
 // both as the list says.
 TEST(Engines, ConstraintIndexAnswersAsTheList) {

@@ -52,7 +52,8 @@ void close_numbering(Numbering& numbering) {
 
 // The state's number, and whether it is new; a new state gets `fresh`.
 std::pair<uint32_t, bool> number_of(Numbering& numbering, CellCode robot, CellCode package, uint32_t fresh) {
-  const uint64_t key = ((static_cast<uint64_t>(static_cast<uint32_t>(package)) << 32) | static_cast<uint32_t>(robot)) + 1;
+  const uint64_t key =
+      ((static_cast<uint64_t>(static_cast<uint32_t>(package)) << 32) | static_cast<uint32_t>(robot)) + 1;
   size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> numbering.shift);
   std::vector<uint64_t>& keys = numbering.scratch.keys;
   while (true) {

@@ -1,12 +1,14 @@
 // The fast planner against the plain one on many small random problems,
 // including cells off the map and on blocked cells, constraint times at and
 // below zero, repeated constraints, and constraint lists grown the way the
-// coordinator grows them: from collisions on the path just found.
+// coordinator grows them: from collisions on the path just found, also
+// answered from arrival layers built under the list before it grew.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,6 +179,29 @@ void check(const Problem& p, Planners& planners, Random& random, const std::opti
   }
 }
 
+// Arrival layers built by one of the planners under the list before it grew,
+// at its arrival or a step or two later, answer the grown list as the plain
+// planner does whenever that arrives no earlier than the layers' step.
+void check_layers(const Problem& p, const std::vector<Constraint>& fewer, int32_t fewer_arrival, Planners& planners,
+                  Random& random, const std::optional<Path>& expected) {
+  if (!p.package) return;
+  Setting& setting = planners.settings[random.between(0, 4)];
+  const Task task{p.start, p.package, p.goal};
+  const int32_t time = fewer_arrival + random.between(0, 2);
+  PlannerStats stats;
+  const std::shared_ptr<const ArrivalLayers> layers = plan_layers(setting.planner, p.map, task, fewer, time, stats);
+  ASSERT_NE(layers, nullptr) << "setting: " << setting.name << "; " << describe(p);
+  const auto arrival = expected ? static_cast<int32_t>(expected->size()) - 1 : std::numeric_limits<int32_t>::max();
+  if (arrival < time) return;
+  const std::optional<LayeredAnswer> answer =
+      plan_within_layers(setting.planner, p.map, task, *layers, p.constraints, true, stats);
+  ASSERT_TRUE(answer.has_value()) << "setting: " << setting.name << "; " << describe(p);
+  EXPECT_EQ(answer->arrives, arrival == time)
+      << "setting: " << setting.name << "; layers at " << time << "; " << describe(p);
+  EXPECT_EQ(answer->path, arrival == time ? expected : std::nullopt)
+      << "setting: " << setting.name << "; layers at " << time << "; " << describe(p);
+}
+
 // Checks the problem, then grows its list from the path found a few times and
 // checks again, and at the end checks the first list once more (so that the
 // planners' memory of the last arrival lies above the answer); returns how
@@ -184,10 +209,15 @@ void check(const Problem& p, Planners& planners, Random& random, const std::opti
 int check_growing(Random& random, const Problem& original, Planners& planners, int growths = 6) {
   Problem p = original;
   int grown = 0;
+  std::vector<Constraint> fewer;
+  int32_t fewer_arrival = 0;
   for (int growth = 0; growth < growths && !testing::Test::HasFailure(); ++growth) {
     const std::optional<Path> expected = reference_solve(p.map, p.start, p.package, p.goal, p.constraints);
     check(p, planners, random, expected);
+    if (growth > 0 && fewer_arrival > 0) check_layers(p, fewer, fewer_arrival, planners, random, expected);
     if (!expected || expected->size() < 2) break;
+    fewer = p.constraints;
+    fewer_arrival = static_cast<int32_t>(expected->size()) - 1;
     ++grown;
     p.constraints.push_back(constraint_on(random, *expected));
   }

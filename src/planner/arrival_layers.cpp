@@ -18,6 +18,7 @@ constexpr uint32_t ACTION_MASK = (uint32_t{1} << ACTION_BITS) - 1;
 constexpr uint32_t ALL_ACTIONS = 0x1F;
 constexpr uint8_t REACHED = 1;
 constexpr uint8_t CHOSEN = 2;
+constexpr uint8_t PICKED = 4;  // looked at as a state one move before a chosen one
 
 uint32_t action_of(const PushMove& move) {
   return move.kind == MoveKind::Wait ? 0 : 1 + static_cast<uint32_t>(direction_index(move.direction));
@@ -75,7 +76,12 @@ void clear_layers(ArrivalLayers& layers) {
   layers.moves.clear();
 }
 
-// Keeps the states from which a move leads on to the last layer, renumbered in order.
+uint64_t key_of(LayerState state) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(state.package)) << 32 | static_cast<uint32_t>(state.robot);
+}
+
+// Keeps the states from which a move leads on to the last layer, each layer
+// sorted by (package, robot) so that a state is found by a binary search.
 void keep_arriving(ArrivalLayers& layers, LayerScratch& scratch) {
   const size_t count = layers.states.size();
   std::vector<uint8_t>& keep = scratch.marks;
@@ -93,35 +99,40 @@ void keep_arriving(ArrivalLayers& layers, LayerScratch& scratch) {
     clear_layers(layers);
     return;
   }
-  std::vector<uint32_t>& number = scratch.renumbered;
-  number.assign(count, 0);
-  uint32_t kept = 0;
-  for (size_t i = 0; i < count; ++i)
-    if (keep[i] != 0) number[i] = kept++;
-
+  // The kept states in their new order, and the new number of each.
+  std::vector<uint32_t>& order = scratch.picked;
+  order.clear();
   ArrivalLayers compact;
   compact.layer_begin.reserve(layers.layer_begin.size());
+  for (int32_t time = 0; time <= arrival; ++time) {
+    compact.layer_begin.push_back(static_cast<uint32_t>(order.size()));
+    const size_t first = order.size();
+    for (uint32_t i = layers.layer_begin[slot(time)]; i < layers.layer_begin[slot(time) + 1]; ++i)
+      if (keep[i] != 0) order.push_back(i);
+    std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.end(),
+              [&](uint32_t a, uint32_t b) { return key_of(layers.states[a]) < key_of(layers.states[b]); });
+  }
+  const auto kept = static_cast<uint32_t>(order.size());
+  compact.layer_begin.push_back(kept);
+  std::vector<uint32_t>& number = scratch.renumbered;
+  number.assign(count, 0);
+  for (uint32_t n = 0; n < kept; ++n) number[order[n]] = n;
+
   compact.states.reserve(kept);
   compact.move_begin.reserve(kept + 1);
   size_t moves = 0;
-  for (size_t i = 0; i < count; ++i)
-    if (keep[i] != 0)
-      for (uint32_t m = layers.move_begin[i]; m < layers.move_begin[i + 1]; ++m)
-        moves += keep[layers.moves[m] >> ACTION_BITS];
+  for (const uint32_t i : order)
+    for (uint32_t m = layers.move_begin[i]; m < layers.move_begin[i + 1]; ++m)
+      moves += keep[layers.moves[m] >> ACTION_BITS];
   compact.moves.reserve(moves);
-  for (int32_t time = 0; time <= arrival; ++time) {
-    compact.layer_begin.push_back(static_cast<uint32_t>(compact.states.size()));
-    for (uint32_t i = layers.layer_begin[slot(time)]; i < layers.layer_begin[slot(time) + 1]; ++i) {
-      if (keep[i] == 0) continue;
-      compact.states.push_back(layers.states[i]);
-      compact.move_begin.push_back(static_cast<uint32_t>(compact.moves.size()));
-      for (uint32_t m = layers.move_begin[i]; m < layers.move_begin[i + 1]; ++m) {
-        const uint32_t target = layers.moves[m] >> ACTION_BITS;
-        if (keep[target] != 0) compact.moves.push_back(number[target] << ACTION_BITS | (layers.moves[m] & ACTION_MASK));
-      }
+  for (const uint32_t i : order) {
+    compact.states.push_back(layers.states[i]);
+    compact.move_begin.push_back(static_cast<uint32_t>(compact.moves.size()));
+    for (uint32_t m = layers.move_begin[i]; m < layers.move_begin[i + 1]; ++m) {
+      const uint32_t target = layers.moves[m] >> ACTION_BITS;
+      if (keep[target] != 0) compact.moves.push_back(number[target] << ACTION_BITS | (layers.moves[m] & ACTION_MASK));
     }
   }
-  compact.layer_begin.push_back(kept);
   compact.move_begin.push_back(static_cast<uint32_t>(compact.moves.size()));
   layers.layer_begin = std::move(compact.layer_begin);
   layers.states = std::move(compact.states);
@@ -242,25 +253,66 @@ int64_t estimate_of(const Pass& pass, uint32_t i, Cell goal) {
   return push_estimate(pass.grid, state.robot, state.package, goal);
 }
 
+// The number of the state (robot, package) in the layer of `time`, if it is there.
+std::optional<uint32_t> find_state(const ArrivalLayers& layers, int32_t time, CellCode robot, CellCode package) {
+  const auto first = layers.states.begin() + layers.layer_begin[slot(time)];
+  const auto last = layers.states.begin() + layers.layer_begin[slot(time) + 1];
+  const uint64_t key = key_of({robot, package});
+  const auto found =
+      std::lower_bound(first, last, key, [](LayerState state, uint64_t wanted) { return key_of(state) < wanted; });
+  if (found == last || key_of(*found) != key) return std::nullopt;
+  return static_cast<uint32_t>(found - layers.states.begin());
+}
+
 // The path through the reached states whose estimates, read from the arrival
 // back to the start, come first in dictionary order, and among those the one
 // whose actions read from the start come first: the one the push search's
-// open list, which takes equal priorities in generation order, yields.
+// open list, which takes equal priorities in generation order, yields. Going
+// back, only the states one move before a chosen one are looked at: a wait,
+// a step or a push from a neighbouring cell, or the start, the only state
+// whose robot may stand where no move enters.
 Path choose_path(const Pass& pass, LayerScratch& scratch, Cell goal) {
   const ArrivalLayers& layers = pass.layers;
   const int32_t arrival = layers.arrival;
   std::vector<uint32_t>& picked = scratch.picked;
-  for (int32_t time = arrival; time >= 0; --time) {
+  std::vector<uint32_t>& chosen = scratch.renumbered;
+  chosen.clear();
+  int64_t least = std::numeric_limits<int64_t>::max();
+  for (uint32_t i = layers.layer_begin[slot(arrival)]; i < layers.layer_begin[slot(arrival) + 1]; ++i) {
+    if ((pass.marks[i] & REACHED) == 0) continue;
+    chosen.push_back(i);
+    least = std::min(least, estimate_of(pass, i, goal));
+  }
+  const LayerState start = layers.states[0];
+  for (int32_t time = arrival;; --time) {
     picked.clear();
-    int64_t least = std::numeric_limits<int64_t>::max();
-    for (uint32_t i = layers.layer_begin[slot(time)]; i < layers.layer_begin[slot(time) + 1]; ++i) {
-      if ((pass.marks[i] & REACHED) == 0) continue;
-      if (time < arrival && !first_move_onto(pass, i, time + 1, REACHED | CHOSEN)) continue;
-      picked.push_back(i);
-      least = std::min(least, estimate_of(pass, i, goal));
+    for (const uint32_t i : chosen)
+      if (estimate_of(pass, i, goal) == least) {
+        pass.marks[i] |= CHOSEN;
+        picked.push_back(i);
+      }
+    if (time == 0) break;
+    chosen.clear();
+    least = std::numeric_limits<int64_t>::max();
+    auto consider = [&](CellCode robot, CellCode package) {
+      const std::optional<uint32_t> found = find_state(layers, time - 1, robot, package);
+      if (!found || (pass.marks[*found] & (REACHED | PICKED)) != REACHED) return;
+      pass.marks[*found] |= PICKED;
+      if (!first_move_onto(pass, *found, time, REACHED | CHOSEN)) return;
+      chosen.push_back(*found);
+      least = std::min(least, estimate_of(pass, *found, goal));
+    };
+    for (const uint32_t i : picked) {
+      const LayerState state = layers.states[i];
+      consider(state.robot, state.package);
+      for (const Direction direction : DIRECTIONS) {
+        const CellCode from = neighbour(pass.grid, state.robot, direction);
+        if (from == NO_CELL) continue;
+        consider(from, state.package);
+        consider(from, state.robot);
+      }
     }
-    for (const uint32_t i : picked)
-      if (estimate_of(pass, i, goal) == least) pass.marks[i] |= CHOSEN;
+    consider(start.robot, start.package);
   }
   Path path;
   path.reserve(slot(arrival) + 1);

@@ -269,8 +269,8 @@ std::optional<uint32_t> find_state(const ArrivalLayers& layers, int32_t time, Ce
 // whose actions read from the start come first: the one the push search's
 // open list, which takes equal priorities in generation order, yields. Going
 // back, only the states one move before a chosen one are looked at: a wait,
-// a step or a push from a neighbouring cell, or the start, the only state
-// whose robot may stand where no move enters.
+// a step from a neighbouring cell, a push from the cell behind the robot, or
+// the start, the only state whose robot may stand where no move enters.
 Path choose_path(const Pass& pass, LayerScratch& scratch, Cell goal) {
   const ArrivalLayers& layers = pass.layers;
   const int32_t arrival = layers.arrival;
@@ -308,8 +308,9 @@ Path choose_path(const Pass& pass, LayerScratch& scratch, Cell goal) {
       for (const Direction direction : DIRECTIONS) {
         const CellCode from = neighbour(pass.grid, state.robot, direction);
         if (from == NO_CELL) continue;
-        consider(from, state.package);
-        consider(from, state.robot);
+        // A push from there moved the robot onto the package's cell and the package one cell on, away from it.
+        if (neighbour(pass.grid, state.robot, opposite(direction)) == state.package) consider(from, state.robot);
+        if (from != state.package) consider(from, state.package);
       }
     }
     consider(start.robot, start.package);

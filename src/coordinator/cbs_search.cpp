@@ -197,6 +197,7 @@ Settled settle_pending(Search& search, CbsNode& node) {
     if (!planned) return Settled::NoPath;
     path = block_for(std::move(*planned), parent_path);
   }
+  path = remember_path(search.memo, pending.robot, *path);
   if (known) *known = {.path = path, .arrival = {}};
   if (same_path(*path, parent_path)) {
     // Every path is the parent's, so the scan meets the parent's conflict first.
@@ -313,6 +314,8 @@ std::optional<std::vector<Path>> run(Search& search) {
       search.open.clear();
       search.memo.answers.clear();
       search.memo.known.clear();
+      search.memo.paths.clear();
+      search.memo.paths_by_hash.clear();
       return take_paths(std::move(node));
     }
 

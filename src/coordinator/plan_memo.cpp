@@ -33,10 +33,34 @@ bool subset_of(const PlanMemo::Known& known, const ConstraintSet& set) {
   return (known.signature & ~set.signature) == 0 && contains_set(set, *known.set);
 }
 
+uint64_t path_hash(const Path& path) {
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ path.size();
+  for (const Step& step : path)
+    for (const int32_t value :
+         {step.robot_cell.row, step.robot_cell.column, step.package_cell.row, step.package_cell.column})
+      hash = (hash ^ static_cast<uint32_t>(value)) * 0x100000001B3ull;
+  return hash;
+}
+
 }  // namespace
+
+Shared<Path> remember_path(PlanMemo& memo, AgentId robot, const Shared<Path>& path) {
+  const auto r = static_cast<size_t>(robot);
+  if (memo.paths.size() <= r) {
+    memo.paths.resize(r + 1);
+    memo.paths_by_hash.resize(r + 1);
+  }
+  std::vector<Shared<Path>>& same_hash = memo.paths_by_hash[r][path_hash(*path)];
+  for (const Shared<Path>& kept : same_hash)
+    if (kept == path || *kept == *path) return kept;
+  same_hash.push_back(path);
+  memo.paths[r][static_cast<int32_t>(path->size()) - 1].push_back(path);
+  return path;
+}
 
 void remember_answer(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set, PlanMemo::Answer answer,
                      int32_t arrival) {
+  if (answer.path) answer.path = remember_path(memo, robot, *answer.path);
   const auto [stored, fresh] = memo.answers.emplace(PlanMemo::Key{robot, set}, std::move(answer));
   if (fresh) bucket_of(memo, robot, arrival).push_back({set, &stored->second, set->signature});
 }
@@ -63,10 +87,14 @@ int32_t arrival_floor(const PlanMemo& memo, AgentId robot, const ConstraintSet& 
 bool arrival_shown(const PlanMemo& memo, AgentId robot, const ConstraintSet& set, int32_t arrival) {
   const std::vector<PlanMemo::Known>* bucket = find_bucket(memo, robot, arrival);
   if (bucket == nullptr) return false;
-  for (const PlanMemo::Known& known : *bucket) {
+  for (const PlanMemo::Known& known : *bucket)
     if ((set.signature & ~known.signature) == 0 && contains_set(*known.set, set)) return true;
-    if (known.answer->path && path_obeys(**known.answer->path, set)) return true;
-  }
+  const auto r = static_cast<size_t>(robot);
+  if (r >= memo.paths.size()) return false;
+  const auto paths = memo.paths[r].find(arrival);
+  if (paths == memo.paths[r].end()) return false;
+  for (const Shared<Path>& path : paths->second)
+    if (path_obeys(*path, set)) return true;
   return false;
 }
 

@@ -46,6 +46,11 @@ struct PlanMemo {
     uint64_t signature = 0;
   };
   std::vector<std::map<int32_t, std::vector<Known>>> known;
+  // Per robot, by arrival, each distinct path of the answers once: one path
+  // is the answer under many sets, and the scans ask whether it obeys a set.
+  // Per robot too, the same paths by a hash of their steps, to find a repeat.
+  std::vector<std::map<int32_t, std::vector<Shared<Path>>>> paths;
+  std::vector<std::unordered_map<uint64_t, std::vector<Shared<Path>>>> paths_by_hash;
   // Per robot, by time step, the arrival layers built under a set that
   // arrives no later, with nothing where they were given up; and the bytes
   // they hold.
@@ -66,6 +71,10 @@ PlanMemo::Answer* find_answer(PlanMemo& memo, AgentId robot, const Shared<Constr
 // `arrival` is the answer's arrival, NO_ARRIVAL when it has no path.
 void remember_answer(PlanMemo& memo, AgentId robot, const Shared<ConstraintSet>& set, PlanMemo::Answer answer,
                      int32_t arrival);
+
+// Keeps `path` among the robot's distinct paths; returns the block first
+// kept with the same steps, so that equal paths share one block.
+Shared<Path> remember_path(PlanMemo& memo, AgentId robot, const Shared<Path>& path);
 
 // The path planned for a push robot under a subset of `set` that arrives at
 // `arrival` and obeys `set`, when there is one: it is also the path planned

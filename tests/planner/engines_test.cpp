@@ -94,6 +94,14 @@ std::optional<Call> random_call(SplitMix64& random) {
   return call;
 }
 
+// About a third of the constraints, as a set grown from them would have had before.
+std::vector<Constraint> random_subset(SplitMix64& random, const std::vector<Constraint>& constraints) {
+  std::vector<Constraint> fewer;
+  for (const Constraint& constraint : constraints)
+    if (draw(random, 0, 2) == 0) fewer.push_back(constraint);
+  return fewer;
+}
+
 std::string describe(const Call& call) {
   return describe_call(call.map, call.task.start, call.task.package, call.task.goal, call.constraints);
 }
@@ -224,9 +232,7 @@ TEST(Engines, ArrivalUnderFewerConstraintsChangesNoAnswer) {
     const std::optional<Call> call = random_call(random);
     if (!call) continue;
     SCOPED_TRACE(describe(*call));
-    std::vector<Constraint> fewer;
-    for (const Constraint& constraint : call->constraints)
-      if (draw(random, 0, 2) == 0) fewer.push_back(constraint);
+    const std::vector<Constraint> fewer = random_subset(random, call->constraints);
     PlannerStats stats;
     const std::optional<int32_t> before = arrival_of(plan_arrival(planner, call->map, call->task, fewer, stats));
     if (!before) continue;
@@ -258,9 +264,7 @@ TEST(Engines, ArrivalLayersAnswerAsTheReference) {
     const std::optional<Call> call = random_call(random);
     if (!call) continue;
     SCOPED_TRACE(describe(*call));
-    std::vector<Constraint> fewer;
-    for (const Constraint& constraint : call->constraints)
-      if (draw(random, 0, 2) == 0) fewer.push_back(constraint);
+    const std::vector<Constraint> fewer = random_subset(random, call->constraints);
     const std::optional<Path> base =
         reference_solve(call->map, call->task.start, call->task.package, call->task.goal, fewer);
     if (!base || base->size() < 2) continue;

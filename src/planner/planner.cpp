@@ -1,6 +1,7 @@
 #include "planner/planner.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <utility>
 
@@ -133,6 +134,25 @@ Workspace& workspace_for(Planner& planner, const CellMap& map) {
   return work;
 }
 
+// Whether a Vertex constraint holds the package's start cell at a step the
+// package cannot have left it by. Each move changes the robot's distance to
+// any cell by at most one, so the robot first steps into the package's cell,
+// pushing it off, no earlier than at step D, the Manhattan distance between
+// their start cells; until then the package stands there, and at step D the
+// package or the robot does. No path gets past such a constraint, and the
+// searches would have to try every way the robot can walk until then to
+// find that out.
+bool package_pinned(const Task& task, std::span<const Constraint> constraints) {
+  const Cell package = *task.package;
+  const int64_t distance = std::llabs(static_cast<int64_t>(task.start.row) - package.row) +
+                           std::llabs(static_cast<int64_t>(task.start.column) - package.column);
+  for (const Constraint& constraint : constraints)
+    if (constraint.kind == ConstraintKind::Vertex && constraint.cell == package && constraint.time >= 1 &&
+        constraint.time <= distance)
+      return true;
+  return false;
+}
+
 PlannedArrival plan_call(Planner& planner, const CellMap& map, const Task& task,
                          std::span<const Constraint> constraints, PlannerStats& stats, const Request& request) {
   ++stats.calls;
@@ -143,6 +163,7 @@ PlannedArrival plan_call(Planner& planner, const CellMap& map, const Task& task,
   int32_t last_time = 0;
   for (const Constraint& constraint : constraints) last_time = std::max(last_time, constraint.time);
   if (!task.package && last_time <= 0) return {.path = Path{{task.start, task.start}}};
+  if (task.package && package_pinned(task, constraints)) return {};
 
   Workspace& work = workspace_for(planner, map);
   const CallCells call = prepare_call(work.grid, task.start, task.package, task.goal);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <set>
@@ -295,6 +296,34 @@ TEST(Engines, ArrivalLayersAnswerAsTheReference) {
   EXPECT_GT(arriving, 60);
   EXPECT_GT(later, 8);
   EXPECT_GT(never, 5);
+}
+
+// A Vertex constraint on the package's start cell at a step up to the
+// Manhattan distance from the robot to the package leaves no path; one step
+// later it may not. Either way the planner answers as the reference does.
+TEST(Engines, PackagePinnedOnItsStartCellAnswersAsTheReference) {
+  SplitMix64 random{31};
+  int pinned = 0;
+  int just_after = 0;
+  Planner planner;
+  for (int trial = 0; trial < 400 && !testing::Test::HasFailure(); ++trial) {
+    std::optional<Call> call = random_call(random);
+    if (!call) continue;
+    const Cell package = *call->task.package;
+    const int32_t distance =
+        std::abs(call->task.start.row - package.row) + std::abs(call->task.start.column - package.column);
+    const int32_t time = draw(random, 1, distance + 1);
+    call->constraints.push_back(vertex_constraint(time, package));
+    SCOPED_TRACE(describe(*call));
+    const std::optional<Path> expected =
+        reference_solve(call->map, call->task.start, call->task.package, call->task.goal, call->constraints);
+    PlannerStats stats;
+    EXPECT_EQ(plan_robot(planner, call->map, call->task, call->constraints, stats), expected);
+    if (time <= distance) ++pinned;
+    else if (expected) ++just_after;
+  }
+  EXPECT_GT(pinned, 150);
+  EXPECT_GT(just_after, 10);
 }
 
 // Layers answer only for the map, the task and the supersets of the set they

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 #include "planner/push_moves.h"
 
@@ -51,10 +52,13 @@ void close_numbering(Numbering& numbering) {
   numbering.scratch.used.clear();
 }
 
+uint64_t key_of(LayerState state) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(state.package)) << 32 | static_cast<uint32_t>(state.robot);
+}
+
 // The state's number, and whether it is new; a new state gets `fresh`.
 std::pair<uint32_t, bool> number_of(Numbering& numbering, CellCode robot, CellCode package, uint32_t fresh) {
-  const uint64_t key =
-      ((static_cast<uint64_t>(static_cast<uint32_t>(package)) << 32) | static_cast<uint32_t>(robot)) + 1;
+  const uint64_t key = key_of({robot, package}) + 1;
   size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> numbering.shift);
   std::vector<uint64_t>& keys = numbering.scratch.keys;
   while (true) {
@@ -69,15 +73,12 @@ std::pair<uint32_t, bool> number_of(Numbering& numbering, CellCode robot, CellCo
   }
 }
 
+// Empty layers are kept too, so they give their storage back.
 void clear_layers(ArrivalLayers& layers) {
-  layers.layer_begin.clear();
-  layers.states.clear();
-  layers.move_begin.clear();
-  layers.moves.clear();
-}
-
-uint64_t key_of(LayerState state) {
-  return static_cast<uint64_t>(static_cast<uint32_t>(state.package)) << 32 | static_cast<uint32_t>(state.robot);
+  layers.layer_begin = {};
+  layers.states = {};
+  layers.move_begin = {};
+  layers.moves = {};
 }
 
 // Keeps the states from which a move leads on to the last layer, each layer
@@ -158,6 +159,8 @@ bool build_layers(ArrivalLayers& layers, const GridIndex& grid, const Constraint
   steps.push_back(start.steps);
   groups.push_back(start.group);
   layers.layer_begin = {0, 1};
+  // A move names its state in the bits above the action's.
+  most_states = std::min<uint64_t>(most_states, uint64_t{1} << (32 - ACTION_BITS));
   uint64_t expansions = 0;
   for (int32_t time = 0; time < arrival; ++time) {
     const uint32_t begin = layers.layer_begin[slot(time)];
@@ -173,6 +176,7 @@ bool build_layers(ArrivalLayers& layers, const GridIndex& grid, const Constraint
       if (stop_now(stop, expansions)) {
         close_numbering(numbering);
         stats.push_expansions += expansions;
+        clear_layers(layers);
         return false;
       }
       ++expansions;
@@ -190,6 +194,12 @@ bool build_layers(ArrivalLayers& layers, const GridIndex& grid, const Constraint
         const auto [number, fresh] =
             number_of(numbering, move.robot, move.package, static_cast<uint32_t>(states.size()));
         if (fresh) {
+          if (states.size() == most_states) {
+            close_numbering(numbering);
+            stats.push_expansions += expansions;
+            clear_layers(layers);
+            return false;
+          }
           states.push_back({move.robot, move.package});
           steps.push_back(bound.steps);
           groups.push_back(bound.group);
@@ -199,11 +209,6 @@ bool build_layers(ArrivalLayers& layers, const GridIndex& grid, const Constraint
     }
     close_numbering(numbering);
     layers.layer_begin.push_back(static_cast<uint32_t>(states.size()));
-    if (states.size() > most_states) {
-      stats.push_expansions += expansions;
-      clear_layers(layers);
-      return false;
-    }
   }
   stats.push_expansions += expansions;
   while (layers.move_begin.size() <= states.size())

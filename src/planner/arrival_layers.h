@@ -64,10 +64,10 @@ struct LayerScratch {
   std::vector<uint32_t> picked;
 };
 
-// Builds the layers at `arrival` under the constraints loaded in
-// `constraints`, with `bounds` dropping the states that cannot arrive by
-// then. Nothing when the forward pass holds more than `most_states` states
-// or `stop` ends it. `layers` comes with its identification filled in.
+// Builds the layers at `layers.arrival` (its identification filled in)
+// under the constraints loaded in `constraints`, with `bounds` dropping the
+// states that cannot arrive by then. False, with the layers empty, when the
+// forward pass holds more than `most_states` states or `stop` ends it.
 bool build_layers(ArrivalLayers& layers, const GridIndex& grid, const ConstraintIndex& constraints,
                   const CallCells& call, PushBounds& bounds, LayerScratch& scratch, uint64_t most_states,
                   CallStop& stop, PlannerStats& stats);

@@ -136,6 +136,8 @@ TEST(CbsPlain, TheSearchExaminesAndReturnsWhatThePlainSearchDoes) {
     // Layers built only at a set's own arrival, or up to four steps after it.
     if (trial % 3 == 1) options.layer_slack = 0;
     if (trial % 3 == 2) options.layer_slack = 4;
+    // A few layers only, then none built.
+    if (trial % 5 == 4) options.layer_bytes = 20000;
     const auto found = cbs_search(crowd.tasks, crowd.map, options, &stats, &trace);
     SCOPED_TRACE("trial " + std::to_string(trial));
     ASSERT_EQ(found, expected);

@@ -350,6 +350,12 @@ TEST(Engines, ArrivalLayersAnswerOnlyForTheirOwnCall) {
   EXPECT_FALSE(plan_within_layers(planner, map, task, *layers, more, false, stats).has_value());
   const Task idle{.start = {0, 0}, .package = std::nullopt, .goal = {0, 0}};
   EXPECT_EQ(plan_layers(planner, map, idle, set, 6, stats), nullptr);
+  // Layers of more states than allowed are given up.
+  Planner small;
+  small.options.layer_states = 8;
+  EXPECT_EQ(plan_layers(small, map, task, set, 6, stats), nullptr);
+  small.options.layer_states = 1000;
+  EXPECT_NE(plan_layers(small, map, task, set, 6, stats), nullptr);
 }
 
 // The dense and the hashed constraint index answer every question alike, and

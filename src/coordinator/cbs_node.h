@@ -80,6 +80,14 @@ struct CbsNode {
     std::optional<Conflict> parent_conflict;
   };
   std::optional<PendingPath> pending;
+  // A child whose one new path may differ from its parent's: the robot, and
+  // the step of the parent's first conflict, before which no two other
+  // robots collide.
+  struct Change {
+    AgentId robot = 0;
+    int32_t parent_conflict_time = 0;
+  };
+  std::optional<Change> change;
 };
 
 // Open-list order: lower cost first, then lower id (both signed 32-bit).

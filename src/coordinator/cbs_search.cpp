@@ -233,6 +233,7 @@ std::optional<CbsNode> make_child(Search& search, const CbsNode& parent, AgentId
                              static_cast<uint32_t>(*found.arrival) + 1u);
     child.pending =
         CbsNode::PendingPath{.robot = robot, .arrival = *found.arrival, .parent_conflict = parent.known_conflict};
+    child.change = CbsNode::Change{.robot = robot, .parent_conflict_time = parent.known_conflict->time};
     return child;
   }
   Shared<Path> path = std::move(*found.path);
@@ -243,6 +244,7 @@ std::optional<CbsNode> make_child(Search& search, const CbsNode& parent, AgentId
   } else {
     child.paths[r] = std::move(path);
     child.cost = total_cost(child.paths);
+    child.change = CbsNode::Change{.robot = robot, .parent_conflict_time = parent.known_conflict->time};
   }
   return child;
 }
@@ -305,7 +307,10 @@ std::optional<std::vector<Path>> run(Search& search) {
     if (!node.known_conflict) {
       search.views.clear();
       for (const auto& path : node.paths) search.views.push_back(&*path);
-      node.known_conflict = find_first_conflict(search.views, search.map, search.scratch);
+      node.known_conflict =
+          node.change ? find_first_conflict_after_change(search.views, search.map, search.scratch, node.change->robot,
+                                                         node.change->parent_conflict_time)
+                      : find_first_conflict(search.views, search.map, search.scratch);
     }
     if (search.trace) search.trace->examined.push_back({node.id, node.cost, node.known_conflict});
     if (!node.known_conflict) {

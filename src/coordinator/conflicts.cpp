@@ -89,11 +89,10 @@ bool moves_between(const Step& before, const Step& after, Cell from, Cell to) {
 
 }  // namespace
 
-std::optional<Conflict> find_first_conflict(std::span<const Path* const> paths, const CellMap& map,
-                                            ConflictScratch& scratch) {
-  // A robot's own two cells never collide with each other, so one robot alone has no conflict.
-  if (paths.size() < 2) return std::nullopt;
+namespace {
 
+// Lays out every robot's timeline; returns the longest path's length.
+int32_t lay_out(std::span<const Path* const> paths, ConflictScratch& scratch) {
   auto& timelines = scratch.timelines;
   timelines.clear();
   int32_t longest = 0;
@@ -102,15 +101,21 @@ std::optional<Conflict> find_first_conflict(std::span<const Path* const> paths, 
     timelines.push_back({path->data(), length - 1});
     longest = std::max(longest, length);
   }
-  fit_owners(scratch.previous, map, paths.size(), scratch.dense_most_cells);
-  fit_owners(scratch.current, map, paths.size(), scratch.dense_most_cells);
+  return longest;
+}
 
-  const auto robots = static_cast<AgentId>(paths.size());
+// The scan from step `first` on; the steps before it hold no collision, so
+// the swaps ending at `first` are not looked for.
+std::optional<Conflict> scan_from(const CellMap& map, ConflictScratch& scratch, int32_t longest, int32_t first) {
+  const auto& timelines = scratch.timelines;
+  const auto robots = static_cast<AgentId>(timelines.size());
+  fit_owners(scratch.previous, map, timelines.size(), scratch.dense_most_cells);
+  fit_owners(scratch.current, map, timelines.size(), scratch.dense_most_cells);
   // The scan would run HORIZON_SLACK steps past the longest path, but from the
   // step `longest` - 1 on every robot stands still: those steps repeat its
   // cells (no new vertex collision) and move nothing (no swap), so the scan
   // can end there.
-  for (int32_t t = 0; t < longest; ++t) {
+  for (int32_t t = first; t < longest; ++t) {
     CellOwners& current = scratch.current;
     next_generation(current);
     for (AgentId a = 0; a < robots; ++a) {
@@ -120,7 +125,7 @@ std::optional<Conflict> find_first_conflict(std::span<const Path* const> paths, 
         if (holder != a) return Conflict{ConflictKind::Vertex, holder, a, t, cell, {}, {}};
       }
     }
-    if (t >= 1) {
+    if (t > first) {
       // The vertex pass of step t - 1 found no shared cell, so each cell of
       // that step has exactly one holder: the only robot that can have moved
       // out of c is the holder of c at t - 1. A swap is reported at the first
@@ -143,6 +148,53 @@ std::optional<Conflict> find_first_conflict(std::span<const Path* const> paths, 
     std::swap(scratch.previous, scratch.current);
   }
   return std::nullopt;
+}
+
+bool shares_cell(const Step& a, const Step& b) {
+  return a.robot_cell == b.robot_cell || a.robot_cell == b.package_cell || a.package_cell == b.robot_cell ||
+         a.package_cell == b.package_cell;
+}
+
+// Whether robot `changed` shares a cell with another robot at step t, or swaps one with it between t - 1 and t.
+bool collides_at(const ConflictScratch& scratch, AgentId changed, int32_t t) {
+  const auto& timelines = scratch.timelines;
+  const auto& mine = timelines[static_cast<size_t>(changed)];
+  const Step& now = at(mine, t);
+  for (size_t b = 0; b < timelines.size(); ++b)
+    if (b != static_cast<size_t>(changed) && shares_cell(now, at(timelines[b], t))) return true;
+  if (t == 0) return false;
+  const Step& before = at(mine, t - 1);
+  for (const auto& [p, c] :
+       {std::pair{before.robot_cell, now.robot_cell}, std::pair{before.package_cell, now.package_cell}}) {
+    if (p == c) continue;
+    for (size_t b = 0; b < timelines.size(); ++b)
+      if (b != static_cast<size_t>(changed) && moves_between(at(timelines[b], t - 1), at(timelines[b], t), c, p))
+        return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<Conflict> find_first_conflict(std::span<const Path* const> paths, const CellMap& map,
+                                            ConflictScratch& scratch) {
+  // A robot's own two cells never collide with each other, so one robot alone has no conflict.
+  if (paths.size() < 2) return std::nullopt;
+  const int32_t longest = lay_out(paths, scratch);
+  return scan_from(map, scratch, longest, 0);
+}
+
+std::optional<Conflict> find_first_conflict_after_change(std::span<const Path* const> paths, const CellMap& map,
+                                                         ConflictScratch& scratch, AgentId changed,
+                                                         int32_t clean_before) {
+  if (paths.size() < 2) return std::nullopt;
+  const int32_t longest = lay_out(paths, scratch);
+  // Before `clean_before` only the changed robot can collide: the step where
+  // it first does is scanned whole, from the step before it, which is clean.
+  const int32_t quick_end = std::min(clean_before, longest);
+  for (int32_t t = 0; t < quick_end; ++t)
+    if (collides_at(scratch, changed, t)) return scan_from(map, scratch, longest, std::max(0, t - 1));
+  return scan_from(map, scratch, longest, std::max(0, quick_end - 1));
 }
 
 std::optional<Conflict> find_first_conflict(const std::vector<Path>& paths, const CellMap& map) {

@@ -79,3 +79,11 @@ std::optional<Conflict> find_first_conflict(std::span<const Path* const> paths, 
                                             ConflictScratch& scratch);
 
 std::optional<Conflict> find_first_conflict(const std::vector<Path>& paths, const CellMap& map);
+
+// The same answer for paths that are those of an earlier call whose first
+// conflict came at step `clean_before`, except robot `changed`'s: before
+// that step only that robot can collide, so those steps are looked at for its
+// collisions alone, and scanned whole from where it first collides.
+std::optional<Conflict> find_first_conflict_after_change(std::span<const Path* const> paths, const CellMap& map,
+                                                         ConflictScratch& scratch, AgentId changed,
+                                                         int32_t clean_before);

@@ -151,7 +151,7 @@ TEST(FindFirstConflict, AgreesWithThePlainDetector) {
   std::mt19937 random(20240611);
   // One scratch serves every case, as in a search, across maps of different sizes.
   ConflictScratch scratch;
-  int vertices = 0, edges = 0, clear = 0;
+  int vertices = 0, edges = 0, clear = 0, earlier = 0;
   for (int round = 0; round < 20000; ++round) {
     // Every other round keeps the map's cells in the small tables too, as on a big map.
     scratch.dense_most_cells = round % 2 == 0 ? size_t{1} << 20 : 0;
@@ -173,11 +173,26 @@ TEST(FindFirstConflict, AgreesWithThePlainDetector) {
     if (!expected) ++clear;
     else if (expected->kind == ConflictKind::Vertex) ++vertices;
     else ++edges;
+    if (!expected) continue;
+
+    // One robot of the conflict gets a new path, as a child of the search
+    // does: scanning from what the first conflict showed gives the same answer.
+    const AgentId changed = round % 3 == 0 ? expected->agent1 : expected->agent2;
+    const int32_t length = std::uniform_int_distribution<int32_t>(1, max_length + 2)(random);
+    paths[static_cast<size_t>(changed)] =
+        random_path(random, length, -2, side + 2, std::uniform_int_distribution<int>(0, 1)(random) == 1);
+    views.clear();
+    for (const Path& path : paths) views.push_back(&path);
+    const auto after = reference::find_first_conflict(paths);
+    ASSERT_EQ(find_first_conflict_after_change(views, map, scratch, changed, expected->time), after)
+        << "round " << round << ", robot " << changed << " changed";
+    if (after && after->time < expected->time) ++earlier;
   }
   // The generator must reach every outcome for the comparison to mean something.
   EXPECT_GT(vertices, 100);
   EXPECT_GT(edges, 100);
   EXPECT_GT(clear, 100);
+  EXPECT_GT(earlier, 100);
 }
 
 }  // namespace

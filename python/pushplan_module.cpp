@@ -78,6 +78,7 @@ py::dict statistics_value(const pushplan::Statistics& figures) {
   statistics["lone_path_lengths"] =
       figures.lone_path_lengths ? py::object(py::int_(*figures.lone_path_lengths)) : py::object(py::none());
   statistics["planner_calls"] = figures.planner_calls;
+  statistics["layered_answers"] = figures.layered_answers;
   statistics["push_expansions"] = figures.push_expansions;
   statistics["idle_expansions"] = figures.idle_expansions;
   statistics["swept_states"] = figures.swept_states;

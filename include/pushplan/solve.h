@@ -68,6 +68,7 @@ struct Statistics {
   // that of every joint plan; none when a robot has no path even alone.
   std::optional<uint64_t> lone_path_lengths;
   uint64_t planner_calls = 0;
+  uint64_t layered_answers = 0;  // planner questions answered from arrival layers, with no call
   uint64_t push_expansions = 0;
   uint64_t idle_expansions = 0;
   uint64_t swept_states = 0;

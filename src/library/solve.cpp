@@ -68,6 +68,7 @@ Answer solve_exact(const PlanningProblem& problem, const SolveOptions& options,
   answer.statistics.nodes_examined = stats.nodes_examined;
   answer.statistics.lone_path_lengths = stats.lone_path_lengths;
   answer.statistics.planner_calls = stats.planner.calls;
+  answer.statistics.layered_answers = stats.answers_layered;
   answer.statistics.push_expansions = stats.planner.push_expansions;
   answer.statistics.idle_expansions = stats.planner.idle_expansions;
   answer.statistics.swept_states = stats.planner.swept_states;

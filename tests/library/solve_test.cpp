@@ -75,6 +75,16 @@ TEST(Solve, AnswersTheExamplesWithTheExecutablesBytes) {
   expect_executables_answers(SOURCE / "examples", SOURCE / "examples");
 }
 
+// A tree that spends its budget answers most of its planner questions from
+// arrival layers, and says so beside the calls it still makes.
+TEST(Solve, CountsTheAnswersReadFromArrivalLayers) {
+  const pushplan::Problem problem =
+      read(read_file((SHARED / "bench/suites/small/random-32-32-10-c10-10-6x6_r3_p100_s314.json").string()));
+  const pushplan::Answer answer = solved(problem);
+  EXPECT_EQ(answer.statistics.nodes_examined, 5000u);
+  EXPECT_GT(answer.statistics.layered_answers, answer.statistics.planner_calls);
+}
+
 TEST(Solve, AnswersTheSmallSuiteWithTheExpectedBytes) {
   expect_executables_answers(SHARED / "bench/suites/small", SHARED / "bench/expected/small");
 }

@@ -134,6 +134,9 @@ Workspace& workspace_for(Planner& planner, const CellMap& map) {
   return work;
 }
 
+// A task with a push to plan: a package that does not start on the goal.
+bool plans_push(const Task& task) { return task.package && *task.package != task.goal; }
+
 // Whether a Vertex constraint holds the package's start cell at a step the
 // package cannot have left it by. Each move changes the robot's distance to
 // any cell by at most one, so the robot first steps into the package's cell,
@@ -200,7 +203,7 @@ std::optional<Path> plan_robot_arriving(Planner& planner, const CellMap& map, co
 }
 
 bool can_push_alone(Planner& planner, const CellMap& map, const Task& task) {
-  if (!task.package || *task.package == task.goal) return true;
+  if (!plans_push(task)) return true;
   Workspace& work = workspace_for(planner, map);
   const CallCells call = prepare_call(work.grid, task.start, task.package, task.goal);
   if (call.package == call.goal) return true;
@@ -212,9 +215,6 @@ bool can_push_alone(Planner& planner, const CellMap& map, const Task& task) {
 }
 
 namespace {
-
-// A task with a push to plan: a package that does not start on the goal.
-bool plans_push(const Task& task) { return task.package && *task.package != task.goal; }
 
 std::vector<Constraint> sorted_set(std::span<const Constraint> constraints) {
   std::vector<Constraint> sorted(constraints.begin(), constraints.end());
@@ -275,5 +275,3 @@ std::optional<LayeredAnswer> plan_within_layers(Planner& planner, const CellMap&
 }
 
 size_t layers_bytes(const ArrivalLayers& layers) { return arrival_layers_bytes(layers); }
-
-int32_t layers_arrival(const ArrivalLayers& layers) { return layers.arrival; }

@@ -162,6 +162,5 @@ std::optional<LayeredAnswer> plan_within_layers(Planner& planner, const CellMap&
                                                 const ArrivalLayers& layers, std::span<const Constraint> constraints,
                                                 bool want_path, PlannerStats& stats);
 
-// The memory the layers hold, and the time step they were built for.
+// The memory the layers hold.
 size_t layers_bytes(const ArrivalLayers& layers);
-int32_t layers_arrival(const ArrivalLayers& layers);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <string_view>
 
 #include "coordinator/cbs_node.h"
 #include "coordinator/plan_memo.h"
@@ -40,23 +39,21 @@ TEST(PlanMemo, ArrivalIsShownBySupersetsAndObeyingPaths) {
   remember_answer(memo, 0, superset, {.path = {}, .arrival = 3}, 3);
   struct Case {
     const char* name;
+    AgentId robot;
     Shared<ConstraintSet> set;
     int32_t arrival;
     bool shown;
   };
   const Case cases[] = {
-      {"a path that obeys an unrelated set", set_of({vertex_constraint(2, {1, 3})}), 2, true},
-      {"a path whose package is forbidden its cell", set_of({vertex_constraint(2, {0, 3})}), 2, false},
-      {"a path whose robot is forbidden its move", set_of({edge_constraint(1, {0, 0}, {0, 1})}), 2, false},
-      {"no path at another arrival", set_of({vertex_constraint(2, {1, 3})}), 4, false},
-      {"a subset of a superset's set", set_of({vertex_constraint(4, {3, 3})}), 3, true},
-      {"not a subset", set_of({vertex_constraint(4, {3, 2})}), 3, false},
-      {"another robot", set_of({vertex_constraint(2, {1, 3})}), 2, false},
+      {"a path that obeys an unrelated set", 0, set_of({vertex_constraint(2, {1, 3})}), 2, true},
+      {"a path whose package is forbidden its cell", 0, set_of({vertex_constraint(2, {0, 3})}), 2, false},
+      {"a path whose robot is forbidden its move", 0, set_of({edge_constraint(1, {0, 0}, {0, 1})}), 2, false},
+      {"no path at another arrival", 0, set_of({vertex_constraint(2, {1, 3})}), 4, false},
+      {"a subset of a superset's set", 0, set_of({vertex_constraint(4, {3, 3})}), 3, true},
+      {"not a subset", 0, set_of({vertex_constraint(4, {3, 2})}), 3, false},
+      {"another robot", 1, set_of({vertex_constraint(2, {1, 3})}), 2, false},
   };
-  for (const Case& c : cases) {
-    const AgentId robot = std::string_view(c.name) == "another robot" ? 1 : 0;
-    EXPECT_EQ(arrival_shown(memo, robot, *c.set, c.arrival), c.shown) << c.name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(arrival_shown(memo, c.robot, *c.set, c.arrival), c.shown) << c.name;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // for byte. The same problem and options always give the same plan.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,13 @@ struct SolveOptions {
   // time after as long, when set.
   std::function<void(const Progress&)> progress = {};
   double progress_every = 1.0;
+  // Set to true from another thread to end the search within milliseconds;
+  // the answer is then no plan, reason Stopped.
+  const std::atomic<bool>* stop = nullptr;
+  // The process's resident memory in MiB past which the search ends with no
+  // plan, reason MemoryLimit; none: no limit. An allocation that fails ends
+  // the search the same way.
+  std::optional<uint64_t> memory_limit_mib = {};
 };
 
 // One time step of a robot: its cell and its package's cell (the robot's own
@@ -59,6 +67,9 @@ enum class NoPlanReason {
   BudgetSpent,       // the node budget ran out first
   TimeLimit,         // the time limit ran out first
   ProvenImpossible,  // no joint plan exists
+  MemoryLimit,       // the memory limit was reached, or an allocation failed
+  Stopped,           // the caller's stop flag was set
+  SolverFault,       // the solver's plan failed the plan check: a bug, described in the explanation
 };
 
 // What one solve did. The figures never appear in the output document.
@@ -94,7 +105,8 @@ std::string write_answer(const Answer& answer);
 // when the grid cannot be planned on.
 std::variant<uint64_t, Error> lone_lower_bound(const Problem& problem);
 
-// "budget spent", "time limit", "proven impossible"; "" for None.
+// "budget spent", "time limit", "proven impossible", "memory limit", "stopped",
+// "solver fault"; "" for None.
 std::string reason_name(NoPlanReason reason);
 
 }  // namespace pushplan

@@ -7,6 +7,7 @@
 // good; its statistics say which.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,9 @@ struct CoordinatorProgress {
 struct CoordinatorOptions {
   uint32_t node_budget = EXPANSION_LIMIT;
   std::optional<std::chrono::steady_clock::time_point> deadline;
+  // When set and true, the search ends as at the deadline (CbsEnd::TimeLimit),
+  // looked at as often as the clock.
+  const std::atomic<bool>* stop = nullptr;
   std::function<void(const CoordinatorProgress&)> progress = {};
   std::chrono::steady_clock::duration progress_every = std::chrono::seconds(1);
   // Arrival layers are built under a set already answered for a time step at

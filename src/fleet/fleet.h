@@ -16,6 +16,7 @@
 // answer whenever no deadline cuts in.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,9 @@ struct FleetOptions {
   uint64_t seed = 0;
   uint64_t attempts = 10000;  // orders tried at most
   std::optional<std::chrono::steady_clock::time_point> deadline;
+  // When set and true, the search ends as at the deadline, looked at as
+  // often as the clock.
+  const std::atomic<bool>* stop = nullptr;
   // Keep trying new orders until the deadline and answer with the cheapest plan found.
   bool improve = false;
   // Called every `progress_every` while the search runs, the first time

@@ -112,6 +112,9 @@ std::string reason_name(NoPlanReason reason) {
     case NoPlanReason::BudgetSpent: return "budget spent";
     case NoPlanReason::TimeLimit: return "time limit";
     case NoPlanReason::ProvenImpossible: return "proven impossible";
+    case NoPlanReason::MemoryLimit: return "memory limit";
+    case NoPlanReason::Stopped: return "stopped";
+    case NoPlanReason::SolverFault: return "solver fault";
   }
   return "";
 }

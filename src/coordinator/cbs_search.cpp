@@ -26,6 +26,11 @@ struct Search {
 // path" is no answer, so the search ends there.
 bool stopped(const Search& search) { return search.counts.planner.stopped != 0; }
 
+bool past_deadline(const CoordinatorOptions& options) {
+  if (options.stop && options.stop->load(std::memory_order_relaxed)) return true;
+  return options.deadline && std::chrono::steady_clock::now() >= *options.deadline;
+}
+
 void report_progress(Search& search, const CbsNode& node) {
   if (!search.options.progress) return;
   const auto now = std::chrono::steady_clock::now();
@@ -291,8 +296,7 @@ std::optional<std::vector<Path>> run(Search& search) {
   while (!search.open.empty()) {
     CbsNode node = pop_open(search);
     if (budget == 0) return ended(search, CbsEnd::BudgetSpent);
-    if (search.options.deadline && std::chrono::steady_clock::now() >= *search.options.deadline)
-      return ended(search, CbsEnd::TimeLimit);
+    if (past_deadline(search.options)) return ended(search, CbsEnd::TimeLimit);
     --budget;
     ++search.counts.nodes_examined;
     report_progress(search, node);
@@ -352,6 +356,7 @@ std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap
                                             SearchTrace* trace) {
   Search search{.tasks = tasks, .map = map, .trace = trace, .options = options};
   search.planner.deadline = options.deadline;
+  search.planner.stop = options.stop;
   search.next_report = std::chrono::steady_clock::now() + options.progress_every;
   auto result = run(search);
   if (stats) *stats = search.counts;

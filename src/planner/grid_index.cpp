@@ -16,7 +16,7 @@ CellCode free_neighbour(const GridIndex& index, int64_t row, int64_t column, Dir
 
 }  // namespace
 
-bool refresh_grid_index(GridIndex& index, const CellMap& map) {
+bool refresh_grid_index(GridIndex& index, const CellMap& map, CallStop* stop) {
   if (index.height == map.height && index.width == map.width && index.free == map.free) return false;
   index.height = map.height;
   index.width = map.width;
@@ -33,8 +33,11 @@ bool refresh_grid_index(GridIndex& index, const CellMap& map) {
     for (const Direction direction : DIRECTIONS)
       index.neighbours[side_slot(code, direction)] = free_neighbour(index, row, column, direction);
   }
-  build_side_groups(index.groups, index.free, index.neighbours, index.cells);
-  build_side_walks(index.side_walks, index.groups, index.neighbours, index.cells);
+  if (!build_side_groups(index.groups, index.free, index.neighbours, index.cells, stop) ||
+      !build_side_walks(index.side_walks, index.groups, index.neighbours, index.cells, stop)) {
+    index.height = -1;
+    return true;
+  }
   index.bit_words = (slot(index.cells) + 63) / 64;
   index.free_bits.assign(index.bit_words, 0);
   index.not_first_column.assign(index.bit_words, 0);

@@ -44,8 +44,10 @@ struct CallCells {
   CellCode goal = NO_CELL;  // NO_CELL when the goal is off the map and neither start nor package
 };
 
-// Makes `index` describe `map`; true when the tables were rebuilt.
-bool refresh_grid_index(GridIndex& index, const CellMap& map);
+// Makes `index` describe `map`; true when the tables were rebuilt. A build
+// that `stop` ends (stop->stopped is then set) leaves `index` describing no
+// map, so that the next call builds it again.
+bool refresh_grid_index(GridIndex& index, const CellMap& map, CallStop* stop = nullptr);
 
 // Numbers the call's cells and fills the table rows of the off-map ones.
 CallCells prepare_call(GridIndex& index, Cell start, std::optional<Cell> package, Cell goal);

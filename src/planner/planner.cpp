@@ -65,6 +65,19 @@ struct Request {
 
 // The bounds of a push call: the goal's push distances, with its pair
 // distances when there are any, or else the walks around the package's start.
+// The first bound asked for settles the push distances of the package's sides,
+// which on a big map is a backward search over most of it; settling them here
+// first lets a call stop during that search as it would during its own.
+bool settle_sides(Workspace& work, const PlannerOptions& options, const CallCells& call) {
+  PushTable& pushes = push_distances(work.push_tables, work.grid, call.goal, options.goal_table_bytes,
+                                     options.whole_table_entries);
+  for (const Direction side : DIRECTIONS)
+    if (neighbour(work.grid, call.package, side) != NO_CELL &&
+        !settle_push_or_stop(pushes, work.grid, side_slot(call.package, side), work.stop))
+      return false;
+  return true;
+}
+
 PushBounds push_bounds(Workspace& work, const PlannerOptions& options, const CallCells& call) {
   const GridIndex& grid = work.grid;
   PushTable& pushes =
@@ -87,6 +100,7 @@ PlannedArrival plan_push(Workspace& work, const PlannerOptions& options, Planner
   if (!is_free_code(grid, call.goal)) return {};
   const int64_t horizon = search_horizon(grid);
 
+  if (!settle_sides(work, options, call)) return {};
   PushBounds bounds = push_bounds(work, options, call);
   PushTable& pushes = *bounds.pushes;
 
@@ -122,10 +136,13 @@ PlannedArrival plan_push(Workspace& work, const PlannerOptions& options, Planner
 }
 
 // The planner's tables for `map`, rebuilt when it differs from the last map.
-Workspace& workspace_for(Planner& planner, const CellMap& map) {
+// The map's tables are built at a call's first question on a new map, which
+// on a big map takes as long as many searches; `stop`, when given, can end the
+// build, and the workspace is then left to be built again.
+Workspace& workspace_for(Planner& planner, const CellMap& map, CallStop* stop = nullptr) {
   if (!planner.workspace) planner.workspace = std::make_unique<Workspace>();
   Workspace& work = *planner.workspace;
-  if (refresh_grid_index(work.grid, map) || !work.map_token) {
+  if (refresh_grid_index(work.grid, map, stop) || !work.map_token) {
     work.map_token = std::make_shared<const int>(0);
     forget_goal_tables(work.push_tables);
     forget_goal_tables(work.pair_tables);
@@ -168,10 +185,15 @@ PlannedArrival plan_call(Planner& planner, const CellMap& map, const Task& task,
   if (!task.package && last_time <= 0) return {.path = Path{{task.start, task.start}}};
   if (task.package && package_pinned(task, constraints)) return {};
 
-  Workspace& work = workspace_for(planner, map);
+  CallStop stop{.deadline = planner.deadline, .flag = planner.stop};
+  Workspace& work = workspace_for(planner, map, &stop);
+  if (stop.stopped) {
+    ++stats.stopped;
+    return {};
+  }
   const CallCells call = prepare_call(work.grid, task.start, task.package, task.goal);
   load_constraints(work.constraints, work.grid, call, constraints, planner.options.dense_constraint_bits);
-  work.stop = CallStop{.deadline = planner.deadline};
+  work.stop = stop;
   PlannedArrival answer;
   if (!task.package) {
     answer.path = idle_search(work, stats, call, last_time);
@@ -234,7 +256,11 @@ std::shared_ptr<const ArrivalLayers> plan_layers(Planner& planner, const CellMap
   if (call.package == call.goal || !is_free_code(work.grid, call.goal) || arrival > search_horizon(work.grid))
     return nullptr;
   load_constraints(work.constraints, work.grid, call, constraints, planner.options.dense_constraint_bits);
-  work.stop = CallStop{.deadline = planner.deadline};
+  work.stop = CallStop{.deadline = planner.deadline, .flag = planner.stop};
+  if (!settle_sides(work, planner.options, call)) {
+    ++stats.stopped;
+    return nullptr;
+  }
   PushBounds bounds = push_bounds(work, planner.options, call);
   auto layers = std::make_shared<ArrivalLayers>();
   layers->map_token = work.map_token;

@@ -8,6 +8,7 @@
 // decide how fast the answer comes, never which answer it is.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -94,6 +95,8 @@ struct Planner {
   // A call still searching when this passes ends with no path and is counted
   // in PlannerStats::stopped; none lets every call run to its answer.
   std::optional<std::chrono::steady_clock::time_point> deadline;
+  // The same, when set and true.
+  const std::atomic<bool>* stop = nullptr;
   std::unique_ptr<Workspace> workspace;
 
   Planner();

@@ -151,6 +151,15 @@ uint16_t settle_push(PushTable& table, const GridIndex& index, size_t entry) {
   return block_value(table.values, entry);
 }
 
+bool settle_push_or_stop(PushTable& table, const GridIndex& index, size_t entry, CallStop& stop) {
+  size_t settled = block_value(table.values, entry) == PUSHES_PENDING ? SIZE_MAX : entry;
+  uint64_t advances = 1;
+  while (settled != entry && !table.extra.done && advance_pushes(table, index, settled))
+    if (stop_now(stop, advances++)) return false;
+  if (block_value(table.values, entry) == PUSHES_PENDING) block_entry(table.values, entry) = PUSHES_UNREACHABLE;
+  return true;
+}
+
 GoalTable<uint8_t>& pair_distances(GoalTables<uint8_t>& cache, TableScratch& scratch, const GridIndex& index,
                                    CellCode goal, uint64_t cache_bytes) {
   if (GoalTable<uint8_t>* known = find_goal_table(cache, goal)) return *known;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "planner/block_array.h"
+#include "planner/call_stop.h"
 #include "planner/goal_tables.h"
 #include "planner/grid_index.h"
 
@@ -75,6 +76,11 @@ inline uint16_t settled_push(PushTable& table, const GridIndex& index, size_t sl
   const uint16_t value = block_value(table.values, slot);
   return value == PUSHES_PENDING ? settle_push(table, index, slot) : value;
 }
+
+// As settle_push, but looks at `stop` as a search does and gives up when it
+// says so: false then, with the table's search left where it stood, so that
+// a later call goes on from there and settles the same values.
+bool settle_push_or_stop(PushTable& table, const GridIndex& index, size_t slot, CallStop& stop);
 
 // cells * cells entries: package cell * cells + robot cell. `goal` is a free cell
 // and the map has at most PAIR_TABLE_MOST_CELLS cells. Builds the table when missing.

@@ -24,8 +24,8 @@ int32_t part_of(const SideGroups& groups, const std::vector<CellCode>& neighbour
 
 }  // namespace
 
-void build_side_groups(SideGroups& groups, const std::vector<uint8_t>& free, const std::vector<CellCode>& neighbours,
-                       int32_t cells) {
+bool build_side_groups(SideGroups& groups, const std::vector<uint8_t>& free, const std::vector<CellCode>& neighbours,
+                       int32_t cells, CallStop* stop) {
   const size_t n = slot(cells);
   groups.component.assign(n, NO_CELL);
   groups.order.assign(n, -1);
@@ -52,6 +52,7 @@ void build_side_groups(SideGroups& groups, const std::vector<uint8_t>& free, con
         const CellCode next = neighbour_in(neighbours, cell, DIRECTIONS[static_cast<size_t>(top.next_side++)]);
         if (next == NO_CELL) continue;
         if (groups.order[slot(next)] == -1) {
+          if (stop && stop_now(*stop, static_cast<uint64_t>(timer))) return false;
           groups.parent[slot(next)] = cell;
           groups.order[slot(next)] = groups.low[slot(next)] = timer++;
           groups.component[slot(next)] = root;
@@ -69,6 +70,7 @@ void build_side_groups(SideGroups& groups, const std::vector<uint8_t>& free, con
   }
 
   for (int32_t cell = 0; cell < cells; ++cell) {
+    if (stop && stop_now(*stop, static_cast<uint64_t>(cell))) return false;
     if (free[slot(cell)] == 0) continue;
     std::array<int32_t, 4> part{};
     for (const Direction side : DIRECTIONS) {
@@ -85,6 +87,7 @@ void build_side_groups(SideGroups& groups, const std::vector<uint8_t>& free, con
       }
     }
   }
+  return true;
 }
 
 uint8_t side_group_of(const SideGroups& groups, const std::vector<CellCode>& neighbours, int32_t around, int32_t cell) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "planner/call_stop.h"
 #include "planner/cell_code.h"
 
 inline constexpr uint8_t NO_SIDE = 0xFF;
@@ -22,9 +23,10 @@ struct SideGroups {
 };
 
 // `neighbours` holds 4 entries per cell (action order up, down, left, right):
-// the neighbouring cell when it is free, NO_CELL otherwise.
-void build_side_groups(SideGroups& groups, const std::vector<uint8_t>& free, const std::vector<CellCode>& neighbours,
-                       int32_t cells);
+// the neighbouring cell when it is free, NO_CELL otherwise. False when `stop`
+// (looked at as a search does) ended the build first, leaving `groups` unusable.
+bool build_side_groups(SideGroups& groups, const std::vector<uint8_t>& free, const std::vector<CellCode>& neighbours,
+                       int32_t cells, CallStop* stop = nullptr);
 
 // The side of free cell `around` whose group holds free cell `cell` (cell != around),
 // or NO_SIDE when the two lie in different connected parts of the map.

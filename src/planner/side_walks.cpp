@@ -75,14 +75,15 @@ void search_from(SideWalks& walks, Searches& searches, const std::vector<CellCod
 
 }  // namespace
 
-void build_side_walks(SideWalks& walks, const SideGroups& groups, const std::vector<CellCode>& neighbours,
-                      int32_t cells) {
+bool build_side_walks(SideWalks& walks, const SideGroups& groups, const std::vector<CellCode>& neighbours,
+                      int32_t cells, CallStop* stop) {
   walks.values.assign(slot(cells) * 6, 0);
   Searches searches;
   searches.seen.assign(slot(cells), -1);
   searches.depth.assign(slot(cells), 0);
   int32_t mark = 0;
   for (CellCode cell = 0; cell < cells; ++cell) {
+    if (stop && stop_now(*stop, static_cast<uint64_t>(cell))) return false;
     if (groups.component[slot(cell)] == NO_CELL) continue;
     for (const Direction from : DIRECTIONS) {
       const uint8_t group = groups.side_group[side_slot(cell, from)];
@@ -101,4 +102,5 @@ void build_side_walks(SideWalks& walks, const SideGroups& groups, const std::vec
       if (any) search_from(walks, searches, neighbours, cell, from, wanted, mark++);
     }
   }
+  return true;
 }

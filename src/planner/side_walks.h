@@ -26,9 +26,10 @@ constexpr size_t side_pair_slot(CellCode cell, Direction a, Direction b) {
 }
 
 // `neighbours` holds 4 entries per cell (NO_CELL where not free) and `groups`
-// the side groups of the same map.
-void build_side_walks(SideWalks& walks, const SideGroups& groups, const std::vector<CellCode>& neighbours,
-                      int32_t cells);
+// the side groups of the same map. False when `stop` (looked at as a search
+// does) ended the build first, leaving `walks` unusable.
+bool build_side_walks(SideWalks& walks, const SideGroups& groups, const std::vector<CellCode>& neighbours,
+                      int32_t cells, CallStop* stop = nullptr);
 
 // Sides a and b of free cell `cell` are distinct, free and in one group.
 inline int32_t side_walk(const SideWalks& walks, CellCode cell, Direction a, Direction b) {

@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <memory>
 #include <span>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "coordinator/coordinator.h"
 #include "coordinator/frozen_packages.h"
@@ -344,6 +348,23 @@ std::optional<std::vector<Path>> run(Search& search) {
   return ended(search, CbsEnd::OpenEmpty);
 }
 
+// Trees of this many open nodes take long enough to free to make an answer late.
+constexpr size_t LARGE_TREE = size_t{1} << 16;
+
+// A search that ends without a plan may hold millions of nodes and remembered
+// answers, and freeing them takes as long as a second of searching; a thread
+// of their own frees them, so that the answer is not late for its deadline.
+// Where no thread can be started they are freed here, as before.
+void release_in_background(Search& search) {
+  if (search.open.size() < LARGE_TREE) return;
+  auto remains = std::make_unique<std::pair<std::vector<CbsNode>, PlanMemo>>(std::move(search.open),
+                                                                              std::move(search.memo));
+  try {
+    std::thread([doomed = std::move(remains)] {}).detach();
+  } catch (const std::system_error&) {
+  }
+}
+
 }  // namespace
 
 std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap& map, CoordinatorStats* stats,
@@ -360,5 +381,6 @@ std::optional<std::vector<Path>> cbs_search(const TaskList& tasks, const CellMap
   search.next_report = std::chrono::steady_clock::now() + options.progress_every;
   auto result = run(search);
   if (stats) *stats = search.counts;
+  if (!result) release_in_background(search);
   return result;
 }

@@ -4,14 +4,18 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "coordinator/coordinator.h"
 #include "coordinator/frozen_packages.h"
 #include "fleet/fleet.h"
 #include "library/conversion.h"
+#include "library/solve_watch.h"
 #include "main/run.h"
+#include "pushplan/check.h"
 #include "pushplan/solve.h"
 
 namespace pushplan {
@@ -20,9 +24,13 @@ namespace {
 
 std::string robots_text(size_t count) { return std::to_string(count) + (count == 1 ? " robot" : " robots"); }
 
+// A limit this long is no limit: the steady clock counts nanoseconds in 64
+// bits, so a few hundred years past now it cannot say the time at all.
+constexpr double LONGEST_LIMIT_SECONDS = 1e9;
+
 std::optional<std::chrono::steady_clock::time_point> deadline_of(std::chrono::steady_clock::time_point start,
                                                                  std::optional<double> seconds) {
-  if (!seconds) return std::nullopt;
+  if (!seconds || *seconds >= LONGEST_LIMIT_SECONDS) return std::nullopt;
   return start +
          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*seconds));
 }
@@ -49,10 +57,11 @@ std::string frozen_explanation(AgentId robot) {
 // The exact solver: the executable's conflict-based search, bounded by the
 // options' budget of examined constraint sets and time limit.
 Answer solve_exact(const PlanningProblem& problem, const SolveOptions& options,
-                   std::chrono::steady_clock::time_point start) {
+                   std::chrono::steady_clock::time_point start, const std::atomic<bool>* stop) {
   CoordinatorOptions chosen;
   chosen.node_budget = static_cast<uint32_t>(std::min<uint64_t>(options.budget, UINT32_MAX));
   chosen.deadline = deadline_of(start, options.time_limit);
+  chosen.stop = stop;
   if (options.progress) {
     const size_t robots = problem.tasks.size();
     chosen.progress_every = interval_of(options.progress_every);
@@ -112,11 +121,12 @@ Answer solve_exact(const PlanningProblem& problem, const SolveOptions& options,
 // The fleet solver: prioritized planning with repairs, bounded by the
 // options' budget of orders tried and time limit.
 Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
-                   std::chrono::steady_clock::time_point start) {
+                   std::chrono::steady_clock::time_point start, const std::atomic<bool>* stop) {
   FleetOptions chosen;
   chosen.seed = options.seed;
   chosen.attempts = options.budget;
   chosen.deadline = deadline_of(start, options.time_limit);
+  chosen.stop = stop;
   chosen.improve = options.improve;
   if (options.progress) {
     chosen.progress_every = interval_of(options.progress_every);
@@ -144,31 +154,127 @@ Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
   return answer;
 }
 
+std::string cell_words(const Cell& cell) {
+  std::string words = "(";
+  words += std::to_string(cell.row);
+  words += ", ";
+  words += std::to_string(cell.column);
+  words += ")";
+  return words;
+}
+
+std::string counted(int32_t count, const char* thing) {
+  std::string words = std::to_string(count);
+  words += " ";
+  words += thing;
+  if (count != 1) words += "s";
+  return words;
+}
+
+// Why a robot or package cannot stand where its task starts it: off the map,
+// on a blocked cell, or on a cell another body (robot or package) already
+// holds. Bodies are looked at robot by robot, each robot before its package,
+// and the first that cannot stand is named.
+std::optional<std::string> bad_start(const PlanningProblem& problem) {
+  const CellMap& map = problem.map;
+  auto body_name = [](size_t robot, bool package) {
+    return package ? "the package of robot " + std::to_string(robot) : "robot " + std::to_string(robot);
+  };
+  std::unordered_map<int64_t, std::pair<size_t, bool>> holder;
+  holder.reserve(problem.tasks.size() * 2);
+  for (size_t robot = 0; robot < problem.tasks.size(); ++robot) {
+    const ::Task& task = problem.tasks[robot];
+    for (const bool package : {false, true}) {
+      if (package && !task.package) continue;
+      const ::Cell cell = package ? *task.package : task.start;
+      const Cell shown{cell.row, cell.column};
+      const std::string name = body_name(robot, package);
+      if (!on_map(map, cell))
+        return name + " starts at " + cell_words(shown) + ", which is off the map of " + counted(map.height, "row") +
+               " and " + counted(map.width, "column");
+      if (!is_free(map, cell)) return name + " starts on the blocked cell " + cell_words(shown);
+      const int64_t key = static_cast<int64_t>(cell.row) * map.width + cell.column;
+      const auto [at, fresh] = holder.emplace(key, std::pair{robot, package});
+      if (!fresh)
+        return name + " starts on " + cell_words(shown) + ", where " + body_name(at->second.first, at->second.second) +
+               " starts";
+    }
+  }
+  return std::nullopt;
+}
+
+// A plan that breaks a rule is never an answer: the solver has a fault,
+// which the answer describes in the checker's words.
+void check_answer(const Problem& problem, Answer& answer, const char* solver) {
+  if (!answer.plan) return;
+  auto verdict = check_plan(problem, answer.plan);
+  const Verdict* checked = std::get_if<Verdict>(&verdict);
+  if (checked && checked->kind == VerdictKind::Valid) return;
+  answer.plan.reset();
+  answer.reason = NoPlanReason::SolverFault;
+  std::string explanation = "the ";
+  explanation += solver;
+  explanation += " solver's plan failed the plan check (";
+  explanation += checked ? checked->line : std::get<Error>(verdict).description;
+  explanation += ")";
+  answer.explanation = std::move(explanation);
+}
+
+void stopped_by_watch(Answer& answer, WatchCause cause, const SolveOptions& options) {
+  if (answer.plan || answer.reason == NoPlanReason::ProvenImpossible || cause == WatchCause::None) return;
+  if (cause == WatchCause::Memory) {
+    answer.reason = NoPlanReason::MemoryLimit;
+    answer.explanation = "the memory limit of " + std::to_string(*options.memory_limit_mib) + " MiB was reached";
+  } else {
+    answer.reason = NoPlanReason::Stopped;
+    answer.explanation = "the search was stopped";
+  }
+}
+
 }  // namespace
 
 std::variant<Answer, Error> solve(const Problem& problem, const SolveOptions& options) {
-  if (options.time_limit && !(std::isfinite(*options.time_limit) && *options.time_limit > 0))
-    return Error{"the time limit must be a positive number of seconds"};
+  const auto start = std::chrono::steady_clock::now();
+  if (options.time_limit && !(*options.time_limit > 0)) return Error{"the time limit must be a positive number of seconds"};
   if (!(std::isfinite(options.progress_every) && options.progress_every >= 0 && options.progress_every <= 1e6))
     return Error{"the progress interval must be a number of seconds from 0 to 1000000"};
-  auto planning = planning_problem(problem);
-  if (auto* why = std::get_if<Error>(&planning)) return *why;
-
-  const auto start = std::chrono::steady_clock::now();
+  if (options.memory_limit_mib && *options.memory_limit_mib == 0)
+    return Error{"the memory limit must be a positive number of MiB"};
   std::variant<Answer, Error> outcome;
-  const PlanningProblem& tasks = std::get<PlanningProblem>(planning);
-  if (tasks.tasks.empty()) {
+  SolveWatch watch;
+  try {
+    auto planning = planning_problem(problem);
+    if (auto* why = std::get_if<Error>(&planning)) return *why;
+    const PlanningProblem& tasks = std::get<PlanningProblem>(planning);
+    if (auto why = bad_start(tasks)) return Error{*why};
+
+    const std::atomic<bool>* stop = start_watch(watch, options.stop, options.memory_limit_mib);
+    if (tasks.tasks.empty()) {
+      Answer answer;
+      answer.plan.emplace();
+      answer.explanation = "no robots, so the plan is empty";
+      outcome = answer;
+    } else if (options.solver == Solver::Exact) {
+      outcome = solve_exact(tasks, options, start, stop);
+    } else {
+      Answer answer = solve_fleet(tasks, options, start, stop);
+      end_watch(watch);
+      check_answer(problem, answer, "fleet");
+      outcome = std::move(answer);
+    }
+    end_watch(watch);
+  } catch (const std::bad_alloc&) {
+    // Everything the solver held is given back on the way here, so the answer can still be made.
+    end_watch(watch);
     Answer answer;
-    answer.plan.emplace();
-    answer.explanation = "no robots, so the plan is empty";
-    outcome = answer;
-  } else if (options.solver == Solver::Exact) {
-    outcome = solve_exact(tasks, options, start);
-  } else {
-    outcome = solve_fleet(tasks, options, start);
+    answer.reason = NoPlanReason::MemoryLimit;
+    answer.explanation = "memory ran out: an allocation failed";
+    outcome = std::move(answer);
   }
-  if (auto* answer = std::get_if<Answer>(&outcome))
+  if (auto* answer = std::get_if<Answer>(&outcome)) {
+    stopped_by_watch(*answer, watch_cause(watch, options.stop), options);
     answer->statistics.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
   return outcome;
 }
 

@@ -17,6 +17,7 @@ struct SolveOptions {
   SolverKind solver = SolverKind::Exact;
   std::optional<double> time_limit;  // seconds
   std::optional<uint64_t> budget;    // exact: examined nodes; fleet: orders tried
+  std::optional<uint64_t> memory_limit_mib;  // none: default_memory_limit_mib()
   uint64_t seed = 0;
   std::optional<std::string> stats_path;
   bool improve = false;
@@ -29,6 +30,11 @@ struct SolveOptions {
 // also reads and writes its documents, so the default leaves half a second of
 // the ten a run answers within.
 inline constexpr double FLEET_DEFAULT_TIME_LIMIT = 9.5;
+
+// The memory limit when none is given: half of the machine's memory, so that
+// a search that grows without end stops with an answer long before the
+// system would have to end the process.
+uint64_t default_memory_limit_mib();
 
 struct OptionsError {
   std::string message;

@@ -26,6 +26,7 @@ pushplan::SolveOptions library_options(const SolveOptions& options) {
   pushplan::SolveOptions chosen;
   chosen.seed = options.seed;
   chosen.improve = options.improve;
+  chosen.memory_limit_mib = options.memory_limit_mib.value_or(default_memory_limit_mib());
   if (options.solver == SolverKind::Exact) {
     chosen.solver = pushplan::Solver::Exact;
     chosen.budget = options.budget.value_or(5000);
@@ -87,8 +88,14 @@ SolveResult solve_document(std::string_view input_bytes, const SolveOptions& opt
   if (answer.plan) {
     measure_plan(*answer.plan, result.figures);
     result.figures.outcome = "plan";
+  } else if (answer.reason == pushplan::NoPlanReason::SolverFault) {
+    result.exit_status = EXIT_SOLVER_FAULT;
+    result.figures.outcome = "solver fault";
+    result.figures.reason = answer.explanation;
+    result.diagnostic = "pushplan-solve: internal fault, please report it with the problem: " + answer.explanation +
+                        "\n";
   } else {
-    result.exit_status = EXIT_NO_PLAN;
+    result.exit_status = answer.reason == pushplan::NoPlanReason::MemoryLimit ? EXIT_MEMORY_LIMIT : EXIT_NO_PLAN;
     result.figures.outcome = "no plan";
     result.figures.reason = answer.explanation;
     result.diagnostic = "pushplan-solve: no plan: " + answer.explanation + "\n";

@@ -17,6 +17,9 @@ inline constexpr int EXIT_PLAN = 0;
 inline constexpr int EXIT_NO_PLAN = 1;
 inline constexpr int EXIT_BAD_ARGUMENTS = 2;
 inline constexpr int EXIT_BAD_INPUT = 3;
+inline constexpr int EXIT_MEMORY_LIMIT = 4;
+// A solver's plan that failed the plan check: a fault of this program, never an answer.
+inline constexpr int EXIT_SOLVER_FAULT = 70;
 
 struct SolveFigures {
   std::string solver;

@@ -105,11 +105,12 @@ TEST_F(Check, NamesTheFirstBrokenRule) {
        "invalid: the package of robot 0 enters (0, 4) at step 3, which is off the map of 3 rows and 4 columns\n"},
       {"step: package pushed onto a blocked cell", WEST_PROBLEM, plan({R"("0":[[[1,3],[1,2]],[[1,2],[1,1]]])"}), 1,
        "invalid: the package of robot 0 enters the blocked cell (1, 1) at step 1\n"},
-      {"step: start cells are not entered", R"({"grid":[["#","."]],"tasks":[{"robot":[0,0],"goal":[0,0]},
+      {"start: in a wall", R"({"grid":[["#","."]],"tasks":[{"robot":[0,0],"goal":[0,0]}]})",
+       plan({R"("0":[[[0,0],[0,0]],[[0,0],[0,0]]])"}), 1, "invalid: robot 0 starts on the blocked cell (0, 0)\n"},
+      {"start: off the map", R"({"grid":[["#","."]],"tasks":[{"robot":[0,1],"goal":[0,1]},
         {"robot":[5,-1],"goal":[0,0]}]})",
-       plan({R"("0":[[[0,0],[0,0]],[[0,0],[0,0]]])", R"("1":[[[5,-1],[5,-1]]])"}), 0,
-       "valid: 2 robots, sum of costs 1 (steps moved and waited, step 0 not counted), sum of path lengths 3, makespan "
-       "1\n"},
+       plan({R"("0":[[[0,1],[0,1]]])", R"("1":[[[5,-1],[5,-1]]])"}), 1,
+       "invalid: robot 1 starts at (5, -1), which is off the map of 1 rows and 2 columns\n"},
 
       {"push: package goes elsewhere", PUSH_PROBLEM, plan({R"("0":[[[0,0],[0,1]],[[0,1],[1,1]]])", IDLE_1}), 1,
        "invalid: robot 0 pushes its package at (0, 1) at step 1, but the package goes to (1, 1) instead of (0, 2)\n"},

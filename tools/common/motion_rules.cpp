@@ -44,6 +44,16 @@ std::optional<Violation> entering(const CellMap& map, size_t robot, const std::s
   return std::nullopt;
 }
 
+// Nothing when `who` may stand on `cell` at step 0; otherwise what says why not.
+std::optional<Violation> standing(const CellMap& map, size_t robot, const std::string& who, Cell cell) {
+  if (!on_map(map, cell))
+    return broken(who + " starts at " + cell_text(cell) + ", which is off the map of " + std::to_string(map.height) +
+                      " rows and " + std::to_string(map.width) + " columns",
+                  0, {cell}, robot);
+  if (!is_free(map, cell)) return broken(who + " starts on the blocked cell " + cell_text(cell), 0, {cell}, robot);
+  return std::nullopt;
+}
+
 std::optional<Violation> check_robot(const CellMap& map, size_t robot, const Task& task, const RobotPlan& plan) {
   const PlanStep& first = plan.front();
   if (!(first.robot == task.start))
@@ -54,6 +64,10 @@ std::optional<Violation> check_robot(const CellMap& map, size_t robot, const Tas
     return broken(package_name(robot) + " is at " + cell_text(first.package) + " at step 0, but its task puts it at " +
                       cell_text(*task.package),
                   0, {first.package, *task.package}, robot);
+  // Step 0 is checked like every later step: no body ever stands in a wall or off the map.
+  if (auto why = standing(map, robot, robot_name(robot), first.robot)) return why;
+  if (task.package)
+    if (auto why = standing(map, robot, package_name(robot), first.package)) return why;
 
   for (size_t step = 0; step < plan.size(); ++step) {
     const PlanStep& now = plan[step];

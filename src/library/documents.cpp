@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/plan_reader.h"
@@ -17,12 +18,26 @@ namespace {
 
 Cell cell_of(const CellPair& pair) { return {pair[0], pair[1]}; }
 
-// A JSON string: the quote, the backslash and the control characters escaped,
-// every other byte as it is (the text is UTF-8 already).
-void append_string(std::string& out, const std::string& text) {
+// The length of the UTF-8 sequence that starts with the byte from 0x80 up at
+// `at`, or 0 when the bytes there are not one: the length its lead byte
+// announces, checked as the reader checks whole documents.
+size_t sequence_length(std::string_view text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  if (length == 0 || text.size() - at < length || !is_valid_utf8(text.substr(at, length))) return 0;
+  return length;
+}
+
+// A JSON string: the quote, the backslash and the control characters
+// escaped, and each byte that is not part of a UTF-8 sequence written as
+// U+FFFD, so that the reader always takes the document back. Only "#" is
+// blocked, and a replaced string is never "#", so every cell stays as
+// blocked or free as it was; valid text is kept byte for byte.
+void append_string(std::string& out, std::string_view text) {
   static const char hex[] = "0123456789abcdef";
   out += '"';
-  for (const char c : text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -31,8 +46,13 @@ void append_string(std::string& out, const std::string& text) {
       out += "\\u00";
       out += hex[byte >> 4];
       out += hex[byte & 15];
-    } else {
+    } else if (byte < 0x80) {
       out += c;
+    } else if (const size_t length = sequence_length(text, at); length == 0) {
+      out += "\xef\xbf\xbd";
+    } else {
+      out.append(text.substr(at, length));
+      at += length - 1;
     }
   }
   out += '"';

@@ -1,6 +1,7 @@
 // The public documents: a written problem reads back as the same problem and
 // the executable plans it as it plans the original; a bitmap is written as
-// rows of "#" and "."; cell strings keep every character through the round trip.
+// rows of "#" and "."; cell strings keep every character through the round trip,
+// and a byte that is not UTF-8 comes back as U+FFFD, leaving its cell free.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,6 +52,42 @@ TEST(Documents, CellStringsKeepEveryCharacter) {
   problem.tasks = {{{0, 0}, std::nullopt, {0, 0}}};
   const pushplan::Problem back = read(pushplan::write_problem(problem));
   EXPECT_EQ(std::get<pushplan::GridRows>(back.grid), std::get<pushplan::GridRows>(problem.grid));
+}
+
+TEST(Documents, ABytePastUtf8IsWrittenAsAReplacementCharacter) {
+  const std::string replacement = "\xef\xbf\xbd";
+  const struct {
+    std::string cell;
+    std::string read_back;
+  } cases[] = {
+      {"\xff", replacement},
+      {"#\xff", "#" + replacement},
+      {"\xc3", replacement},
+      {"a\xc3\xa9\xe9z", "a\xc3\xa9" + replacement + "z"},
+      {"\xc0\xaf", replacement + replacement},
+      {"\xed\xa0\x80", replacement + replacement + replacement},
+      {"\xf4\x90\x80\x80", replacement + replacement + replacement + replacement},
+      {"\xf0\x9f\x98\x80\x80", "\xf0\x9f\x98\x80" + replacement},
+      {"#", "#"},
+  };
+  for (const auto& [cell, read_back] : cases) {
+    pushplan::Problem problem;
+    problem.grid = pushplan::GridRows{{cell}};
+    problem.tasks = {{{0, 0}, std::nullopt, {0, 0}}};
+    const pushplan::Problem back = read(pushplan::write_problem(problem));
+    EXPECT_EQ(std::get<pushplan::GridRows>(back.grid), pushplan::GridRows{{read_back}}) << cell;
+  }
+}
+
+TEST(Documents, ACellPastUtf8StaysFree) {
+  pushplan::Problem problem;
+  problem.grid = pushplan::GridRows{{".", "#\xff", "\xed\xa0\x80", "."}, {"#", "#", "#", "#"}};
+  problem.tasks = {{{0, 0}, pushplan::Cell{0, 1}, {0, 3}}};
+  pushplan::Problem free = problem;
+  free.grid = pushplan::GridRows{{".", ".", ".", "."}, {"#", "#", "#", "#"}};
+  const std::string planned = planned_by_executable(pushplan::write_problem(free));
+  EXPECT_EQ(planned_by_executable(pushplan::write_problem(problem)), planned);
+  EXPECT_NE(planned, "{\"results\":null}\n");
 }
 
 }  // namespace

@@ -1,13 +1,23 @@
-// The Python module pushplan: plan(problem, solver, time_limit, budget, seed)
-// and check(problem, plan) over the public C++ interface. Documents come as
-// dicts of the JSON shape or as JSON text; answers go back as dicts and lists
-// like the output document. The interpreter's lock is released while the
-// library reads, plans and checks.
+// The Python module pushplan: plan(problem, solver, time_limit, budget, seed,
+// memory_limit) and check(problem, plan) over the public C++ interface.
+// Documents come as dicts of the JSON shape or as JSON text; answers go back
+// as dicts and lists like the output document. The interpreter's lock is
+// released while the library reads, plans and checks; a plan runs on a thread
+// of its own, so that Ctrl-C stops it and raises KeyboardInterrupt. Every
+// argument the command line would refuse raises ValueError in its words.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "pushplan/pushplan.h"
 
@@ -15,12 +25,32 @@ namespace py = pybind11;
 
 namespace {
 
+// A value json.dumps cannot write is a bad argument like any other, so its
+// complaint comes back as a ValueError; running out of memory stays itself.
+std::string dumped(const py::handle& value, const char* what) {
+  try {
+    return py::module_::import("json").attr("dumps")(value).cast<std::string>();
+  } catch (py::error_already_set& error) {
+    if (error.matches(PyExc_MemoryError) || !error.matches(PyExc_Exception)) throw;
+    py::raise_from(error, PyExc_ValueError,
+                   (std::string(what) + " is neither JSON text nor a value json.dumps can write").c_str());
+    throw py::error_already_set();
+  }
+}
+
 // JSON text as it is; anything else goes through json.dumps, so that a dict
-// is read by the same reader, with the same diagnostics, as a document.
-std::string document_text(const py::handle& value) {
-  if (py::isinstance<py::str>(value)) return value.cast<std::string>();
+// is read by the same reader, with the same diagnostics, as a document. A str
+// holding lone surrogates becomes the bytes they would be in UTF-8, which the
+// reader refuses as the executable refuses such a file.
+std::string document_text(const py::handle& value, const char* what) {
+  if (PyUnicode_Check(value.ptr())) {
+    const auto bytes =
+        py::reinterpret_steal<py::bytes>(PyUnicode_AsEncodedString(value.ptr(), "utf-8", "surrogatepass"));
+    if (!bytes) throw py::error_already_set();
+    return bytes.cast<std::string>();
+  }
   if (py::isinstance<py::bytes>(value)) return value.cast<std::string>();
-  return py::module_::import("json").attr("dumps")(value).cast<std::string>();
+  return dumped(value, what);
 }
 
 // An answer or a plan document: only its `results` member is the plan.
@@ -30,10 +60,10 @@ std::string plan_text(const py::handle& value) {
     if (document.contains("results")) {
       py::dict plan;
       plan["results"] = document["results"];
-      return document_text(plan);
+      return document_text(plan, "the plan");
     }
   }
-  return document_text(value);
+  return document_text(value, "the plan");
 }
 
 template <class Value>
@@ -42,10 +72,146 @@ Value or_raise(std::variant<Value, pushplan::Error>&& outcome) {
   return std::move(std::get<Value>(outcome));
 }
 
-pushplan::Solver solver_named(const std::string& name) {
-  if (name == "exact") return pushplan::Solver::Exact;
-  if (name == "fleet") return pushplan::Solver::Fleet;
-  throw py::value_error("unknown solver \"" + name + "\": the solvers are \"exact\" and \"fleet\"");
+// "<name> needs <what>, not <the value as Python writes it>", the command
+// line's sentence with the keyword's name for the option's.
+[[noreturn]] void refuse(const char* name, const std::string& what, const py::handle& value) {
+  throw py::value_error(std::string(name) + " needs " + what + ", not " + py::repr(value).cast<std::string>());
+}
+
+pushplan::Solver solver_named(const py::handle& value) {
+  if (py::isinstance<py::str>(value)) {
+    const std::string name = value.cast<std::string>();
+    if (name == "exact") return pushplan::Solver::Exact;
+    if (name == "fleet") return pushplan::Solver::Fleet;
+  }
+  throw py::value_error("unknown solver " + py::repr(value).cast<std::string>() + ": use exact or fleet");
+}
+
+// NotWhole covers a whole number below the lowest too: the messages name the
+// range from below, and only a number past 2^64 - 1 needs its top named.
+enum class Count { Whole, NotWhole, Above };
+
+// A Python int (or anything with __index__) from lowest to 2^64 - 1. A bool
+// is an int to Python but never meant as a count, so it is not whole here.
+Count whole_number(const py::handle& value, uint64_t lowest, uint64_t& number) {
+  if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) return Count::NotWhole;
+  const auto index = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
+  if (!index) throw py::error_already_set();
+  if (index < py::int_(lowest)) return Count::NotWhole;
+  if (index > py::int_(UINT64_MAX)) return Count::Above;
+  number = index.cast<uint64_t>();
+  return Count::Whole;
+}
+
+uint64_t budget_of(const py::handle& value, pushplan::Solver solver) {
+  uint64_t budget = 0;
+  const Count count = whole_number(value, 1, budget);
+  if (count == Count::NotWhole) refuse("budget", "a positive whole number", value);
+  if (count == Count::Above) refuse("budget", "a whole number from 1 to 18446744073709551615", value);
+  // The exact solver counts its examined sets in 32 bits; a larger budget
+  // would be cut silently, which the command line refuses too.
+  if (solver == pushplan::Solver::Exact && budget > UINT32_MAX)
+    throw py::value_error("budget for the exact solver is at most 4294967295, not " + std::to_string(budget));
+  return budget;
+}
+
+uint64_t seed_of(const py::handle& value) {
+  uint64_t seed = 0;
+  if (whole_number(value, 0, seed) != Count::Whole)
+    refuse("seed", "a whole number from 0 to 18446744073709551615", value);
+  return seed;
+}
+
+std::optional<uint64_t> memory_limit_of(const py::handle& value) {
+  if (value.is_none()) return std::nullopt;
+  uint64_t mebibytes = 0;
+  const Count count = whole_number(value, 1, mebibytes);
+  if (count == Count::NotWhole) refuse("memory_limit", "a positive whole number of MiB, or None", value);
+  if (count == Count::Above)
+    refuse("memory_limit", "a whole number of MiB from 1 to 18446744073709551615, or None", value);
+  return mebibytes;
+}
+
+// Any real number but a bool; a str is not read as a number, as float()
+// would, since the keyword takes seconds, not text.
+std::optional<double> time_limit_of(const py::handle& value) {
+  if (value.is_none()) return std::nullopt;
+  constexpr const char* what = "a positive number of seconds, or None";
+  if (PyBool_Check(value.ptr()) || !(PyFloat_Check(value.ptr()) || PyIndex_Check(value.ptr())))
+    refuse("time_limit", what, value);
+  const double seconds = PyFloat_AsDouble(value.ptr());
+  if (seconds == -1.0 && PyErr_Occurred()) {
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+    PyErr_Clear();
+    refuse("time_limit", what, value);
+  }
+  if (!(std::isfinite(seconds) && seconds > 0)) refuse("time_limit", what, value);
+  return seconds;
+}
+
+// Signal handlers run on the interpreter's main thread alone; elsewhere
+// there is nothing to wake up for.
+bool on_main_thread() {
+  const py::module_ threading = py::module_::import("threading");
+  return threading.attr("current_thread")().is(threading.attr("main_thread")());
+}
+
+// Whichever way the wait ends, the worker is told to stop and joined, so no
+// thread outlives the call.
+struct JoinOnExit {
+  std::thread& worker;
+  std::atomic<bool>& stop;
+  ~JoinOnExit() {
+    stop = true;
+    worker.join();
+  }
+};
+
+// Runs work(stop) on a thread of its own, the interpreter's lock let go, while
+// this thread wakes every slice to let the interpreter run its signal
+// handlers. When one raises (Ctrl-C: KeyboardInterrupt), the stop flag ends
+// the work within milliseconds and the exception is raised here, the work's
+// answer dropped.
+template <class Work>
+auto run_stoppable(const Work& work) -> decltype(work(std::declval<const std::atomic<bool>&>())) {
+  using Result = decltype(work(std::declval<const std::atomic<bool>&>()));
+  constexpr auto slice = std::chrono::milliseconds(20);
+  const bool signals_here = on_main_thread();
+  std::atomic<bool> stop{false};
+  std::optional<Result> result;
+  std::exception_ptr failure;
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  bool interrupted = false;
+  {
+    py::gil_scoped_release unlocked;
+    std::thread worker([&] {
+      try {
+        result.emplace(work(stop));
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      const std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+      finished.notify_one();
+    });
+    const JoinOnExit joiner{worker, stop};
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!signals_here) finished.wait(lock, [&] { return done; });
+    while (!finished.wait_for(lock, slice, [&] { return done; })) {
+      lock.unlock();
+      {
+        py::gil_scoped_acquire locked;
+        interrupted = PyErr_CheckSignals() != 0;
+      }
+      if (interrupted) break;
+      lock.lock();
+    }
+  }
+  if (interrupted) throw py::error_already_set();
+  if (failure) std::rethrow_exception(failure);
+  return std::move(*result);
 }
 
 py::list cell_list(pushplan::Cell cell) {
@@ -91,17 +257,22 @@ py::object reason_value(pushplan::NoPlanReason reason) {
   return py::str(pushplan::reason_name(reason));
 }
 
-py::dict plan(const py::handle& problem, const std::string& solver, std::optional<double> time_limit, uint64_t budget,
-              uint64_t seed) {
-  const std::string text = document_text(problem);
-  const pushplan::SolveOptions options{solver_named(solver), budget, time_limit, seed};
-  std::variant<pushplan::Answer, pushplan::Error> outcome;
-  {
-    py::gil_scoped_release unlocked;
+py::dict plan(const py::handle& problem, const py::handle& solver, const py::handle& time_limit,
+              const py::handle& budget, const py::handle& seed, const py::handle& memory_limit) {
+  pushplan::SolveOptions options;
+  options.solver = solver_named(solver);
+  options.time_limit = time_limit_of(time_limit);
+  options.budget = budget_of(budget, options.solver);
+  options.seed = seed_of(seed);
+  options.memory_limit_mib = memory_limit_of(memory_limit);
+  const std::string text = document_text(problem, "the problem");
+  auto outcome = run_stoppable([&](const std::atomic<bool>& stop) -> std::variant<pushplan::Answer, pushplan::Error> {
     auto read = pushplan::read_problem(text);
-    if (auto* error = std::get_if<pushplan::Error>(&read)) outcome = *error;
-    else outcome = pushplan::solve(std::get<pushplan::Problem>(read), options);
-  }
+    if (auto* error = std::get_if<pushplan::Error>(&read)) return *error;
+    pushplan::SolveOptions stoppable = options;
+    stoppable.stop = &stop;
+    return pushplan::solve(std::get<pushplan::Problem>(read), stoppable);
+  });
   const pushplan::Answer answer = or_raise(std::move(outcome));
   py::dict value;
   value["results"] = results_value(answer.plan);
@@ -121,7 +292,7 @@ const char* verdict_name(pushplan::VerdictKind kind) {
 }
 
 py::dict check(const py::handle& problem, const py::handle& plan_document) {
-  const std::string problem_json = document_text(problem);
+  const std::string problem_json = document_text(problem, "the problem");
   const std::string plan_json = plan_text(plan_document);
   std::variant<pushplan::Verdict, pushplan::Error> outcome;
   {
@@ -166,11 +337,13 @@ py::dict check(const py::handle& problem, const py::handle& plan_document) {
 PYBIND11_MODULE(pushplan, module) {
   module.doc() = "Plans robots pushing packages on grid maps, and checks plans.";
   module.def("plan", &plan, py::arg("problem"), py::arg("solver") = "exact", py::arg("time_limit") = py::none(),
-             py::arg("budget") = 5000, py::arg("seed") = 0,
+             py::arg("budget") = 5000, py::arg("seed") = 0, py::arg("memory_limit") = py::none(),
              "Plans a problem (a dict of the JSON document's shape, or its JSON text). Returns a dict: results "
              "(robot number strings to [[r, c], [pr, pc]] steps, or None), reason (None, 'budget spent', 'time "
-             "limit' or 'proven impossible'), explanation and statistics. Raises ValueError for a problem the "
-             "planner refuses, with its description.");
+             "limit', 'proven impossible', 'memory limit', 'stopped' or 'solver fault'), explanation and "
+             "statistics. memory_limit is the process's resident memory in MiB past which the search gives up. "
+             "Ctrl-C stops the search and raises KeyboardInterrupt. Raises ValueError for a problem the planner "
+             "refuses, with its description, and for an argument pushplan-solve would refuse.");
   module.def("check", &check, py::arg("problem"), py::arg("plan"),
              "Checks a plan document (a dict with results, such as plan()'s answer, or JSON text) against its "
              "problem as pushplan-check does. Returns a dict: verdict ('valid', 'invalid', 'no plan'), line, "

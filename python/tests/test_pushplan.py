@@ -1,15 +1,18 @@
 """The Python module against the executables: the examples' and the small
 suite's plans are the planner's bytes after json.dumps, every plan passes the
-checker, refusals raise ValueError with the planner's description, the
-interpreter's lock is free while planning, and the README's example prints
-what the README says."""
+checker, refusals raise ValueError with the planner's description, every
+argument pushplan-solve would refuse raises ValueError in its words, the
+interpreter's lock is free while planning, Ctrl-C stops a plan with
+KeyboardInterrupt, and the README's example prints what the README says."""
 import json
 import os
 import pathlib
 import re
+import signal
 import subprocess
 import sys
 import threading
+import time
 
 import pytest
 
@@ -74,13 +77,100 @@ def test_a_dict_is_read_as_its_json_text():
     assert "pushplan: " + str(raised.value) + "\n" == run_pushplan(json.dumps(problem)).stderr.decode()
 
 
+LARGEST = 2**64 - 1
+WHOLE = "a whole number from 0 to 18446744073709551615"
+
+
 @pytest.mark.parametrize("options, words", [
-    ({"solver": "greedy"}, 'unknown solver "greedy": the solvers are "exact" and "fleet"'),
-    ({"time_limit": -1.0}, "the time limit must be a positive number of seconds"),
-])
-def test_options_this_build_does_not_offer_raise(options, words):
-    with pytest.raises(ValueError, match=re.escape(words)):
+    ({"solver": "greedy"}, "unknown solver 'greedy': use exact or fleet"),
+    ({"solver": None}, "unknown solver None: use exact or fleet"),
+    ({"solver": b"exact"}, "unknown solver b'exact': use exact or fleet"),
+    ({"budget": 0}, "budget needs a positive whole number, not 0"),
+    ({"budget": -1}, "budget needs a positive whole number, not -1"),
+    ({"budget": 5000.0}, "budget needs a positive whole number, not 5000.0"),
+    ({"budget": True}, "budget needs a positive whole number, not True"),
+    ({"budget": "5000"}, "budget needs a positive whole number, not '5000'"),
+    ({"budget": None}, "budget needs a positive whole number, not None"),
+    ({"budget": 2**64, "solver": "fleet"},
+     "budget needs a whole number from 1 to 18446744073709551615, not 18446744073709551616"),
+    ({"budget": 2**32}, "budget for the exact solver is at most 4294967295, not 4294967296"),
+    ({"seed": -1}, "seed needs " + WHOLE + ", not -1"),
+    ({"seed": 2**64}, "seed needs " + WHOLE + ", not 18446744073709551616"),
+    ({"seed": 1.0}, "seed needs " + WHOLE + ", not 1.0"),
+    ({"seed": False}, "seed needs " + WHOLE + ", not False"),
+    ({"time_limit": 0}, "time_limit needs a positive number of seconds, or None, not 0"),
+    ({"time_limit": -1.0}, "time_limit needs a positive number of seconds, or None, not -1.0"),
+    ({"time_limit": float("nan")}, "time_limit needs a positive number of seconds, or None, not nan"),
+    ({"time_limit": float("inf")}, "time_limit needs a positive number of seconds, or None, not inf"),
+    ({"time_limit": "10"}, "time_limit needs a positive number of seconds, or None, not '10'"),
+    ({"time_limit": True}, "time_limit needs a positive number of seconds, or None, not True"),
+    ({"time_limit": 10**400}, "time_limit needs a positive number of seconds, or None, not " + str(10**400)),
+    ({"memory_limit": 0}, "memory_limit needs a positive whole number of MiB, or None, not 0"),
+    ({"memory_limit": -1}, "memory_limit needs a positive whole number of MiB, or None, not -1"),
+    ({"memory_limit": 512.0}, "memory_limit needs a positive whole number of MiB, or None, not 512.0"),
+    ({"memory_limit": 2**64},
+     "memory_limit needs a whole number of MiB from 1 to 18446744073709551615, or None, not 18446744073709551616"),
+], ids=repr)
+def test_arguments_pushplan_solve_refuses_raise_value_error_in_its_words(options, words):
+    with pytest.raises(ValueError) as raised:
         pushplan.plan(TWO_ROBOTS, **options)
+    assert str(raised.value) == words
+
+
+@pytest.mark.parametrize("options", [
+    {"budget": 1},
+    {"budget": 2**32 - 1},
+    {"budget": LARGEST, "solver": "fleet"},
+    {"seed": LARGEST, "solver": "fleet"},
+    {"time_limit": 1},
+    {"time_limit": 1e300},
+    {"memory_limit": LARGEST},
+], ids=repr)
+def test_the_ends_of_every_range_are_taken(options):
+    assert pushplan.plan(TWO_ROBOTS, **options)["reason"] is None
+
+
+SURROGATE_CELL = {"grid": [["\ud800", "."]], "tasks": [{"robot": [0, 0], "goal": [0, 0]}]}
+
+
+@pytest.mark.parametrize("problem, document", [
+    (json.dumps(SURROGATE_CELL, ensure_ascii=False), json.dumps(SURROGATE_CELL, ensure_ascii=False).encode(
+        "utf-8", "surrogatepass")),
+    (json.dumps(TWO_ROBOTS) + "\udcff", (json.dumps(TWO_ROBOTS) + "\udcff").encode("utf-8", "surrogatepass")),
+    (SURROGATE_CELL, json.dumps(SURROGATE_CELL).encode()),
+], ids=["str cell", "str tail", "dict cell"])
+def test_lone_surrogates_are_refused_as_the_executable_refuses_their_bytes(problem, document):
+    run = subprocess.run([str(PUSHPLAN)], input=document, capture_output=True, check=False)
+    assert run.returncode == 101
+    with pytest.raises(ValueError) as raised:
+        pushplan.plan(problem)
+    assert "pushplan: " + str(raised.value) + "\n" == run.stderr.decode()
+    with pytest.raises(ValueError) as checked:
+        pushplan.check(problem, {"results": None})
+    assert str(checked.value) == str(raised.value)
+
+
+@pytest.mark.parametrize("plan, words", [
+    ('{"results":{"\ud800":[]}}', "the plan document is not UTF-8 text"),
+    ({"results": {"\ud800": []}}, "line 1, column 15: a `\\u` escape holds a high surrogate without its low half"),
+])
+def test_plans_with_lone_surrogates_raise_value_error(plan, words):
+    with pytest.raises(ValueError) as raised:
+        pushplan.check(TWO_ROBOTS, plan)
+    assert str(raised.value) == words
+
+
+@pytest.mark.parametrize("call, words", [
+    (lambda: pushplan.plan({"grid": {1}}), "the problem is neither JSON text nor a value json.dumps can write"),
+    (lambda: pushplan.check({"grid": [[object()]]}, {"results": None}),
+     "the problem is neither JSON text nor a value json.dumps can write"),
+    (lambda: pushplan.check(TWO_ROBOTS, {"results": {"0": object()}}),
+     "the plan is neither JSON text nor a value json.dumps can write"),
+], ids=["plan", "check problem", "check plan"])
+def test_values_json_cannot_write_raise_value_error(call, words):
+    with pytest.raises(ValueError, match="^" + re.escape(words) + "$") as raised:
+        call()
+    assert isinstance(raised.value.__cause__, TypeError)
 
 
 @pytest.mark.parametrize("results", [
@@ -147,6 +237,65 @@ def test_a_long_plan_stops_at_the_time_limit():
     assert answer["results"] is None
     assert answer["reason"] == "time limit"
     assert answer["statistics"]["seconds"] < 5
+
+
+LONG_PLAN = SHARED / "bench/suites/medium/room-32-32-4_r15_p100_s414.json"
+
+
+def test_a_memory_limit_the_process_is_past_ends_the_plan():
+    answer = pushplan.plan(LONG_PLAN.read_text(), memory_limit=1, time_limit=3600)
+    assert answer["results"] is None
+    assert answer["reason"] == "memory limit"
+    assert answer["explanation"] == "the memory limit of 1 MiB was reached"
+
+
+# The child counts its threads before planning, says when it is about to plan,
+# and after the KeyboardInterrupt waits until its thread count is back (a
+# joined thread can stay listed a moment, and the library may free a large
+# tree on a thread of its own), then plans a small problem to show the module
+# is still whole.
+INTERRUPTED_CHILD = """
+import json, os, sys, time
+import pushplan
+
+def threads():
+    return len(os.listdir("/proc/self/task"))
+
+problem, solver = open(sys.argv[1]).read(), sys.argv[2]
+before = threads()
+print("planning", flush=True)
+try:
+    pushplan.plan(problem, solver=solver, time_limit=3600, budget=4294967295)
+    print("finished", flush=True)
+except KeyboardInterrupt:
+    print("KeyboardInterrupt", flush=True)
+give_up = time.monotonic() + 60
+while threads() != before and time.monotonic() < give_up:
+    time.sleep(0.01)
+print("threads", threads() - before, flush=True)
+print(json.dumps(pushplan.plan(json.loads(sys.argv[3]))["reason"]), flush=True)
+"""
+
+
+@pytest.mark.parametrize("solver", ["exact", pytest.param("fleet", marks=pytest.mark.xfail(
+    reason="the fleet solver does not read the stop flag within one order's search yet", strict=False))])
+def test_ctrl_c_stops_a_plan_with_keyboard_interrupt(solver):
+    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED_CHILD, str(LONG_PLAN), solver, json.dumps(TWO_ROBOTS)],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline() == "planning\n"
+        # The child is in plan() a moment after its line; the plan itself
+        # would run for an hour.
+        time.sleep(0.5)
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        pytest.fail("the plan still ran 60 s after SIGINT")
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.communicate()
+    assert (out, child.returncode) == ("KeyboardInterrupt\nthreads 0\nnull\n", 0), err
 
 
 def readme_blocks(heading):

@@ -4,9 +4,10 @@
 // of them with a package (all by default), placed from the seed (0 by
 // default), each package at most D pushes from its goal and each robot at most
 // R steps from its package. With --scen FILE --agents K instead, the first K
-// rows of a scenario file give the packages and their goals. Exit status: 0
-// written, 1 the robots cannot be placed, 2 an unreadable map or scenario, bad
-// arguments or a failed write.
+// rows of a scenario file give the packages and their goals. The output file
+// is replaced whole or not at all. Exit status: 0 written, 1 the robots cannot
+// be placed, 2 an unreadable map or scenario, bad arguments or a failed write,
+// 4 out of memory.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -117,6 +118,7 @@ std::optional<std::string> set_option(Arguments& parsed, const std::string& opti
     if (value.empty()) return std::string("--scen needs a file name");
     parsed.scenario_path = value;
   } else {
+    if (value.empty()) return std::string("-o needs a file name, or - for standard output");
     parsed.output = value;
   }
   return std::nullopt;
@@ -182,7 +184,10 @@ std::variant<TaskList, std::pair<int, std::string>> scenario_problem(const Argum
   return std::move(made.tasks);
 }
 
-int import_map(const Arguments& args) {
+int import_map(const Arguments& args, const char*& doing) {
+  auto output = open_output(args.output);
+  if (auto* why = std::get_if<FileProblem>(&output)) return fail(UNREADABLE, why->reason);
+  doing = "reading the map";
   auto text = read_text_file(args.map_path);
   if (auto* why = std::get_if<FileProblem>(&text)) return fail(UNREADABLE, why->reason);
   auto map = read_map(std::get<std::string>(text));
@@ -190,10 +195,12 @@ int import_map(const Arguments& args) {
 
   TaskList tasks;
   if (!args.scenario_path.empty()) {
+    doing = "reading the scenario";
     auto made = scenario_problem(args, std::get<CellMap>(map));
     if (auto* why = std::get_if<std::pair<int, std::string>>(&made)) return fail(why->first, why->second);
     tasks = std::move(std::get<TaskList>(made));
   } else {
+    doing = "placing the robots";
     PlacementRequest request;
     request.robots = args.robots;
     request.packages = package_count(args.package_share, args.robots);
@@ -204,8 +211,9 @@ int import_map(const Arguments& args) {
     if (auto* why = std::get_if<std::string>(&placed)) return fail(NOT_PLACEABLE, *why);
     tasks = std::move(std::get<TaskList>(placed));
   }
+  doing = "writing the problem";
   const std::string problem = write_problem(std::get<CellMap>(map), tasks);
-  if (auto why = write_text_file(args.output, problem)) return fail(UNREADABLE, why->reason);
+  if (auto why = write_whole_output(std::get<OutputFile>(output), problem)) return fail(UNREADABLE, why->reason);
   return WRITTEN;
 }
 

@@ -1,10 +1,10 @@
 // pushplan-view PROBLEM PLAN [--step STEP] [-o FILE] [--svg STEP]: draws a
 // plan. Without --svg it writes one self-contained HTML page that plays the
 // plan, opened at --step (0 by default); with --svg it writes the static SVG
-// drawing of one step. FILE "-" or no -o means standard output. Exit status:
-// 0 written, 1 the plan's entries do not match the problem's robots, 2
-// unreadable input, bad arguments (a step past the plan's last included) or a
-// failed write.
+// drawing of one step. FILE "-" or no -o means standard output; a file is
+// replaced whole or not at all. Exit status: 0 written, 1 the plan's entries
+// do not match the problem's robots, 2 unreadable input, bad arguments (a step
+// past the plan's last included) or a failed write, 4 out of memory.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -51,6 +51,7 @@ std::variant<Arguments, std::string> parse_arguments(const std::vector<std::stri
       const std::string& value = args[++i];
       if (arg == "-o") {
         if (output_seen) return std::string("-o is given twice");
+        if (value.empty()) return std::string("-o needs a file name, or - for standard output");
         output_seen = true;
         parsed.output = value;
       } else {
@@ -79,17 +80,22 @@ std::string page_title(const std::string& problem_path) {
   return "pushplan-view: " + problem_path.substr(problem_path.find_last_of('/') + 1);
 }
 
-int view(const Arguments& args) {
+int view(const Arguments& args, const char*& doing) {
+  auto output = open_output(args.output);
+  if (auto* why = std::get_if<FileProblem>(&output)) return fail(why->reason);
+  doing = "reading the problem";
   auto problem_text = read_text_file(args.files[0]);
   if (auto* why = std::get_if<FileProblem>(&problem_text)) return fail(why->reason);
   auto problem = load_problem(std::get<std::string>(problem_text));
   if (auto* why = std::get_if<std::string>(&problem)) return fail("problem " + args.files[0] + ": " + *why);
+  doing = "reading the plan";
   auto plan_text = read_text_file(args.files[1]);
   if (auto* why = std::get_if<FileProblem>(&plan_text)) return fail(why->reason);
   auto plan = read_plan(std::get<std::string>(plan_text));
   if (auto* why = std::get_if<PlanReadError>(&plan))
     return fail("plan " + args.files[1] + ": " + render_plan_read_error(*why));
 
+  doing = "drawing the plan";
   auto scene = build_scene(std::get<Problem>(problem), std::get<Output>(plan));
   if (auto* why = std::get_if<std::string>(&scene)) {
     std::fprintf(stderr, "pushplan-view: cannot draw the plan: %s\n", why->c_str());
@@ -102,7 +108,8 @@ int view(const Arguments& args) {
     return fail(cat(option, " ", std::to_string(step), ": the plan's last step is ", std::to_string(drawn.last_step)));
   const std::string text = args.svg_step ? render_svg(drawn, step, SvgForm::Standalone)
                                          : render_page(drawn, page_title(args.files[0]), step);
-  if (auto why = write_text_file(args.output, text)) return fail(why->reason);
+  doing = args.svg_step ? "writing the drawing" : "writing the page";
+  if (auto why = write_whole_output(std::get<OutputFile>(output), text)) return fail(why->reason);
   return WRITTEN;
 }
 

@@ -107,12 +107,16 @@ TEST_F(OutputFiles, AnOutputThatCannotBeMadeFailsBeforeAnyInputIsRead) {
     std::string err_start;
   } cases[] = {
       // The problem or map is standard input, which stays open: a tool that read it first would wait.
-      {"view", {"-", plan_, "-o", missing}, "pushplan-view: cannot create " + missing + ": No such file or directory\n"},
+      {"view",
+       {"-", plan_, "-o", missing},
+       "pushplan-view: cannot create " + missing + ": No such file or directory\n"},
       {"view", {"-", plan_, "-o", path("out")}, "pushplan-view: cannot create " + path("out") + ": Is a directory\n"},
-      {"import", {"-", "--robots", "1", "-o", missing},
+      {"import",
+       {"-", "--robots", "1", "-o", missing},
        "pushplan-import: cannot create " + missing + ": No such file or directory\n"},
       {"view", {"-", plan_, "-o", ""}, "pushplan-view: -o needs a file name, or - for standard output\nusage: "},
-      {"import", {"-", "--robots", "1", "-o", ""},
+      {"import",
+       {"-", "--robots", "1", "-o", ""},
        "pushplan-import: -o needs a file name, or - for standard output\nusage: "},
   };
   for (const auto& c : cases) {
@@ -163,7 +167,9 @@ TEST_F(OutputFiles, ExhaustedMemoryIsOneLineAndExitStatusFour) {
       {"check", {"/dev/zero", plan_}, "pushplan-check: out of memory while reading the problem\n"},
       {"check", {problem_, "/dev/zero"}, "pushplan-check: out of memory while reading the plan\n"},
       {"view", {problem_, "/dev/zero", "-o", target()}, "pushplan-view: out of memory while reading the plan\n"},
-      {"import", {"/dev/zero", "--robots", "1", "-o", target()}, "pushplan-import: out of memory while reading the map\n"},
+      {"import",
+       {"/dev/zero", "--robots", "1", "-o", target()},
+       "pushplan-import: out of memory while reading the map\n"},
   };
   for (const auto& c : cases) {
     write_earlier();

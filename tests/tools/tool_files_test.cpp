@@ -4,8 +4,8 @@
 // a pipe is written in place, a termination signal removes the temporary file
 // or, while held, waits for the write, and memory that runs out where no
 // handler sees it is still one line and exit status 4.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

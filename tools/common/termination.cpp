@@ -45,7 +45,7 @@ void on_termination(int signal_number) {
     // With the default action back, the signal, blocked until the handler
     // returns, ends the process as if no handler had been installed, with
     // the same wait status.
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = SIG_DFL;
     ::sigaction(signal_number, &action, nullptr);
     ::raise(signal_number);
@@ -56,11 +56,11 @@ void on_termination(int signal_number) {
 }  // namespace
 
 void remove_unfinished_outputs_on_termination() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = on_termination;
   action.sa_mask = terminating_set();
   for (const int signal_number : TERMINATING) {
-    struct sigaction current{};
+    struct sigaction current {};
     if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
     ::sigaction(signal_number, &action, nullptr);
   }

@@ -85,7 +85,7 @@ std::variant<OutputFile, FileProblem> open_output(const std::string& path) {
     output.fd = STDOUT_FILENO;
     return output;
   }
-  struct stat target{};
+  struct stat target {};
   const bool exists = ::stat(path.c_str(), &target) == 0;
   if (exists && !S_ISREG(target.st_mode)) {
     // A device, a pipe or a folder cannot be replaced by renaming, and a
@@ -98,7 +98,7 @@ std::variant<OutputFile, FileProblem> open_output(const std::string& path) {
     // The rename would replace even a file its owner made read-only; writing
     // in place would not, and neither does this.
     if (::access(path.c_str(), W_OK) != 0) return FileProblem{system_reason("cannot create", path)};
-    struct stat link{};
+    struct stat link {};
     char resolved[PATH_MAX];
     // Writing through a link replaced the file it names, and so does the rename.
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::realpath(path.c_str(), resolved))

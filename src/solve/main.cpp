@@ -1,15 +1,24 @@
 // pushplan-solve: the command line around solve_document, with the files,
-// the progress line, the statistics row and the exit statuses.
+// the progress line, the statistics row and the exit statuses. The answer and
+// the statistics file are opened before the problem is read, so that a path
+// that cannot be used fails before any work; the answer and the row are
+// written with termination held, whole or not at all.
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "common/memory_exhaustion.h"
+#include "common/termination.h"
+#include "common/tool_files.h"
 #include "main/run.h"
 #include "solve/solve_options.h"
 #include "solve/solve_run.h"
@@ -18,6 +27,11 @@
 namespace {
 
 constexpr int EXIT_OUTPUT_FAILURE = 101;
+// Memory runs out in the solver or around it: either way the run ends with the same status.
+static_assert(EXIT_OUT_OF_MEMORY == EXIT_MEMORY_LIMIT);
+constexpr const char* PROGRAM = "pushplan-solve";
+
+using Clock = std::chrono::steady_clock;
 
 std::optional<std::string> read_stream(std::FILE* file) {
   std::string bytes;
@@ -49,66 +63,126 @@ std::string instance_name(const std::optional<std::string>& path) {
   return slash == std::string::npos ? *path : path->substr(slash + 1);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  prepare_process();
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  auto parsed = parse_options(arguments);
-  if (auto* error = std::get_if<OptionsError>(&parsed)) {
-    say("pushplan-solve: " + error->message + "\n");
-    return EXIT_BAD_ARGUMENTS;
+std::optional<std::string> read_input(const SolveOptions& options) {
+  if (!options.input_path) {
+    auto input = read_stream(stdin);
+    if (!input) say(std::string("pushplan-solve: cannot read standard input: ") + std::strerror(errno) + "\n");
+    return input;
   }
-  const SolveOptions& options = std::get<SolveOptions>(parsed);
-  if (options.help) return write_stream(stdout, usage_text()) ? EXIT_PLAN : EXIT_OUTPUT_FAILURE;
-
   std::optional<std::string> input;
-  if (options.input_path) {
-    std::FILE* file = std::fopen(options.input_path->c_str(), "rb");
-    if (file) {
-      input = read_stream(file);
-      std::fclose(file);
-    }
-    if (!input) {
-      say("pushplan-solve: cannot read " + *options.input_path + ": " + std::strerror(errno) + "\n");
-      return EXIT_BAD_INPUT;
-    }
-  } else {
-    input = read_stream(stdin);
-    if (!input) {
-      say(std::string("pushplan-solve: cannot read standard input: ") + std::strerror(errno) + "\n");
-      return EXIT_BAD_INPUT;
-    }
+  std::FILE* file = std::fopen(options.input_path->c_str(), "rb");
+  if (file) {
+    input = read_stream(file);
+    std::fclose(file);
   }
+  if (!input) say("pushplan-solve: cannot read " + *options.input_path + ": " + std::strerror(errno) + "\n");
+  return input;
+}
 
+// The run once its files are open. `doing` names the step under way, for
+// the line that reports exhausted memory.
+int solve_and_write(const SolveOptions& options, OutputFile& answer, const StatsFile* stats, const char*& doing) {
+  doing = "reading the problem";
+  const std::optional<std::string> input = read_input(options);
+  if (!input) return EXIT_BAD_INPUT;
+
+  // The document is parsed as part of the solve.
+  doing = "reading or solving the problem";
   std::function<void(const std::string&)> progress;
   if (!options.quiet && isatty(STDERR_FILENO)) progress = say;
-  SolveResult result = solve_document(*input, options, options.stats_path.has_value(), progress);
+  SolveResult result = solve_document(*input, options, stats != nullptr, progress);
 
+  // A termination signal from here on waits until the answer and its row are written.
+  TerminationHold hold;
   int status = result.exit_status;
   if (status != EXIT_BAD_INPUT) {
-    const std::string document = result.document + "\n";
-    bool written = false;
-    if (options.output_path) {
-      std::FILE* file = std::fopen(options.output_path->c_str(), "wb");
-      written = file && write_stream(file, document);
-      if (file && std::fclose(file) != 0) written = false;
-    } else {
-      written = write_stream(stdout, document);
-    }
-    if (!written) {
-      say("pushplan-solve: cannot write " + options.output_path.value_or("standard output") + ": " +
-          std::strerror(errno) + "\n");
+    doing = "writing the answer";
+    if (auto why = write_whole_output(answer, result.document + "\n")) {
+      say("pushplan-solve: " + why->reason + "\n");
       status = EXIT_OUTPUT_FAILURE;
     }
   }
   say(result.diagnostic);
-  if (options.stats_path) {
+  if (stats) {
+    doing = "writing the statistics";
     const std::string row = stats_row(instance_name(options.input_path), result.figures, peak_memory_kib());
-    if (auto failure = append_stats(*options.stats_path, row)) {
+    if (auto failure = append_stats(*stats, row)) {
       say("pushplan-solve: cannot write statistics to " + *failure + "\n");
       if (status == EXIT_PLAN || status == EXIT_NO_PLAN) status = EXIT_OUTPUT_FAILURE;
     }
   }
   return status;
+}
+
+// The row of a run that ran out of memory, appended when the memory the run
+// held, given back by now, leaves enough for it.
+void append_exhausted_row(const SolveOptions& options, const StatsFile& stats, const char* doing, double seconds) {
+  try {
+    SolveFigures figures;
+    figures.solver = options.solver == SolverKind::Exact ? "exact" : "fleet";
+    figures.outcome = "out of memory";
+    figures.reason = doing;
+    figures.wall_seconds = seconds;
+    TerminationHold hold;
+    (void)append_stats(stats, stats_row(instance_name(options.input_path), figures, peak_memory_kib()));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+int run(const SolveOptions& options, const char*& doing) {
+  // "-" is a file name to pushplan-solve, as it always was: standard output is chosen by giving no -o.
+  const std::string answer_path =
+      options.output_path ? (*options.output_path == "-" ? "./-" : *options.output_path) : "-";
+  auto opened = open_output(answer_path);
+  if (auto* why = std::get_if<FileProblem>(&opened)) {
+    say("pushplan-solve: " + why->reason + "\n");
+    return EXIT_OUTPUT_FAILURE;
+  }
+  OutputFile& answer = std::get<OutputFile>(opened);
+  std::optional<StatsFile> stats;
+  if (options.stats_path) {
+    auto stats_opened = open_stats(*options.stats_path);
+    if (auto* failure = std::get_if<std::string>(&stats_opened)) {
+      say("pushplan-solve: cannot write statistics to " + *failure + "\n");
+      return EXIT_OUTPUT_FAILURE;
+    }
+    stats.emplace(std::move(std::get<StatsFile>(stats_opened)));
+  }
+  const Clock::time_point start = Clock::now();
+  auto ran_out = [&] {
+    const int status = exhausted_memory(PROGRAM, doing);
+    if (stats)
+      append_exhausted_row(options, *stats, doing, std::chrono::duration<double>(Clock::now() - start).count());
+    return status;
+  };
+  try {
+    return solve_and_write(options, answer, stats ? &*stats : nullptr, doing);
+  } catch (const std::bad_alloc&) {
+    return ran_out();
+  } catch (const std::system_error& error) {
+    if (!exhausts_memory(error)) throw;
+    return ran_out();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  prepare_process();
+  report_exhausted_memory_at_termination(PROGRAM);
+  remove_unfinished_outputs_on_termination();
+  const char* doing = "reading the arguments";
+  try {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    auto parsed = parse_options(arguments);
+    if (auto* error = std::get_if<OptionsError>(&parsed)) {
+      say("pushplan-solve: " + error->message + "\n");
+      return EXIT_BAD_ARGUMENTS;
+    }
+    const SolveOptions& options = std::get<SolveOptions>(parsed);
+    if (options.help) return write_stream(stdout, usage_text()) ? EXIT_PLAN : EXIT_OUTPUT_FAILURE;
+    return run(options, doing);
+  } catch (const std::bad_alloc&) {
+    return exhausted_memory(PROGRAM, doing);
+  }
 }

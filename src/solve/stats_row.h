@@ -1,10 +1,14 @@
 // The statistics file of pushplan-solve: one CSV row per run, appended, with
 // the header written when the file is new or empty. Fields that hold commas
-// or quotes are quoted.
+// or quotes are quoted. Runs that share one file, even starting at once, each
+// add their row whole, and the header is written once: a row is a single
+// write at the file's end under an exclusive lock, taken back if it fails
+// part way.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "solve/solve_run.h"
 
@@ -12,5 +16,20 @@ std::string stats_header();
 
 std::string stats_row(const std::string& instance, const SolveFigures& figures, uint64_t peak_memory_kib);
 
+struct StatsFile {
+  std::string path;
+  int fd = -1;
+
+  StatsFile() = default;
+  StatsFile(StatsFile&& other) noexcept;
+  StatsFile& operator=(StatsFile&&) = delete;
+  ~StatsFile();
+};
+
+// Opens the file for appending, creating it when missing, so that a path
+// that cannot be used is found before the run; otherwise the failure's
+// description ("PATH: Permission denied").
+std::variant<StatsFile, std::string> open_stats(const std::string& path);
+
 // The failure's description, or none when the row was appended.
-std::optional<std::string> append_stats(const std::string& path, const std::string& row);
+std::optional<std::string> append_stats(const StatsFile& file, const std::string& row);

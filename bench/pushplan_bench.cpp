@@ -5,9 +5,11 @@
 // with pair distances without expanding states), sum of costs, makespan, the
 // lower bound where the solver knows one, and whether the output bytes equal
 // the expected file when one exists. Totals at the end; `--csv` writes the
-// rows to a file as well. Exit status: 0, or 1 when an output differs from its
-// expected bytes or a child ends in an error or a crash, 2 for `--help` and
-// any argument or folder that cannot be used.
+// rows to a file as well, which replaces the file once the last row is in (a
+// run that stops early leaves the earlier file). Exit status: 0, or 1 when an
+// output differs from its expected bytes or a child ends in an error or a
+// crash, 2 for `--help` and any argument, folder or csv file that cannot be
+// used, 4 when the bench itself runs out of memory.
 //
 // Without --expected, SUITE_DIR's ".../suites/NAME" gives ".../expected/NAME".
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,7 +28,10 @@
 #include "campaign/bench_options.h"
 #include "campaign/child_runs.h"
 #include "campaign/instance_report.h"
+#include "common/memory_exhaustion.h"
+#include "common/termination.h"
 #include "common/text.h"
+#include "common/tool_files.h"
 
 namespace fs = std::filesystem;
 
@@ -87,9 +93,7 @@ int refuse(const std::string& reason) {
   return REFUSED;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int bench(int argc, char** argv, const char*& doing) {
   auto parsed = parse_bench_arguments(std::vector<std::string>(argv + 1, argv + argc));
   if (std::holds_alternative<HelpWanted>(parsed)) {
     std::printf("%s\n", BENCH_USAGE);
@@ -113,13 +117,17 @@ int main(int argc, char** argv) {
   if (error) return refuse(cat("cannot read the suite folder ", options.suite, ": ", error.message()));
   std::sort(problems.begin(), problems.end());
 
-  std::FILE* csv = nullptr;
+  std::optional<OutputFile> csv;
+  std::optional<FileProblem> csv_failure;
   if (!options.csv.empty()) {
-    csv = std::fopen(options.csv.c_str(), "wb");
-    if (csv == nullptr) return refuse(cat("cannot create ", options.csv, ": ", std::strerror(errno)));
-    std::fputs(csv_header().c_str(), csv);
+    // "-" names a file here, as it always did: standard output holds the table.
+    auto opened = open_output(options.csv == "-" ? "./-" : options.csv);
+    if (auto* why = std::get_if<FileProblem>(&opened)) return refuse(why->reason);
+    csv.emplace(std::move(std::get<OutputFile>(opened)));
+    csv_failure = write_output(*csv, csv_header());
   }
 
+  doing = "running the problems";
   std::fputs(table_header().c_str(), stdout);
   Totals totals;
   const auto started = std::chrono::steady_clock::now();
@@ -132,7 +140,7 @@ int main(int argc, char** argv) {
     add_to_totals(row, totals);
     std::fputs(table_row(row).c_str(), stdout);
     std::fflush(stdout);
-    if (csv) std::fputs(csv_row(row).c_str(), csv);
+    if (csv && !csv_failure) csv_failure = write_output(*csv, csv_row(row));
   });
   const double elapsed_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -144,6 +152,23 @@ int main(int argc, char** argv) {
       problems.size(), solver_name(options.solver), options.jobs, elapsed_ms, totals.plans, totals.nulls,
       totals.timeouts, totals.failures, totals.wall_ms, totals.slowest.empty() ? "-" : totals.slowest.c_str(),
       std::max(totals.slowest_ms, 0.0), totals.peak_mb, totals.equal, totals.different, totals.unknown);
-  if (csv && std::fclose(csv) != 0) return refuse(cat("cannot write ", options.csv, ": ", std::strerror(errno)));
+  if (csv && !csv_failure) {
+    TerminationHold hold;
+    csv_failure = finish_output(*csv);
+  }
+  if (csv_failure) return refuse(csv_failure->reason);
   return totals.different == 0 && totals.failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  report_exhausted_memory_at_termination("pushplan_bench");
+  remove_unfinished_outputs_on_termination();
+  const char* doing = "reading the suite";
+  try {
+    return bench(argc, argv, doing);
+  } catch (const std::bad_alloc&) {
+    return exhausted_memory("pushplan_bench", doing);
+  }
 }

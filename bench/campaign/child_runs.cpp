@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <sstream>
 
+#include "common/memory_exhaustion.h"
 #include "common/text.h"
 
 namespace {
@@ -94,6 +96,7 @@ double milliseconds_since(Clock::time_point start) {
 std::string end_reason(int status) {
   if (WIFSIGNALED(status))
     return cat("killed by signal ", std::to_string(WTERMSIG(status)), " (", strsignal(WTERMSIG(status)), ")");
+  if (WIFEXITED(status) && WEXITSTATUS(status) == EXIT_OUT_OF_MEMORY) return "ran out of memory";
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
     return cat("exited with status ", std::to_string(WEXITSTATUS(status)), " without a whole answer");
   return "ended without a whole answer";
@@ -157,7 +160,13 @@ std::optional<Running> start(size_t index, const std::filesystem::path& path, co
   child.pid = ::fork();
   if (child.pid == 0) {
     ::close(pipe_ends[0]);
-    write_all(pipe_ends[1], encode_answer(solve_problem(settings.solver, *problem)));
+    // The child must never unwind into the parent's code, which would go on
+    // with the campaign and flush the parent's buffered output a second time.
+    try {
+      write_all(pipe_ends[1], encode_answer(solve_problem(settings.solver, *problem)));
+    } catch (const std::bad_alloc&) {
+      ::_exit(EXIT_OUT_OF_MEMORY);
+    }
     ::_exit(0);
   }
   ::close(pipe_ends[1]);

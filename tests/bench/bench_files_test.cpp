@@ -19,17 +19,6 @@ const std::string CSV_HEADER =
 const std::string EARLIER = "the earlier rows\n";
 const std::string CORRIDOR = R"({"grid":[[".",".",".","."]],"tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,3]}]})";
 
-// One pushing robot on an open size x size map.
-std::string open_map(int size) {
-  std::string problem = "{\"grid\":[";
-  for (int row = 0; row < size; ++row) {
-    problem += row == 0 ? "[" : ",[";
-    for (int column = 0; column < size; ++column) problem += column == 0 ? "\".\"" : ",\".\"";
-    problem += "]";
-  }
-  return problem + R"(],"tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,3]}]})";
-}
-
 class BenchFiles : public ToolTest {
  protected:
   void SetUp() override {
@@ -67,6 +56,17 @@ TEST_F(BenchFiles, AKilledCampaignLeavesTheEarlierCsvOrTheWholeNewOne) {
 // The sanitizer's runtime reserves far more address space than these limits allow, so only the plain build runs
 // them. The 2000 x 2000 map's document is 16 MB: the bench cannot read it and describe its outcome (parsing
 // the grid again) in 48 MB, but can in less than 150 MB; the child that plans it needs more than 400 MB.
+// One pushing robot on an open size x size map.
+std::string open_map(int size) {
+  std::string problem = "{\"grid\":[";
+  for (int row = 0; row < size; ++row) {
+    problem += row == 0 ? "[" : ",[";
+    for (int column = 0; column < size; ++column) problem += column == 0 ? "\".\"" : ",\".\"";
+    problem += "]";
+  }
+  return problem + R"(],"tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,3]}]})";
+}
+
 TEST_F(BenchFiles, TheBenchRunningOutOfMemoryIsOneLineAndLeavesTheEarlierCsv) {
   const std::string suite = suite_with(open_map(2000));
   RunningChild bench = start_child(BENCH, {suite, "--csv", csv()}, 48l << 20);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <system_error>
 
 namespace {
 
@@ -58,7 +59,13 @@ const std::atomic<bool>* start_watch(SolveWatch& watch, const std::atomic<bool>*
     watch.raised = true;
     return &watch.raised;
   }
-  watch.thread = std::thread(watch_loop, std::ref(watch), caller, memory_limit_mib);
+  // Where no thread can be started (the process is near its own limits), the
+  // solve goes on unwatched, and a failed allocation still ends it.
+  try {
+    watch.thread = std::thread(watch_loop, std::ref(watch), caller, memory_limit_mib);
+  } catch (const std::system_error&) {
+    return caller;
+  }
   return &watch.raised;
 }
 

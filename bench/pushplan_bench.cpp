@@ -29,6 +29,7 @@
 #include "campaign/child_runs.h"
 #include "campaign/instance_report.h"
 #include "common/memory_exhaustion.h"
+#include "common/stats_row.h"
 #include "common/termination.h"
 #include "common/text.h"
 #include "common/tool_files.h"
@@ -42,24 +43,24 @@ constexpr int REFUSED = 2;
 struct Totals {
   int plans = 0, nulls = 0, timeouts = 0, failures = 0;
   int equal = 0, different = 0, unknown = 0;
-  double wall_ms = 0, slowest_ms = -1, peak_mb = 0;
+  double wall_seconds = 0, slowest_seconds = -1, peak_memory_mib = 0;
   std::string slowest;
 };
 
-void add_to_totals(const InstanceRow& row, Totals& totals) {
+void add_to_totals(const StatsRow& row, Totals& totals) {
   if (row.outcome == "plan") ++totals.plans;
-  else if (row.outcome == "null") ++totals.nulls;
+  else if (row.outcome == "no plan") ++totals.nulls;
   else if (row.outcome == "timeout") ++totals.timeouts;
   else ++totals.failures;
   if (row.expected == "equal") ++totals.equal;
   else if (row.expected == "different") ++totals.different;
   else ++totals.unknown;
-  totals.wall_ms += row.wall_ms;
-  if (row.wall_ms > totals.slowest_ms) {
-    totals.slowest_ms = row.wall_ms;
+  totals.wall_seconds += row.wall_seconds;
+  if (row.wall_seconds > totals.slowest_seconds) {
+    totals.slowest_seconds = row.wall_seconds;
     totals.slowest = row.instance;
   }
-  totals.peak_mb = std::max(totals.peak_mb, row.peak_mb);
+  totals.peak_memory_mib = std::max(totals.peak_memory_mib, row.peak_memory_mib.value_or(0));
 }
 
 std::optional<std::string> read_if_present(const fs::path& path) {
@@ -124,7 +125,7 @@ int bench(int argc, char** argv, const char*& doing) {
     auto opened = open_output(options.csv == "-" ? "./-" : options.csv);
     if (auto* why = std::get_if<FileProblem>(&opened)) return refuse(why->reason);
     csv.emplace(std::move(std::get<OutputFile>(opened)));
-    csv_failure = write_output(*csv, csv_header());
+    csv_failure = write_output(*csv, stats_header());
   }
 
   doing = "running the problems";
@@ -133,25 +134,24 @@ int bench(int argc, char** argv, const char*& doing) {
   const auto started = std::chrono::steady_clock::now();
   const ChildRunSettings settings{options.solver, options.timeout_seconds, options.jobs};
   run_children(problems, settings, [&](size_t index, const std::string& problem_text, ChildOutcome&& outcome) {
-    const std::string name = problems[index].stem().string();
+    const std::string name = instance_name(problems[index].string());
     std::optional<std::string> expected;
     if (!options.expected.empty()) expected = read_if_present(fs::path(options.expected) / (name + ".out"));
     const InstanceRow row = describe_instance(name, problem_text, options.solver, std::move(outcome), expected);
-    add_to_totals(row, totals);
+    add_to_totals(row.stats, totals);
     std::fputs(table_row(row).c_str(), stdout);
     std::fflush(stdout);
-    if (csv && !csv_failure) csv_failure = write_output(*csv, csv_row(row));
+    if (csv && !csv_failure) csv_failure = write_output(*csv, stats_row_text(row.stats));
   });
-  const double elapsed_ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  const double elapsed_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   std::printf(
-      "total: %zu instances (solver %s, %u at a time, %.1f ms elapsed), %d plan, %d null, %d timeout, "
-      "%d error/crash; wall %.1f ms; slowest %s %.1f ms; peak memory max %.1f MB; expected bytes: %d equal, "
+      "total: %zu instances (solver %s, %u at a time, %.3f s elapsed), %d plan, %d no plan, %d timeout, "
+      "%d error/crash; wall %.3f s; slowest %s %.3f s; peak memory max %.1f MiB; expected bytes: %d equal, "
       "%d different, %d without expected file\n",
-      problems.size(), solver_name(options.solver), options.jobs, elapsed_ms, totals.plans, totals.nulls,
-      totals.timeouts, totals.failures, totals.wall_ms, totals.slowest.empty() ? "-" : totals.slowest.c_str(),
-      std::max(totals.slowest_ms, 0.0), totals.peak_mb, totals.equal, totals.different, totals.unknown);
+      problems.size(), solver_name(options.solver), options.jobs, elapsed_seconds, totals.plans, totals.nulls,
+      totals.timeouts, totals.failures, totals.wall_seconds, totals.slowest.empty() ? "-" : totals.slowest.c_str(),
+      std::max(totals.slowest_seconds, 0.0), totals.peak_memory_mib, totals.equal, totals.different, totals.unknown);
   if (csv && !csv_failure) {
     TerminationHold hold;
     csv_failure = finish_output(*csv);

@@ -7,6 +7,7 @@
 // argument the command line would refuse raises ValueError in its words.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "common/figures.h"
+#include "common/stats_row.h"
 #include "pushplan/pushplan.h"
 
 namespace py = pybind11;
@@ -238,17 +241,52 @@ py::object results_value(const std::optional<std::vector<pushplan::RobotPath>>& 
   return results;
 }
 
-py::dict statistics_value(const pushplan::Statistics& figures) {
+py::object maybe(const std::optional<uint64_t>& value) {
+  return value ? py::object(py::int_(*value)) : py::object(py::none());
+}
+
+// The statistics row of pushplan-solve --stats, computed by the same module,
+// under the same keys in the same order (all but the instance and the bench's
+// expected bytes, which describe files), then the library's own counters.
+py::dict statistics_value(const pushplan::Answer& answer, const pushplan::Solver solver, size_t robots,
+                          const std::optional<uint64_t>& lone_path_lengths) {
+  const pushplan::Statistics& figures = answer.statistics;
+  StatsRow row;
+  row.solver = solver == pushplan::Solver::Exact ? "exact" : "fleet";
+  row.robots = robots;
+  if (answer.plan) {
+    row.outcome = "plan";
+    PlanFigures plan;
+    for (const pushplan::RobotPath& path : *answer.plan) add_path(plan, path.size());
+    row.plan = plan;
+  } else {
+    row.outcome = answer.reason == pushplan::NoPlanReason::SolverFault ? "solver fault" : "no plan";
+    row.reason = answer.explanation;
+  }
+  if (lone_path_lengths) row.lower_bound = cost_of_path_lengths(*lone_path_lengths, robots);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto plan_figure = [&](uint64_t PlanFigures::*field) {
+    return row.plan ? std::optional<uint64_t>((*row.plan).*field) : std::nullopt;
+  };
   py::dict statistics;
-  statistics["nodes_examined"] = figures.nodes_examined;
-  statistics["lone_path_lengths"] =
-      figures.lone_path_lengths ? py::object(py::int_(*figures.lone_path_lengths)) : py::object(py::none());
+  statistics["solver"] = row.solver;
+  statistics["robots"] = robots;
+  statistics["outcome"] = row.outcome;
+  statistics["reason"] = row.reason;
+  statistics["wall_seconds"] = figures.seconds;
+  statistics["peak_memory_mib"] = mib_of_kib(static_cast<uint64_t>(usage.ru_maxrss));
+  statistics["nodes"] = figures.nodes_examined;
+  statistics["expansions"] = figures.push_expansions + figures.idle_expansions;
+  statistics["sum_of_costs"] = maybe(plan_figure(&PlanFigures::sum_of_costs));
+  statistics["sum_of_path_lengths"] = maybe(plan_figure(&PlanFigures::sum_of_path_lengths));
+  statistics["makespan"] = maybe(plan_figure(&PlanFigures::makespan));
+  statistics["lower_bound"] = maybe(row.lower_bound);
   statistics["planner_calls"] = figures.planner_calls;
   statistics["layered_answers"] = figures.layered_answers;
   statistics["push_expansions"] = figures.push_expansions;
   statistics["idle_expansions"] = figures.idle_expansions;
   statistics["swept_states"] = figures.swept_states;
-  statistics["seconds"] = figures.seconds;
   return statistics;
 }
 
@@ -266,19 +304,34 @@ py::dict plan(const py::handle& problem, const py::handle& solver, const py::han
   options.seed = seed_of(seed);
   options.memory_limit_mib = memory_limit_of(memory_limit);
   const std::string text = document_text(problem, "the problem");
-  auto outcome = run_stoppable([&](const std::atomic<bool>& stop) -> std::variant<pushplan::Answer, pushplan::Error> {
+  struct Solved {
+    pushplan::Answer answer;
+    size_t robots = 0;
+    std::optional<uint64_t> lone_path_lengths;
+  };
+  auto outcome = run_stoppable([&](const std::atomic<bool>& stop) -> std::variant<Solved, pushplan::Error> {
     auto read = pushplan::read_problem(text);
     if (auto* error = std::get_if<pushplan::Error>(&read)) return *error;
+    const pushplan::Problem& read_back = std::get<pushplan::Problem>(read);
     pushplan::SolveOptions stoppable = options;
     stoppable.stop = &stop;
-    return pushplan::solve(std::get<pushplan::Problem>(read), stoppable);
+    auto solved = pushplan::solve(read_back, stoppable);
+    if (auto* error = std::get_if<pushplan::Error>(&solved)) return *error;
+    Solved done{std::move(std::get<pushplan::Answer>(solved)), read_back.tasks.size(), std::nullopt};
+    // The bound of pushplan-solve's row, for either solver; a stopped plan is
+    // left without it rather than held up for it.
+    if (stop) return done;
+    auto bound = pushplan::lone_lower_bound(read_back);
+    if (auto* value = std::get_if<uint64_t>(&bound)) done.lone_path_lengths = *value;
+    return done;
   });
-  const pushplan::Answer answer = or_raise(std::move(outcome));
+  const Solved solved = or_raise(std::move(outcome));
+  const pushplan::Answer& answer = solved.answer;
   py::dict value;
   value["results"] = results_value(answer.plan);
   value["reason"] = reason_value(answer.reason);
   value["explanation"] = answer.explanation;
-  value["statistics"] = statistics_value(answer.statistics);
+  value["statistics"] = statistics_value(answer, options.solver, solved.robots, solved.lone_path_lengths);
   return value;
 }
 

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "common/memory_exhaustion.h"
+#include "common/stats_row.h"
 #include "common/text.h"
 
 namespace {
@@ -27,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 // bytes follow it.
 struct AnswerHeader {
   SolverCounters counters;
-  uint64_t path_length_bound = 0;
+  uint64_t lower_bound = 0;
   uint64_t reason_size = 0;
   uint64_t printed_size = 0;
   uint8_t failed = 0;
@@ -37,8 +38,8 @@ struct AnswerHeader {
 std::string encode_answer(const SolverAnswer& answer) {
   AnswerHeader header;
   header.counters = answer.counters;
-  header.path_length_bound = answer.path_length_bound.value_or(0);
-  header.has_bound = answer.path_length_bound ? 1 : 0;
+  header.lower_bound = answer.lower_bound.value_or(0);
+  header.has_bound = answer.lower_bound ? 1 : 0;
   header.failed = answer.failed ? 1 : 0;
   header.reason_size = answer.null_reason.size();
   header.printed_size = answer.printed.size();
@@ -53,7 +54,7 @@ std::optional<SolverAnswer> decode_answer(const std::string& bytes) {
   if (bytes.size() - sizeof header != header.reason_size + header.printed_size) return std::nullopt;
   SolverAnswer answer;
   answer.counters = header.counters;
-  if (header.has_bound != 0) answer.path_length_bound = header.path_length_bound;
+  if (header.has_bound != 0) answer.lower_bound = header.lower_bound;
   answer.failed = header.failed != 0;
   answer.null_reason = bytes.substr(sizeof header, header.reason_size);
   answer.printed = bytes.substr(sizeof header + header.reason_size);
@@ -89,9 +90,7 @@ struct Running {
   Clock::time_point deadline;
 };
 
-double milliseconds_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::string end_reason(int status) {
   if (WIFSIGNALED(status))
@@ -108,14 +107,14 @@ enum class Stop { Ended, TimeLimit, ReadFailed };
 // turns what it sent into its outcome.
 ChildOutcome collect(Running& child, Stop stop, double timeout_seconds) {
   ChildOutcome outcome;
-  outcome.wall_ms = milliseconds_since(child.started);
+  outcome.wall_seconds = seconds_since(child.started);
   if (stop != Stop::Ended) ::kill(child.pid, SIGKILL);
   int status = 0;
   rusage usage{};
   while (::wait4(child.pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   ::close(child.fd);
-  outcome.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  outcome.peak_memory_mib = mib_of_kib(static_cast<uint64_t>(usage.ru_maxrss));
   if (stop == Stop::TimeLimit) {
     outcome.end = ChildEnd::TimedOut;
     char limit[32];

@@ -22,10 +22,10 @@ enum class ChildEnd {
 
 struct ChildOutcome {
   ChildEnd end = ChildEnd::Answered;
-  SolverAnswer answer;  // for Answered
-  std::string reason;   // for the others: "killed by signal 11 (Segmentation fault)" and the like
-  double wall_ms = 0;   // from the start of the child to its answer or its stop
-  double peak_mb = 0;   // the child's peak resident memory
+  SolverAnswer answer;         // for Answered
+  std::string reason;          // for the others: "killed by signal 11 (Segmentation fault)" and the like
+  double wall_seconds = 0;     // from the start of the child to its answer or its stop
+  double peak_memory_mib = 0;  // the child's peak resident memory
 };
 
 struct ChildRunSettings {

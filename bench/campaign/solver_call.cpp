@@ -1,5 +1,6 @@
 #include "campaign/solver_call.h"
 
+#include "common/figures.h"
 #include "main/run.h"
 #include "solve/solve_options.h"
 #include "solve/solve_run.h"
@@ -19,9 +20,9 @@ SolverAnswer solve_with_fleet(std::string_view problem) {
     return answer;
   }
   answer.printed = result.document + "\n";
-  answer.counters = {result.figures.nodes, result.figures.expansions, 0, 0};
-  answer.path_length_bound = result.figures.lower_bound;
-  answer.null_reason = result.figures.reason;
+  answer.counters = {result.row.nodes.value_or(0), result.row.expansions.value_or(0), 0, 0};
+  answer.lower_bound = result.row.lower_bound;
+  answer.null_reason = result.row.reason;
   return answer;
 }
 
@@ -41,8 +42,9 @@ SolverAnswer solve_problem(Solver solver, std::string_view problem) {
   answer.printed = answer_document(plan_problem(planning, &stats)) + "\n";
   answer.counters = {stats.nodes_examined, stats.planner.push_expansions, stats.planner.idle_expansions,
                      stats.planner.swept_states};
-  if (planning.tasks.empty()) answer.path_length_bound = 0;
-  else answer.path_length_bound = stats.lone_path_lengths;
+  if (planning.tasks.empty()) answer.lower_bound = 0;
+  else if (stats.lone_path_lengths)
+    answer.lower_bound = cost_of_path_lengths(*stats.lone_path_lengths, planning.tasks.size());
   // The search says why it ended; a search that spends its last node on an
   // empty open list has not spent its budget.
   switch (stats.end) {

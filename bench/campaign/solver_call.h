@@ -22,9 +22,8 @@ struct SolverAnswer {
   bool failed = false;  // a fatal error: `printed` is its diagnostic line
   std::string printed;  // the bytes the planner prints: the document and its line feed, or the diagnostic
   SolverCounters counters;
-  // A lower bound of the sum of path lengths (step 0 counted), when the solver knows one.
-  std::optional<uint64_t> path_length_bound;
-  std::string null_reason;  // why there is no plan, for a {"results":null} answer
+  std::optional<uint64_t> lower_bound;  // of the sum of costs, when the solver knows one
+  std::string null_reason;              // why there is no plan, for a {"results":null} answer
 };
 
 SolverAnswer solve_problem(Solver solver, std::string_view problem);

@@ -30,6 +30,11 @@ TWO_ROBOTS = {"grid": [[".", ".", "."], [".", ".", "."]],
               "tasks": [{"robot": [0, 0], "package": [0, 1], "goal": [0, 2]}, {"robot": [1, 0], "goal": [1, 0]}]}
 
 
+# The statistics row of pushplan-solve --stats without its instance and expected columns.
+ROW_COLUMNS = ["solver", "robots", "outcome", "reason", "wall_seconds", "peak_memory_mib", "nodes", "expansions",
+               "sum_of_costs", "sum_of_path_lengths", "makespan", "lower_bound"]
+
+
 def run_pushplan(text):
     return subprocess.run([str(PUSHPLAN)], input=text.encode(), capture_output=True, check=False)
 
@@ -45,12 +50,22 @@ def test_plans_are_the_executables_bytes_and_pass_the_checker(path):
     assert compact(answer) + "\n" == run_pushplan(text).stdout.decode()
     assert pushplan.plan(text)["results"] == answer["results"]
     verdict = pushplan.check(text, answer)
+    statistics = answer["statistics"]
+    assert list(statistics)[:len(ROW_COLUMNS)] == ROW_COLUMNS
     if answer["results"] is None:
         assert verdict["verdict"] == "no plan"
         assert answer["reason"] in ("budget spent", "proven impossible")
+        assert statistics["outcome"] == "no plan" and statistics["sum_of_costs"] is None
     else:
         assert verdict["verdict"] == "valid", verdict["line"]
         assert answer["reason"] is None
+        # The row's figures are the checker's, and the bound is in their unit.
+        summary = verdict["summary"]
+        assert statistics["outcome"] == "plan"
+        assert statistics["sum_of_costs"] == summary["sum_of_costs"]
+        assert statistics["sum_of_path_lengths"] == summary["sum_of_costs"] + summary["robots"]
+        assert statistics["makespan"] == summary["makespan"]
+        assert statistics["lower_bound"] <= statistics["sum_of_costs"]
     assert answer["explanation"]
 
 
@@ -236,7 +251,7 @@ def test_a_long_plan_stops_at_the_time_limit():
     answer = pushplan.plan(problem, time_limit=0.01, budget=10**9)
     assert answer["results"] is None
     assert answer["reason"] == "time limit"
-    assert answer["statistics"]["seconds"] < 5
+    assert answer["statistics"]["wall_seconds"] < 5
 
 
 LONG_PLAN = SHARED / "bench/suites/medium/room-32-32-4_r15_p100_s414.json"

@@ -17,12 +17,13 @@
 #include <vector>
 
 #include "common/memory_exhaustion.h"
+#include "common/stats_row.h"
 #include "common/termination.h"
 #include "common/tool_files.h"
 #include "main/run.h"
 #include "solve/solve_options.h"
 #include "solve/solve_run.h"
-#include "solve/stats_row.h"
+#include "solve/stats_file.h"
 
 namespace {
 
@@ -51,16 +52,13 @@ bool write_stream(std::FILE* file, const std::string& bytes) {
 
 void say(const std::string& line) { (void)write_stream(stderr, line); }
 
-uint64_t peak_memory_kib() {
+// The row's instance and peak memory belong to the process, not to the solve.
+std::string finished_row(const SolveOptions& options, StatsRow row) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return static_cast<uint64_t>(usage.ru_maxrss);
-}
-
-std::string instance_name(const std::optional<std::string>& path) {
-  if (!path) return "-";
-  const size_t slash = path->rfind('/');
-  return slash == std::string::npos ? *path : path->substr(slash + 1);
+  row.instance = instance_name(options.input_path.value_or("-"));
+  row.peak_memory_mib = mib_of_kib(static_cast<uint64_t>(usage.ru_maxrss));
+  return stats_row_text(row);
 }
 
 std::optional<std::string> read_input(const SolveOptions& options) {
@@ -105,8 +103,7 @@ int solve_and_write(const SolveOptions& options, OutputFile& answer, const Stats
   say(result.diagnostic);
   if (stats) {
     doing = "writing the statistics";
-    const std::string row = stats_row(instance_name(options.input_path), result.figures, peak_memory_kib());
-    if (auto failure = append_stats(*stats, row)) {
+    if (auto failure = append_stats(*stats, finished_row(options, std::move(result.row)))) {
       say("pushplan-solve: cannot write statistics to " + *failure + "\n");
       if (status == EXIT_PLAN || status == EXIT_NO_PLAN) status = EXIT_OUTPUT_FAILURE;
     }
@@ -118,13 +115,13 @@ int solve_and_write(const SolveOptions& options, OutputFile& answer, const Stats
 // held, given back by now, leaves enough for it.
 void append_exhausted_row(const SolveOptions& options, const StatsFile& stats, const char* doing, double seconds) {
   try {
-    SolveFigures figures;
-    figures.solver = options.solver == SolverKind::Exact ? "exact" : "fleet";
-    figures.outcome = "out of memory";
-    figures.reason = doing;
-    figures.wall_seconds = seconds;
+    StatsRow row;
+    row.solver = options.solver == SolverKind::Exact ? "exact" : "fleet";
+    row.outcome = "out of memory";
+    row.reason = doing;
+    row.wall_seconds = seconds;
     TerminationHold hold;
-    (void)append_stats(stats, stats_row(instance_name(options.input_path), figures, peak_memory_kib()));
+    (void)append_stats(stats, finished_row(options, std::move(row)));
   } catch (const std::bad_alloc&) {
   }
 }

@@ -1,23 +1,19 @@
 #include "solve/solve_run.h"
 
-#include <algorithm>
 #include <chrono>
 #include <variant>
 
+#include "common/figures.h"
 #include "pushplan/pushplan.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void measure_plan(const std::vector<pushplan::RobotPath>& paths, SolveFigures& figures) {
-  uint64_t sum = 0, longest = 0;
-  for (const pushplan::RobotPath& path : paths) {
-    sum += path.size();
-    longest = std::max<uint64_t>(longest, path.size());
-  }
-  figures.sum_of_costs = sum;
-  figures.makespan = longest == 0 ? 0 : longest - 1;
+PlanFigures measure_plan(const std::vector<pushplan::RobotPath>& paths) {
+  PlanFigures figures;
+  for (const pushplan::RobotPath& path : paths) add_path(figures, path.size());
+  return figures;
 }
 
 // The library's options for the command line's: the fleet solver always has
@@ -47,11 +43,12 @@ std::string progress_line(double seconds, const pushplan::Progress& now) {
     // The exact search has every robot planned in every set it examines; what
     // it learns is how cheap a plan can still be.
     line += std::to_string(now.attempts) + " constraint sets examined, " + std::to_string(now.robots) +
-            " robots, no plan cheaper than a sum of costs of " + std::to_string(*now.lowest_path_lengths);
+            " robots, no plan cheaper than a sum of costs of " +
+            std::to_string(cost_of_path_lengths(*now.lowest_path_lengths, now.robots));
   } else {
     line += "attempt " + std::to_string(now.attempts) + ", " + std::to_string(now.planned) + " of " +
             std::to_string(now.robots) + " robots planned, best sum of costs " +
-            (now.best_path_lengths ? std::to_string(*now.best_path_lengths) : "none");
+            (now.best_path_lengths ? std::to_string(cost_of_path_lengths(*now.best_path_lengths, now.robots)) : "none");
   }
   return line + "\n";
 }
@@ -60,19 +57,19 @@ SolveResult solve_document(std::string_view input_bytes, const SolveOptions& opt
                            const std::function<void(const std::string&)>& progress) {
   const Clock::time_point start = Clock::now();
   SolveResult result;
-  result.figures.solver = options.solver == SolverKind::Exact ? "exact" : "fleet";
+  result.row.solver = options.solver == SolverKind::Exact ? "exact" : "fleet";
   auto bad_input = [&](const std::string& description) {
     result.exit_status = EXIT_BAD_INPUT;
     result.diagnostic = "pushplan-solve: " + description + "\n";
-    result.figures.outcome = "bad input";
-    result.figures.reason = description;
-    result.figures.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.row.outcome = "bad input";
+    result.row.reason = description;
+    result.row.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return result;
   };
   auto read = pushplan::read_problem(input_bytes);
   if (auto* failure = std::get_if<pushplan::Error>(&read)) return bad_input(failure->description);
   const pushplan::Problem& problem = std::get<pushplan::Problem>(read);
-  result.figures.robots = problem.tasks.size();
+  result.row.robots = problem.tasks.size();
 
   pushplan::SolveOptions chosen = library_options(options);
   if (progress) {
@@ -83,28 +80,29 @@ SolveResult solve_document(std::string_view input_bytes, const SolveOptions& opt
   auto solved = pushplan::solve(problem, chosen);
   if (auto* failure = std::get_if<pushplan::Error>(&solved)) return bad_input(failure->description);
   const pushplan::Answer& answer = std::get<pushplan::Answer>(solved);
-  result.figures.nodes = answer.statistics.nodes_examined;
-  result.figures.expansions = answer.statistics.push_expansions + answer.statistics.idle_expansions;
+  result.row.nodes = answer.statistics.nodes_examined;
+  result.row.expansions = answer.statistics.push_expansions + answer.statistics.idle_expansions;
   if (answer.plan) {
-    measure_plan(*answer.plan, result.figures);
-    result.figures.outcome = "plan";
+    result.row.plan = measure_plan(*answer.plan);
+    result.row.outcome = "plan";
   } else if (answer.reason == pushplan::NoPlanReason::SolverFault) {
     result.exit_status = EXIT_SOLVER_FAULT;
-    result.figures.outcome = "solver fault";
-    result.figures.reason = answer.explanation;
-    result.diagnostic = "pushplan-solve: internal fault, please report it with the problem: " + answer.explanation +
-                        "\n";
+    result.row.outcome = "solver fault";
+    result.row.reason = answer.explanation;
+    result.diagnostic =
+        "pushplan-solve: internal fault, please report it with the problem: " + answer.explanation + "\n";
   } else {
     result.exit_status = answer.reason == pushplan::NoPlanReason::MemoryLimit ? EXIT_MEMORY_LIMIT : EXIT_NO_PLAN;
-    result.figures.outcome = "no plan";
-    result.figures.reason = answer.explanation;
+    result.row.outcome = "no plan";
+    result.row.reason = answer.explanation;
     result.diagnostic = "pushplan-solve: no plan: " + answer.explanation + "\n";
   }
   result.document = pushplan::write_answer(answer);
-  result.figures.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  result.row.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (want_lower_bound) {
     auto bound = pushplan::lone_lower_bound(problem);
-    if (auto* value = std::get_if<uint64_t>(&bound)) result.figures.lower_bound = *value;
+    if (auto* value = std::get_if<uint64_t>(&bound))
+      result.row.lower_bound = cost_of_path_lengths(*value, problem.tasks.size());
   }
   return result;
 }

@@ -1,7 +1,7 @@
 // One pushplan-solve run without the streams: the problem's bytes in, the
-// answer document, the exit status, the no-plan line and the figures of the
-// statistics row out. The exact solver with its defaults gives pushplan's
-// document byte for byte.
+// answer document, the exit status, the no-plan line and the statistics row
+// out (all but its instance and peak memory, which belong to the process). The exact solver with its defaults gives
+// pushplan's document byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/stats_row.h"
 #include "pushplan/solve.h"
 #include "solve/solve_options.h"
 
@@ -21,29 +22,19 @@ inline constexpr int EXIT_MEMORY_LIMIT = 4;
 // A solver's plan that failed the plan check: a fault of this program, never an answer.
 inline constexpr int EXIT_SOLVER_FAULT = 70;
 
-struct SolveFigures {
-  std::string solver;
-  uint64_t robots = 0;
-  std::string outcome;  // plan, no plan, bad input
-  std::string reason;   // empty for a plan
-  double wall_seconds = 0;
-  uint64_t nodes = 0;                    // exact: examined nodes; fleet: orders tried
-  uint64_t expansions = 0;               // low-level states expanded
-  std::optional<uint64_t> sum_of_costs;  // sum of path lengths, for a plan
-  std::optional<uint64_t> makespan;
-  std::optional<uint64_t> lower_bound;  // when asked for
-};
-
 struct SolveResult {
   int exit_status = EXIT_PLAN;
   std::string document;    // the answer document without its line feed; empty for bad input
   std::string diagnostic;  // the line for standard error, with its line feed, or empty
-  SolveFigures figures;
+  StatsRow row;
 };
 
-// The progress line for a search `seconds` into its run, with its line feed.
+// The progress line for a search `seconds` into its run, with its line feed;
+// its sums are sums of costs, as in the statistics row.
 std::string progress_line(double seconds, const pushplan::Progress& now);
 
 // `progress` receives a progress line now and then for long runs, when set.
+// The lower bound is worked out only when asked for, as it plans every robot
+// alone once more.
 SolveResult solve_document(std::string_view input_bytes, const SolveOptions& options, bool want_lower_bound,
                            const std::function<void(const std::string&)>& progress);

@@ -14,8 +14,8 @@ namespace {
 
 const std::string BENCH = std::string(PUSHPLAN_TOOLS_DIR) + "/pushplan_bench";
 const std::string CSV_HEADER =
-    "instance,robots,solver,outcome,reason,wall_ms,peak_mb,nodes,expansions,sum_of_costs,makespan,lower_bound,"
-    "expected\n";
+    "instance,solver,robots,outcome,reason,wall_seconds,peak_memory_mib,nodes,expansions,sum_of_costs,"
+    "sum_of_path_lengths,makespan,lower_bound,expected\n";
 const std::string EARLIER = "the earlier rows\n";
 const std::string CORRIDOR = R"({"grid":[[".",".",".","."]],"tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,3]}]})";
 
@@ -44,8 +44,8 @@ TEST_F(BenchFiles, AKilledCampaignLeavesTheEarlierCsvOrTheWholeNewOne) {
     ::kill(bench.pid, signal_number);
     const ProcessResult result = finish_child(bench);
     const std::string left = read_file(csv());
-    const bool whole = left.starts_with(CSV_HEADER + "problem,1,exact,plan,") &&
-                       std::count(left.begin(), left.end(), '\n') == 2 && left.ends_with(",none\n");
+    const bool whole = left.starts_with(CSV_HEADER + "problem,exact,1,plan,") &&
+                       std::count(left.begin(), left.end(), '\n') == 2 && left.ends_with(",\n");
     EXPECT_TRUE(left == EARLIER || whole) << left;
     EXPECT_TRUE(result.signal == signal_number || result.exit_status == 0) << result.err;
     EXPECT_EQ(outputs(), std::vector<std::string>{"rows.csv"});
@@ -84,7 +84,7 @@ TEST_F(BenchFiles, AChildRunningOutOfMemoryIsACrashRow) {
   EXPECT_EQ(result.exit_status, 1) << result.signal << result.err;
   EXPECT_EQ(result.err, "");
   const std::string rows = read_file(csv());
-  EXPECT_TRUE(rows.starts_with(CSV_HEADER + "problem,1,exact,crash,ran out of memory,")) << rows;
+  EXPECT_TRUE(rows.starts_with(CSV_HEADER + "problem,exact,1,crash,ran out of memory,")) << rows;
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2) << rows;
   EXPECT_EQ(outputs(), std::vector<std::string>{"rows.csv"});
 }

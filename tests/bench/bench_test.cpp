@@ -16,8 +16,8 @@ const std::string USAGE =
     "usage: pushplan_bench SUITE_DIR [--expected DIR] [--timeout SECONDS] [--filter TEXT] [--csv FILE] [--jobs N] "
     "[--solver exact]\n";
 const std::string CSV_HEADER =
-    "instance,robots,solver,outcome,reason,wall_ms,peak_mb,nodes,expansions,sum_of_costs,makespan,lower_bound,"
-    "expected";
+    "instance,solver,robots,outcome,reason,wall_seconds,peak_memory_mib,nodes,expansions,sum_of_costs,"
+    "sum_of_path_lengths,makespan,lower_bound,expected";
 
 ProcessResult run_bench(const std::vector<std::string>& arguments) {
   ProcessOptions options;
@@ -71,8 +71,8 @@ std::vector<std::string> fields_of(const std::string& line) {
 
 enum Column {
   INSTANCE,
-  ROBOTS,
   SOLVER,
+  ROBOTS,
   OUTCOME,
   REASON,
   WALL,
@@ -80,12 +80,14 @@ enum Column {
   NODES,
   EXPANSIONS,
   SOC,
+  PATH_LENGTHS,
   MAKESPAN,
   BOUND,
-  EXPECTED
+  EXPECTED,
+  COLUMNS
 };
 
-// The csv rows after the header, each split into its 13 fields.
+// The csv rows after the header, each split into its fields.
 std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
   const std::vector<std::string> lines = lines_of(text);
   EXPECT_FALSE(lines.empty());
@@ -94,8 +96,8 @@ std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
   std::vector<std::vector<std::string>> rows;
   for (size_t k = 1; k < lines.size(); ++k) {
     rows.push_back(fields_of(lines[k]));
-    EXPECT_EQ(rows.back().size(), 13u) << lines[k];
-    rows.back().resize(13);
+    EXPECT_EQ(rows.back().size(), size_t{COLUMNS}) << lines[k];
+    rows.back().resize(COLUMNS);
   }
   return rows;
 }
@@ -208,13 +210,13 @@ TEST_F(Bench, StopsAChildAtASubSecondLimitAndKeepsTheInstanceOrder) {
   EXPECT_EQ(rows[0][ROBOTS], "1");
   EXPECT_EQ(rows[0][OUTCOME], "timeout");
   EXPECT_EQ(rows[0][REASON], "stopped at the time limit of 0.25 s");
-  EXPECT_GE(std::stod(rows[0][WALL]), 250.0);  // never stopped before its limit
-  for (const Column unknown : {NODES, EXPANSIONS, SOC, MAKESPAN, BOUND}) EXPECT_EQ(rows[0][unknown], "");
-  EXPECT_EQ(rows[0][EXPECTED], "none");
+  EXPECT_GE(std::stod(rows[0][WALL]), 0.25);  // never stopped before its limit
+  for (const Column unknown : {NODES, EXPANSIONS, SOC, PATH_LENGTHS, MAKESPAN, BOUND}) EXPECT_EQ(rows[0][unknown], "");
+  EXPECT_EQ(rows[0][EXPECTED], "");
   EXPECT_EQ(rows[1][INSTANCE], "b-corridor");
   EXPECT_EQ(rows[1][OUTCOME], "plan");
   EXPECT_EQ(rows[1][EXPECTED], "equal");
-  EXPECT_NE(result.out.find("1 plan, 0 null, 1 timeout, 0 error/crash"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("1 plan, 0 no plan, 1 timeout, 0 error/crash"), std::string::npos) << result.out;
 }
 
 TEST_F(Bench, WritesOneCsvRowPerInstance) {
@@ -241,9 +243,9 @@ TEST_F(Bench, WritesOneCsvRowPerInstance) {
   const Expectation expectations[] = {
       {"corridor", "1", "plan", "", "equal"},
       {"crossing", "2", "plan", "", "different"},
-      {"no-plan", "1", "null", "a robot has no path on its own", "equal"},
-      {"not-a-problem", "", "error", "pushplan: Error(\"missing field `grid`\", line: 1, column: 2)", "none"},
-      {"step-aside", "2", "plan", "", "none"},
+      {"no-plan", "1", "no plan", "a robot has no path on its own", "equal"},
+      {"not-a-problem", "", "bad input", "pushplan: Error(\"missing field `grid`\", line: 1, column: 2)", ""},
+      {"step-aside", "2", "plan", "", ""},
   };
   for (size_t k = 0; k < rows.size(); ++k) {
     const auto& row = rows[k];
@@ -271,7 +273,9 @@ TEST_F(Bench, WritesOneCsvRowPerInstance) {
         checked.out.starts_with(cat("valid: ", e.robots, e.robots == "1" ? " robot" : " robots", ", sum of costs ",
                                     row[SOC], " (steps moved and waited, step 0 not counted)")))
         << checked.out;
-    EXPECT_TRUE(checked.out.ends_with(", makespan " + row[MAKESPAN] + "\n")) << checked.out;
+    EXPECT_TRUE(
+        checked.out.ends_with(cat(", sum of path lengths ", row[PATH_LENGTHS], ", makespan ", row[MAKESPAN], "\n")))
+        << checked.out;
     EXPECT_LE(std::stoull(row[BOUND]), std::stoull(row[SOC])) << e.instance;
     EXPECT_NE(row[NODES], "0") << e.instance;
   }
@@ -284,6 +288,32 @@ TEST_F(Bench, WritesOneCsvRowPerInstance) {
   const auto kept = csv_rows(read_file(path("filtered.csv")));
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0][INSTANCE], "corridor");
+}
+
+// pushplan-solve --stats and the bench write one row: the same header, and
+// for the same solver on the same problem the same instance name and figures.
+TEST_F(Bench, WritesTheRowOfPushplanSolve) {
+  const std::string folder = suite({{"crossing", example("crossing.json")}});
+  for (const char* solver : {"exact", "fleet"}) {
+    const std::string bench_csv = path(cat("bench-", solver, ".csv")), solve_csv = path(cat("solve-", solver, ".csv"));
+    const ProcessResult bench = run_bench({folder, "--solver", solver, "--csv", bench_csv});
+    ASSERT_EQ(bench.exit_status, 0) << bench.err;
+    ProcessOptions options;
+    options.arguments = {"-i", path("suites/s/crossing.json"), "--solver", solver, "--stats", solve_csv, "--quiet"};
+    const ProcessResult solved = run_child(std::string(PUSHPLAN_TOOLS_DIR) + "/pushplan-solve", options);
+    ASSERT_EQ(solved.exit_status, 0) << solved.err;
+    auto from_bench = csv_rows(read_file(bench_csv)), from_solve = csv_rows(read_file(solve_csv));
+    ASSERT_EQ(from_bench.size(), 1u);
+    ASSERT_EQ(from_solve.size(), 1u);
+    EXPECT_EQ(from_solve[0][INSTANCE], "crossing");
+    // The checker's figures of the crossing example's plans.
+    EXPECT_EQ(from_solve[0][SOC], "8") << solver;
+    EXPECT_EQ(from_solve[0][PATH_LENGTHS], "10") << solver;
+    for (const Column same : {INSTANCE, SOLVER, ROBOTS, OUTCOME, REASON, SOC, PATH_LENGTHS, MAKESPAN})
+      EXPECT_EQ(from_bench[0][same], from_solve[0][same]) << solver << " column " << same;
+    EXPECT_FALSE(from_solve[0][WALL].empty()) << solver;
+    EXPECT_GT(std::stod(from_solve[0][PEAK]), 0.0) << solver;
+  }
 }
 
 TEST_F(Bench, ParallelJobsGiveTheSameRowsAsOneAtATime) {

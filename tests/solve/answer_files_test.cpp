@@ -22,8 +22,8 @@ namespace {
 const std::string SOLVE = std::string(PUSHPLAN_TOOLS_DIR) + "/pushplan-solve";
 const std::string EASY = R"({"grid":[[".",".","."]],"tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,2]}]})";
 const std::string HEADER =
-    "instance,solver,robots,outcome,reason,wall_seconds,peak_memory_kib,nodes,expansions,sum_of_costs,makespan,"
-    "lower_bound";
+    "instance,solver,robots,outcome,reason,wall_seconds,peak_memory_mib,nodes,expansions,sum_of_costs,"
+    "sum_of_path_lengths,makespan,lower_bound,expected";
 
 // `rows` robots, each pushing its package along a corridor of its own from
 // one end to the other: no two robots meet, and every path is `length` steps,
@@ -232,7 +232,7 @@ TEST_F(AnswerFiles, RunsStartingTogetherAppendWholeRowsUnderOneHeader) {
     int rows = 0;
     for (; std::getline(lines, line); ++rows) {
       EXPECT_TRUE(line.starts_with("-,exact,1,plan,,")) << line;
-      EXPECT_EQ(std::count(line.begin(), line.end(), ','), 11) << line;
+      EXPECT_EQ(std::count(line.begin(), line.end(), ','), 13) << line;
     }
     EXPECT_EQ(rows, 8) << "round " << round;
   }
@@ -252,7 +252,7 @@ TEST_F(AnswerFiles, ExhaustedMemoryIsOneLineAndExitStatusFour) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(read_file(answer.string()), "the earlier answer\n");
   const std::string rows = read_file(stats.string());
-  EXPECT_TRUE(rows.starts_with(HEADER + "\nzero,exact,0,out of memory,reading the problem,")) << rows;
+  EXPECT_TRUE(rows.starts_with(HEADER + "\nzero,exact,,out of memory,reading the problem,")) << rows;
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2) << rows;
   EXPECT_EQ(outputs(), (std::vector<std::string>{"answer.json", "stats.csv"}));
 }

@@ -1,4 +1,5 @@
-// The progress line of a long run, for each solver's figures.
+// The progress line of a long run, for each solver's figures: the library
+// reports sums of path lengths, the line sums of costs, one step fewer a robot.
 #include <gtest/gtest.h>
 
 #include "solve/solve_run.h"
@@ -20,12 +21,12 @@ TEST(ProgressLine, SaysWhatEachSolverKnows) {
       {"fleet, improving",
        12.0,
        {.attempts = 40, .planned = 500, .robots = 500, .best_path_lengths = 81234},
-       "pushplan-solve: 12 s, attempt 40, 500 of 500 robots planned, best sum of costs 81234\n"},
+       "pushplan-solve: 12 s, attempt 40, 500 of 500 robots planned, best sum of costs 80734\n"},
       {"exact",
        1.2,
        {.attempts = 1876, .planned = 5, .robots = 5, .lowest_path_lengths = 695},
        "pushplan-solve: 1 s, 1876 constraint sets examined, 5 robots, no plan cheaper than a sum of costs of "
-       "695\n"},
+       "690\n"},
   };
   for (const LineCase& c : cases) EXPECT_EQ(progress_line(c.seconds, c.now), c.line) << c.name;
 }

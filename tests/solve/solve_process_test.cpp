@@ -178,13 +178,13 @@ TEST(SolveProcess, SameSeedSameBytesAndTheStatisticsRowIsAppended) {
 
   const std::string rows = read_file(stats.string());
   const std::string header =
-      "instance,solver,robots,outcome,reason,wall_seconds,peak_memory_kib,nodes,expansions,sum_of_costs,makespan,"
-      "lower_bound\n";
+      "instance,solver,robots,outcome,reason,wall_seconds,peak_memory_mib,nodes,expansions,sum_of_costs,"
+      "sum_of_path_lengths,makespan,lower_bound,expected\n";
   ASSERT_TRUE(rows.starts_with(header)) << rows;
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 3) << rows;
   EXPECT_EQ(rows.find(header, 1), std::string::npos) << rows;
   const std::string row = rows.substr(header.size(), rows.find('\n', header.size()) - header.size() + 1);
-  EXPECT_TRUE(row.starts_with(problem.filename().string() + ",fleet,50,plan,,")) << row;
+  EXPECT_TRUE(row.starts_with(problem.stem().string() + ",fleet,50,plan,,")) << row;
 }
 
 // The checker's summary of a plan document, or a failure naming what is wrong with it.

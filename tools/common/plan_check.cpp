@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/collisions.h"
+#include "common/figures.h"
 #include "common/motion_rules.h"
 #include "common/text.h"
 
@@ -75,18 +76,14 @@ std::variant<PlanSummary, std::string> check_plan(const Problem& problem, const 
   const auto& plans = std::get<std::vector<RobotPlan>>(matched);
   if (auto why = find_violation(problem, plans)) return why->sentence;
 
-  PlanSummary summary;
-  summary.robots = plans.size();
-  for (const RobotPlan& plan : plans) {
-    summary.sum_of_costs += plan.size() - 1;
-    summary.makespan = std::max<uint64_t>(summary.makespan, plan.size() - 1);
-  }
-  return summary;
+  PlanFigures figures;
+  for (const RobotPlan& plan : plans) add_path(figures, plan.size());
+  return PlanSummary{figures.robots, figures.sum_of_costs, figures.makespan, figures.sum_of_path_lengths};
 }
 
 std::string render_summary(const PlanSummary& summary) {
   return cat(std::to_string(summary.robots), summary.robots == 1 ? " robot" : " robots", ", sum of costs ",
              std::to_string(summary.sum_of_costs),
              " (steps moved and waited, step 0 not counted), sum of path lengths ",
-             std::to_string(summary.sum_of_costs + summary.robots), ", makespan ", std::to_string(summary.makespan));
+             std::to_string(summary.sum_of_path_lengths), ", makespan ", std::to_string(summary.makespan));
 }

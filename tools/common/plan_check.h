@@ -21,10 +21,12 @@ struct PlanStep {
 
 using RobotPlan = std::vector<PlanStep>;  // element t is time step t
 
+// The figures of common/figures.h.
 struct PlanSummary {
   uint64_t robots = 0;
-  uint64_t sum_of_costs = 0;  // the steps moved and waited: a path's length - 1, summed
-  uint64_t makespan = 0;      // the last time step of the longest path
+  uint64_t sum_of_costs = 0;
+  uint64_t makespan = 0;
+  uint64_t sum_of_path_lengths = 0;
 };
 
 // One entry per task, keyed "0" to "N-1", none empty; element i is robot i's plan.

@@ -1,20 +1,13 @@
-// The statistics file of pushplan-solve: one CSV row per run, appended, with
-// the header written when the file is new or empty. Fields that hold commas
-// or quotes are quoted. Runs that share one file, even starting at once, each
-// add their row whole, and the header is written once: a row is a single
-// write at the file's end under an exclusive lock, taken back if it fails
-// part way.
+// The statistics file of pushplan-solve: one row of common/stats_row.h per
+// run, appended, with the header written when the file is new or empty. Runs
+// that share one file, even starting at once, each add their row whole, and
+// the header is written once: a row is a single write at the file's end under
+// an exclusive lock, taken back if it fails part way.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <variant>
-
-#include "solve/solve_run.h"
-
-std::string stats_header();
-
-std::string stats_row(const std::string& instance, const SolveFigures& figures, uint64_t peak_memory_kib);
 
 struct StatsFile {
   std::string path;

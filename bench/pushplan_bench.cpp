@@ -5,11 +5,11 @@
 // with pair distances without expanding states), sum of costs, makespan, the
 // lower bound where the solver knows one, and whether the output bytes equal
 // the expected file when one exists. Totals at the end; `--csv` writes the
-// rows to a file as well, which replaces the file once the last row is in (a
-// run that stops early leaves the earlier file). Exit status: 0, or 1 when an
-// output differs from its expected bytes or a child ends in an error or a
-// crash, 2 for `--help` and any argument, folder or csv file that cannot be
-// used, 4 when the bench itself runs out of memory.
+// statistics rows of common/stats_row.h to a file as well, which replaces the
+// file once the last row is in (a run that stops early leaves the earlier
+// file). Exit status: 0, or 1 when an output differs from its expected bytes
+// or a child ends in an error or a crash, 2 for any argument, folder or csv
+// file that cannot be used, 4 when the bench itself runs out of memory.
 //
 // Without --expected, SUITE_DIR's ".../suites/NAME" gives ".../expected/NAME".
 #include <algorithm>
@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int REFUSED = 2;
+constexpr int REFUSED = EXIT_BAD_ARGUMENTS;
 
 struct Totals {
   int plans = 0, nulls = 0, timeouts = 0, failures = 0;
@@ -96,11 +96,8 @@ int refuse(const std::string& reason) {
 
 int bench(int argc, char** argv, const char*& doing) {
   auto parsed = parse_bench_arguments(std::vector<std::string>(argv + 1, argv + argc));
-  if (std::holds_alternative<HelpWanted>(parsed)) {
-    std::printf("%s\n", BENCH_USAGE);
-    return REFUSED;
-  }
-  if (auto* why = std::get_if<std::string>(&parsed)) return refuse(cat(*why, "; see pushplan_bench --help"));
+  if (std::holds_alternative<HelpWanted>(parsed)) return print_help(BENCH_HELP) ? 0 : REFUSED;
+  if (auto* why = std::get_if<std::string>(&parsed)) return refuse_arguments("pushplan_bench", *why);
   BenchOptions options = std::get<BenchOptions>(parsed);
   if (auto why = folder_problem(options.suite, "suite folder")) return refuse(*why);
   if (!options.expected.empty()) {

@@ -1,9 +1,5 @@
 #include "campaign/bench_options.h"
 
-#include <cstdlib>
-#include <optional>
-
-#include "common/digits.h"
 #include "common/text.h"
 
 namespace {
@@ -11,70 +7,41 @@ namespace {
 constexpr double LONGEST_TIMEOUT = 1e6;
 constexpr uint32_t MOST_JOBS = 256;
 
-// Plain decimal text ("60", "0.2", ".5"): no sign, no exponent, no words, so
-// that "abc", "-1" and "inf" are refused rather than read as something else.
-std::optional<double> seconds(const std::string& text) {
-  bool digit = false, point = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') digit = true;
-    else if (c == '.' && !point) point = true;
-    else return std::nullopt;
-  }
-  if (!digit || text.size() > 20) return std::nullopt;
-  const double value = std::strtod(text.c_str(), nullptr);
-  if (value <= 0 || value > LONGEST_TIMEOUT) return std::nullopt;
-  return value;
-}
-
-std::optional<uint32_t> job_count(const std::string& text) {
-  const auto value = digits_value(text, 3);
-  if (!value || *value == 0 || *value > MOST_JOBS) return std::nullopt;
-  return static_cast<uint32_t>(*value);
-}
+constexpr OptionSpec OPTIONS[] = {{"--expected", true}, {"--timeout", true}, {"--filter", true},
+                                  {"--csv", true},      {"--jobs", true},    {"--solver", true}};
 
 }  // namespace
 
 std::variant<BenchOptions, HelpWanted, std::string> parse_bench_arguments(const std::vector<std::string>& args) {
+  auto parsed = parse_command_line(args, OPTIONS);
+  if (auto* why = std::get_if<std::string>(&parsed)) return *why;
+  const CommandLine& line = std::get<CommandLine>(parsed);
+  if (line.help) return HelpWanted{};
   BenchOptions options;
-  std::vector<std::string> seen;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") return HelpWanted{};
-    const bool takes_value = arg == "--expected" || arg == "--timeout" || arg == "--filter" || arg == "--csv" ||
-                             arg == "--jobs" || arg == "--solver";
-    if (!takes_value) {
-      if (arg.size() > 1 && arg[0] == '-') return cat("unknown option ", arg);
-      if (!options.suite.empty()) return cat("expected one suite folder, found a second: ", arg);
-      options.suite = arg;
-      continue;
-    }
-    if (i + 1 == args.size()) return cat(arg, " needs a value");
-    for (const std::string& earlier : seen)
-      if (earlier == arg) return cat(arg, " is given twice");
-    seen.push_back(arg);
-    const std::string& value = args[++i];
-    if (value.empty() && arg != "--filter") return cat(arg, " needs a value");
-    if (arg == "--expected") {
+  if (line.operands.size() > 1) return cat("expected one suite folder, found a second: ", quoted(line.operands[1]));
+  if (line.operands.empty()) return std::string("expected a suite folder");
+  options.suite = line.operands[0];
+  for (const auto& [name, value] : line.options) {
+    if (value.empty() && name != "--filter") return cat(name, " needs a value, not an empty one");
+    if (name == "--expected") {
       options.expected = value;
-    } else if (arg == "--timeout") {
-      const auto limit = seconds(value);
-      if (!limit) return cat("--timeout needs a number of seconds above 0 and at most 1000000, not \"", value, "\"");
-      options.timeout_seconds = *limit;
-    } else if (arg == "--filter") {
+    } else if (name == "--timeout") {
+      auto limit = seconds_value(name, value, LONGEST_TIMEOUT);
+      if (auto* why = std::get_if<std::string>(&limit)) return *why;
+      options.timeout_seconds = std::get<double>(limit);
+    } else if (name == "--filter") {
       options.filter = value;
-    } else if (arg == "--csv") {
+    } else if (name == "--csv") {
       options.csv = value;
-    } else if (arg == "--jobs") {
-      const auto jobs = job_count(value);
-      if (!jobs)
-        return cat("--jobs needs a whole number from 1 to ", std::to_string(MOST_JOBS), ", not \"", value, "\"");
-      options.jobs = *jobs;
+    } else if (name == "--jobs") {
+      auto jobs = whole_number(name, value, 1, MOST_JOBS);
+      if (auto* why = std::get_if<std::string>(&jobs)) return *why;
+      options.jobs = static_cast<uint32_t>(std::get<uint64_t>(jobs));
     } else {
       const auto solver = solver_named(value);
-      if (!solver) return cat("unknown solver \"", value, "\" (known: ", KNOWN_SOLVERS, ")");
+      if (!solver) return cat("unknown solver ", quoted(value), ": use exact or fleet");
       options.solver = *solver;
     }
   }
-  if (options.suite.empty()) return std::string("expected a suite folder");
   return options;
 }

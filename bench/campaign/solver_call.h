@@ -30,6 +30,3 @@ SolverAnswer solve_problem(Solver solver, std::string_view problem);
 
 std::optional<Solver> solver_named(std::string_view name);
 const char* solver_name(Solver solver);
-
-// "exact", the names solver_named accepts, for messages.
-inline constexpr const char* KNOWN_SOLVERS = "exact, fleet";

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/memory_exhaustion.h"
 #include "common/stats_row.h"
 #include "common/termination.h"
@@ -172,12 +173,9 @@ int main(int argc, char** argv) {
   try {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     auto parsed = parse_options(arguments);
-    if (auto* error = std::get_if<OptionsError>(&parsed)) {
-      say("pushplan-solve: " + error->message + "\n");
-      return EXIT_BAD_ARGUMENTS;
-    }
+    if (auto* error = std::get_if<OptionsError>(&parsed)) return refuse_arguments(PROGRAM, error->message);
     const SolveOptions& options = std::get<SolveOptions>(parsed);
-    if (options.help) return write_stream(stdout, usage_text()) ? EXIT_PLAN : EXIT_OUTPUT_FAILURE;
+    if (options.help) return print_help(usage_text()) ? EXIT_PLAN : EXIT_OUTPUT_FAILURE;
     return run(options, doing);
   } catch (const std::bad_alloc&) {
     return exhausted_memory(PROGRAM, doing);

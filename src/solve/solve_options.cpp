@@ -2,102 +2,77 @@
 
 #include <unistd.h>
 
-#include <charconv>
-#include <cmath>
+#include "common/command_line.h"
 
 namespace {
 
-std::optional<uint64_t> whole_number(const std::string& text) {
-  uint64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
-  return value;
-}
+constexpr OptionSpec OPTIONS[] = {
+    {"-i", true},         {"-o", true},       {"--solver", true},       {"--time-limit", true},
+    {"--budget", true},   {"--seed", true},   {"--memory-limit", true}, {"--stats", true},
+    {"--improve", false}, {"--quiet", false},
+};
 
-std::optional<double> seconds(const std::string& text) {
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(value) || value <= 0) return std::nullopt;
-  return value;
-}
-
-OptionsError complaint(const std::string& what) { return {what + " (see --help)"}; }
+// The exact solver counts its examined sets in 32 bits.
+constexpr uint64_t EXACT_BUDGET_MOST = UINT32_MAX;
 
 }  // namespace
 
 std::variant<SolveOptions, OptionsError> parse_options(const std::vector<std::string>& arguments) {
+  auto parsed = parse_command_line(arguments, OPTIONS);
+  if (auto* why = std::get_if<std::string>(&parsed)) return OptionsError{*why};
+  const CommandLine& line = std::get<CommandLine>(parsed);
   SolveOptions options;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    std::string name = arguments[i];
-    std::optional<std::string> value;
-    if (const size_t equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
-      value = name.substr(equals + 1);
-      name.resize(equals);
-    }
-    const auto flag = [&]() -> std::optional<OptionsError> {
-      if (value) return complaint("option " + name + " takes no value");
-      return std::nullopt;
+  if (line.help) {
+    options.help = true;
+    return options;
+  }
+  if (!line.operands.empty())
+    return OptionsError{"unexpected argument " + quoted(line.operands[0]) + ": the problem is read with -i FILE"};
+  // The solver first: which options apply, and the budget's range, depend on it.
+  if (auto solver = option_value(line, "--solver")) {
+    if (*solver == "exact") options.solver = SolverKind::Exact;
+    else if (*solver == "fleet") options.solver = SolverKind::Fleet;
+    else return OptionsError{"unknown solver " + quoted(*solver) + ": use exact or fleet"};
+  }
+  const bool fleet = options.solver == SolverKind::Fleet;
+  for (const char* fleet_only : {"--seed", "--improve"})
+    if (!fleet && option_given(line, fleet_only))
+      return OptionsError{std::string(fleet_only) + " applies to the fleet solver only: give --solver fleet"};
+  for (const auto& [name, value] : line.options) {
+    std::optional<std::string> why;
+    const auto number = [&](uint64_t lowest, uint64_t highest, const char* unit) -> std::optional<uint64_t> {
+      auto read = whole_number(name, value, lowest, highest, unit);
+      if (auto* complaint = std::get_if<std::string>(&read)) {
+        why = *complaint;
+        return std::nullopt;
+      }
+      return std::get<uint64_t>(read);
     };
-    const auto take = [&]() -> std::optional<std::string> {
-      if (value) return value;
-      if (i + 1 >= arguments.size()) return std::nullopt;
-      return arguments[++i];
-    };
-    if (name == "--help" || name == "-h") {
-      if (auto error = flag()) return *error;
-      options.help = true;
+    if ((name == "-i" || name == "-o" || name == "--stats") && value.empty()) {
+      why = name + " needs a file name, not an empty one";
+    } else if (name == "-i") {
+      options.input_path = value;
+    } else if (name == "-o") {
+      options.output_path = value;
+    } else if (name == "--stats") {
+      options.stats_path = value;
+    } else if (name == "--time-limit") {
+      auto read = seconds_value(name, value);
+      if (auto* complaint = std::get_if<std::string>(&read)) why = *complaint;
+      else options.time_limit = std::get<double>(read);
+    } else if (name == "--budget") {
+      options.budget = number(1, fleet ? UINT64_MAX : EXACT_BUDGET_MOST, fleet ? "orders" : "nodes");
+    } else if (name == "--seed") {
+      options.seed = number(0, UINT64_MAX, "").value_or(0);
+    } else if (name == "--memory-limit") {
+      options.memory_limit_mib = number(1, UINT64_MAX, "MiB");
     } else if (name == "--improve") {
-      if (auto error = flag()) return *error;
       options.improve = true;
     } else if (name == "--quiet") {
-      if (auto error = flag()) return *error;
       options.quiet = true;
-    } else if (name == "-i" || name == "-o" || name == "--stats" || name == "--solver" || name == "--time-limit" ||
-               name == "--budget" || name == "--seed" || name == "--memory-limit") {
-      const auto text = take();
-      if (!text) return complaint("option " + name + " needs a value");
-      if ((name == "-i" || name == "-o" || name == "--stats") && text->empty())
-        return complaint("option " + name + " needs a file name, not an empty one");
-      if (name == "-i") {
-        options.input_path = *text;
-      } else if (name == "-o") {
-        options.output_path = *text;
-      } else if (name == "--stats") {
-        options.stats_path = *text;
-      } else if (name == "--memory-limit") {
-        options.memory_limit_mib = whole_number(*text);
-        if (!options.memory_limit_mib || *options.memory_limit_mib == 0)
-          return complaint("--memory-limit needs a positive whole number of MiB, not '" + *text + "'");
-      } else if (name == "--solver") {
-        if (*text == "exact") {
-          options.solver = SolverKind::Exact;
-        } else if (*text == "fleet") {
-          options.solver = SolverKind::Fleet;
-        } else {
-          return complaint("unknown solver '" + *text + "': use exact or fleet");
-        }
-      } else if (name == "--time-limit") {
-        options.time_limit = seconds(*text);
-        if (!options.time_limit)
-          return complaint("--time-limit needs a positive number of seconds, not '" + *text + "'");
-      } else if (name == "--budget") {
-        options.budget = whole_number(*text);
-        if (!options.budget || *options.budget == 0)
-          return complaint("--budget needs a positive whole number, not '" + *text + "'");
-      } else {
-        const auto seed = whole_number(*text);
-        if (!seed) return complaint("--seed needs a whole number, not '" + *text + "'");
-        options.seed = *seed;
-      }
-    } else {
-      return complaint("unknown argument '" + arguments[i] + "'");
     }
+    if (why) return OptionsError{*why};
   }
-  if (options.improve && options.solver != SolverKind::Fleet) return complaint("--improve needs --solver fleet");
-  if (options.solver == SolverKind::Exact && options.budget && *options.budget > UINT32_MAX)
-    return complaint("--budget for the exact solver is at most 4294967295");
   return options;
 }
 
@@ -110,7 +85,7 @@ uint64_t default_memory_limit_mib() {
 
 std::string usage_text() {
   return "usage: pushplan-solve [-i PROBLEM] [-o ANSWER] [--solver exact|fleet] [--time-limit SECONDS]\n"
-         "                      [--budget NODES] [--seed S] [--memory-limit MIB] [--stats FILE.csv]\n"
+         "                      [--budget N] [--seed S] [--memory-limit MIB] [--stats FILE.csv]\n"
          "                      [--improve] [--quiet]\n"
          "\n"
          "Reads a problem document (standard input by default) and writes the answer document\n"
@@ -125,7 +100,9 @@ std::string usage_text() {
          "  --stats FILE     append a row of statistics to FILE (the header once)\n"
          "  --improve        fleet: keep improving the plan until the time limit\n"
          "  --quiet          no progress line on standard error\n"
+         "An option is given at most once, as --name VALUE or --name=VALUE.\n"
          "\n"
-         "Exit status: 0 plan, 1 no plan, 2 bad arguments, 3 bad input, 4 memory limit reached,\n"
-         "70 internal fault (a plan that failed the plan check, reported instead of written), 101 output failure.\n";
+         "Exit status: 0 plan, 1 no plan, 2 bad arguments, 3 bad input, 4 memory limit reached or memory\n"
+         "exhausted, 70 internal fault (a plan that failed the plan check, reported instead of written),\n"
+         "101 the answer or the statistics cannot be written.\n";
 }

@@ -1,6 +1,8 @@
-// The command line of pushplan-solve: parse_options turns the arguments
-// (after the program name) into SolveOptions, or into a one-line complaint
-// about the first argument it cannot use. Nothing is read or opened here.
+// The command line of pushplan-solve, read by the rules of
+// common/command_line.h: parse_options turns the arguments (after the program
+// name) into SolveOptions, or into a one-line complaint about the first
+// argument it cannot use, an option that does not apply to the chosen solver
+// included. Nothing is read or opened here.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +17,8 @@ struct SolveOptions {
   std::optional<std::string> input_path;   // standard input when none
   std::optional<std::string> output_path;  // standard output when none
   SolverKind solver = SolverKind::Exact;
-  std::optional<double> time_limit;  // seconds
-  std::optional<uint64_t> budget;    // exact: examined nodes; fleet: orders tried
+  std::optional<double> time_limit;          // seconds
+  std::optional<uint64_t> budget;            // exact: examined nodes; fleet: orders tried
   std::optional<uint64_t> memory_limit_mib;  // none: default_memory_limit_mib()
   uint64_t seed = 0;
   std::optional<std::string> stats_path;

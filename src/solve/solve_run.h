@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/command_line.h"
 #include "common/stats_row.h"
 #include "pushplan/solve.h"
 #include "solve/solve_options.h"
 
 inline constexpr int EXIT_PLAN = 0;
 inline constexpr int EXIT_NO_PLAN = 1;
-inline constexpr int EXIT_BAD_ARGUMENTS = 2;
 inline constexpr int EXIT_BAD_INPUT = 3;
 inline constexpr int EXIT_MEMORY_LIMIT = 4;
 // A solver's plan that failed the plan check: a fault of this program, never an answer.

@@ -12,9 +12,6 @@
 namespace {
 
 const std::string BENCH = std::string(PUSHPLAN_TOOLS_DIR) + "/pushplan_bench";
-const std::string USAGE =
-    "usage: pushplan_bench SUITE_DIR [--expected DIR] [--timeout SECONDS] [--filter TEXT] [--csv FILE] [--jobs N] "
-    "[--solver exact]\n";
 const std::string CSV_HEADER =
     "instance,solver,robots,outcome,reason,wall_seconds,peak_memory_mib,nodes,expansions,sum_of_costs,"
     "sum_of_path_lengths,makespan,lower_bound,expected";
@@ -120,30 +117,31 @@ class Bench : public ToolTest {
 TEST_F(Bench, RefusesWhatItCannotUseInOneLine) {
   const std::string folder = suite({{"a", example("corridor-push.json")}});
   const std::string file = write("plain.txt", "not a folder");
-  const std::string see = "; see pushplan_bench --help\n";
+  const std::string see = " (see pushplan_bench --help)\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string err;
   };
   const Case cases[] = {
       {{}, "pushplan_bench: expected a suite folder" + see},
-      {{folder, "--frobnicate"}, "pushplan_bench: unknown option --frobnicate" + see},
-      {{folder, "-j"}, "pushplan_bench: unknown option -j" + see},
-      {{folder, folder}, "pushplan_bench: expected one suite folder, found a second: " + folder + see},
+      {{folder, "--frobnicate"}, "pushplan_bench: unknown option '--frobnicate'" + see},
+      {{folder, "-j"}, "pushplan_bench: unknown option '-j'" + see},
+      {{folder, folder}, "pushplan_bench: expected one suite folder, found a second: '" + folder + "'" + see},
       {{folder, "--timeout"}, "pushplan_bench: --timeout needs a value" + see},
-      {{folder, "--csv", ""}, "pushplan_bench: --csv needs a value" + see},
+      {{folder, "--csv", ""}, "pushplan_bench: --csv needs a value, not an empty one" + see},
       {{folder, "--timeout", "abc"},
-       "pushplan_bench: --timeout needs a number of seconds above 0 and at most 1000000, not \"abc\"" + see},
+       "pushplan_bench: --timeout needs a number of seconds above 0 and at most 1000000, not 'abc'" + see},
       {{folder, "--timeout", "-1"},
-       "pushplan_bench: --timeout needs a number of seconds above 0 and at most 1000000, not \"-1\"" + see},
+       "pushplan_bench: --timeout needs a number of seconds above 0 and at most 1000000, not '-1'" + see},
       {{folder, "--timeout", "0"},
-       "pushplan_bench: --timeout needs a number of seconds above 0 and at most 1000000, not \"0\"" + see},
-      {{folder, "--timeout", "1e3"},
-       "pushplan_bench: --timeout needs a number of seconds above 0 and at most 1000000, not \"1e3\"" + see},
-      {{folder, "--jobs", "0"}, "pushplan_bench: --jobs needs a whole number from 1 to 256, not \"0\"" + see},
-      {{folder, "--jobs", "two"}, "pushplan_bench: --jobs needs a whole number from 1 to 256, not \"two\"" + see},
-      {{folder, "--jobs", "2", "--jobs", "2"}, "pushplan_bench: --jobs is given twice" + see},
-      {{folder, "--solver", "greedy"}, "pushplan_bench: unknown solver \"greedy\" (known: exact, fleet)" + see},
+       "pushplan_bench: --timeout needs a number of seconds above 0 and at most 1000000, not '0'" + see},
+      {{folder, "--timeout", "1e7"},
+       "pushplan_bench: --timeout needs a number of seconds above 0 and at most 1000000, not '1e7'" + see},
+      {{folder, "--jobs", "0"}, "pushplan_bench: --jobs needs a whole number from 1 to 256, not '0'" + see},
+      {{folder, "--jobs", "two"}, "pushplan_bench: --jobs needs a whole number from 1 to 256, not 'two'" + see},
+      {{folder, "--jobs", "2", "--jobs", "2"}, "pushplan_bench: --jobs is given twice; give each option once" + see},
+      {{folder, "--solver", "greedy"}, "pushplan_bench: unknown solver 'greedy': use exact or fleet" + see},
+      {{folder, "--jobs=0"}, "pushplan_bench: --jobs needs a whole number from 1 to 256, not '0'" + see},
       {{path("missing")},
        "pushplan_bench: cannot open the suite folder " + path("missing") + ": No such file or directory\n"},
       {{file}, "pushplan_bench: the suite folder " + file + " is not a folder\n"},
@@ -161,8 +159,9 @@ TEST_F(Bench, RefusesWhatItCannotUseInOneLine) {
   }
   for (const char* help : {"--help", "-h"}) {
     const ProcessResult result = run_bench({folder, help});
-    EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.out, USAGE);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_TRUE(result.out.starts_with("usage: pushplan_bench SUITE_DIR ")) << result.out;
+    EXPECT_NE(result.out.find("[--solver exact|fleet]"), std::string::npos) << result.out;
     EXPECT_EQ(result.err, "");
   }
 }

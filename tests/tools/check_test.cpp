@@ -227,9 +227,9 @@ TEST_F(Check, BadCommandLinesExitTwo) {
     std::string err_start;
   };
   const Case cases[] = {
-      {{}, "pushplan-check: expected two files, the problem and the plan\nusage: "},
-      {{problem}, "pushplan-check: expected two files, the problem and the plan\nusage: "},
-      {{"-", "-"}, "pushplan-check: only one of PROBLEM and PLAN can be standard input\nusage: "},
+      {{}, "pushplan-check: expected two files, the problem and the plan (see pushplan-check --help)\n"},
+      {{problem}, "pushplan-check: expected two files, the problem and the plan (see pushplan-check --help)\n"},
+      {{"-", "-"}, "pushplan-check: only one of PROBLEM and PLAN can be standard input (see pushplan-check --help)\n"},
       {{problem, path("missing.json")},
        "pushplan-check: cannot open " + path("missing.json") + ": No such file or directory\n"},
   };

@@ -130,7 +130,7 @@ TEST_F(ImportScenario, RefusesOptionsThatDoNotGoWithIt) {
   const Case cases[] = {
       {{map, "--scen", scenario}, "--scen FILE and --agents K go together"},
       {{map, "--agents", "1", "--robots", "1"}, "--scen FILE and --agents K go together"},
-      {{map, "--scen", scenario, "--agents", "0"}, "--agents needs a whole number from 1 to 1000000, not \"0\""},
+      {{map, "--scen", scenario, "--agents", "0"}, "--agents needs a whole number from 1 to 1000000, not '0'"},
       {{map, "--scen", scenario, "--agents", "1", "--seed", "3"},
        "--seed cannot be combined with --scen, which places the packages itself"},
       {{map, "--scen", scenario, "--agents", "1", "--max-dist", "3"},
@@ -139,7 +139,7 @@ TEST_F(ImportScenario, RefusesOptionsThatDoNotGoWithIt) {
   for (const auto& c : cases) {
     const ProcessResult result = run_tool("import", c.arguments);
     EXPECT_EQ(result.exit_status, 2) << c.message;
-    EXPECT_TRUE(result.err.starts_with("pushplan-import: " + c.message + "\nusage: ")) << result.err;
+    EXPECT_TRUE(result.err == "pushplan-import: " + c.message + " (see pushplan-import --help)\n") << result.err;
   }
 }
 

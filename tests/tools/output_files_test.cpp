@@ -114,10 +114,12 @@ TEST_F(OutputFiles, AnOutputThatCannotBeMadeFailsBeforeAnyInputIsRead) {
       {"import",
        {"-", "--robots", "1", "-o", missing},
        "pushplan-import: cannot create " + missing + ": No such file or directory\n"},
-      {"view", {"-", plan_, "-o", ""}, "pushplan-view: -o needs a file name, or - for standard output\nusage: "},
+      {"view",
+       {"-", plan_, "-o", ""},
+       "pushplan-view: -o needs a file name, or - for standard output (see pushplan-view --help)\n"},
       {"import",
        {"-", "--robots", "1", "-o", ""},
-       "pushplan-import: -o needs a file name, or - for standard output\nusage: "},
+       "pushplan-import: -o needs a file name, or - for standard output (see pushplan-import --help)\n"},
   };
   for (const auto& c : cases) {
     RunningChild child = start_child(tool_path(c.tool), c.arguments);

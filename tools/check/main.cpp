@@ -1,13 +1,14 @@
 // pushplan-check PROBLEM PLAN: checks a plan document against its problem
 // document (either may be "-" for standard input). Prints "valid: ..." and
 // exits 0, "invalid: <first violation>" and exits 1, "no plan" and exits 3 for
-// a null plan, a diagnostic on standard error with exit 2 when an input
-// cannot be read, and "out of memory" with exit 4.
+// a null plan, a diagnostic on standard error with exit 2 when an argument or
+// an input cannot be used, and "out of memory" with exit 4.
 #include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/memory_exhaustion.h"
 #include "common/tool_files.h"
 #include "pushplan/check.h"
@@ -15,9 +16,11 @@
 
 namespace {
 
+constexpr const char* PROGRAM = "pushplan-check";
 constexpr int VALID = 0;
 constexpr int INVALID = 1;
 constexpr int UNREADABLE = 2;
+static_assert(UNREADABLE == EXIT_BAD_ARGUMENTS);
 constexpr int NO_PLAN = 3;
 
 int unreadable(const std::string& message) {
@@ -25,13 +28,15 @@ int unreadable(const std::string& message) {
   return UNREADABLE;
 }
 
-int usage(const char* problem) {
-  std::fprintf(stderr,
-               "pushplan-check: %s\n"
-               "usage: pushplan-check PROBLEM PLAN   (either file may be - for standard input)\n",
-               problem);
-  return UNREADABLE;
-}
+const char* const HELP =
+    "usage: pushplan-check PROBLEM PLAN   (either file may be - for standard input)\n"
+    "\n"
+    "Checks a plan document against its problem document and prints the verdict: valid with the\n"
+    "plan's sum of costs (steps moved and waited, step 0 not counted), sum of path lengths and\n"
+    "makespan, or the plan's first violation.\n"
+    "\n"
+    "Exit status: 0 valid, 1 invalid, 2 bad arguments, an unreadable file or a problem the planner\n"
+    "refuses, 3 no plan (results is null), 4 out of memory.\n";
 
 int check(const std::string& problem_path, const std::string& plan_path, const char*& doing) {
   doing = "reading the problem";
@@ -64,20 +69,21 @@ int check(const std::string& problem_path, const std::string& plan_path, const c
 }  // namespace
 
 int main(int argc, char** argv) {
-  report_exhausted_memory_at_termination("pushplan-check");
+  report_exhausted_memory_at_termination(PROGRAM);
   const char* doing = "reading the arguments";
   try {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-      std::printf("usage: pushplan-check PROBLEM PLAN   (either file may be - for standard input)\n");
-      return VALID;
-    }
-    if (args.size() != 2) return usage("expected two files, the problem and the plan");
-    if (args[0] == "-" && args[1] == "-") return usage("only one of PROBLEM and PLAN can be standard input");
-    const int status = check(args[0], args[1], doing);
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    auto parsed = parse_command_line(args, {});
+    if (auto* why = std::get_if<std::string>(&parsed)) return refuse_arguments(PROGRAM, *why);
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    if (line.help) return print_help(HELP) ? VALID : UNREADABLE;
+    if (line.operands.size() != 2) return refuse_arguments(PROGRAM, "expected two files, the problem and the plan");
+    if (line.operands[0] == "-" && line.operands[1] == "-")
+      return refuse_arguments(PROGRAM, "only one of PROBLEM and PLAN can be standard input");
+    const int status = check(line.operands[0], line.operands[1], doing);
     if (std::fflush(stdout) != 0) return unreadable("cannot write to standard output");
     return status;
   } catch (const std::bad_alloc&) {
-    return exhausted_memory("pushplan-check", doing);
+    return exhausted_memory(PROGRAM, doing);
   }
 }

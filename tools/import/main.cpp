@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/text.h"
 #include "common/tool_files.h"
 #include "common/tool_main.h"
@@ -32,10 +33,17 @@ constexpr int WRITTEN = 0;
 constexpr int NOT_PLACEABLE = 1;
 constexpr int UNREADABLE = 2;
 
-const char* const USAGE =
+const char* const HELP =
     "usage: pushplan-import MAP.map --robots N [--packages FRACTION] [--seed S] [--max-dist D] [--robot-radius R] "
     "[-o FILE]\n"
-    "       pushplan-import MAP.map --scen FILE.scen --agents K [-o FILE]\n";
+    "       pushplan-import MAP.map --scen FILE.scen --agents K [-o FILE]\n"
+    "\n"
+    "Turns a map of the grid benchmark format into a problem document: N robots placed from the\n"
+    "seed, or the first K rows of a scenario file. -o - or no -o writes to standard output. An\n"
+    "option is given at most once, as --name VALUE or --name=VALUE.\n"
+    "\n"
+    "Exit status: 0 written, 1 the robots cannot be placed, 2 bad arguments, an unreadable map or\n"
+    "scenario file or a failed write, 4 out of memory.\n";
 
 // A decimal fraction from 0 to 1 ("0", "1", "0.25", ".5", "1.0"), kept as
 // numerator / 10^digits so that the package count is exact.
@@ -55,18 +63,6 @@ struct Arguments {
   uint32_t agents = 0;
   std::string output = "-";
 };
-
-std::optional<uint64_t> whole_number(const std::string& text, uint64_t largest) {
-  if (text.empty() || text.size() > 20) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<uint64_t>(c - '0');
-    if (value > (largest - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
 
 std::optional<Fraction> fraction(const std::string& text) {
   const size_t point = text.find('.');
@@ -88,16 +84,15 @@ uint32_t package_count(const Fraction& share, uint32_t robots) {
   return static_cast<uint32_t>((2 * share.numerator * robots + share.denominator) / (2 * share.denominator));
 }
 
-// The options that take a value, each at most once.
-const char* const VALUED[] = {"--robots",       "--packages", "--seed",   "--max-dist",
-                              "--robot-radius", "--scen",     "--agents", "-o"};
+constexpr OptionSpec OPTIONS[] = {
+    {"--robots", true},       {"--packages", true}, {"--seed", true},   {"--max-dist", true},
+    {"--robot-radius", true}, {"--scen", true},     {"--agents", true}, {"-o", true}};
 
 std::optional<std::string> set_option(Arguments& parsed, const std::string& option, const std::string& value) {
   auto count = [&](uint64_t largest, uint32_t& into) -> std::optional<std::string> {
-    const auto number = whole_number(value, largest);
-    if (!number || *number == 0)
-      return cat(option, " needs a whole number from 1 to ", std::to_string(largest), ", not \"", value, "\"");
-    into = static_cast<uint32_t>(*number);
+    auto number = whole_number(option, value, 1, largest);
+    if (auto* why = std::get_if<std::string>(&number)) return *why;
+    into = static_cast<uint32_t>(std::get<uint64_t>(number));
     return std::nullopt;
   };
   uint32_t limit = 0;
@@ -108,12 +103,12 @@ std::optional<std::string> set_option(Arguments& parsed, const std::string& opti
     (option == "--max-dist" ? parsed.max_dist : parsed.robot_radius) = limit;
   } else if (option == "--packages") {
     const auto share = fraction(value);
-    if (!share) return cat("--packages needs a fraction from 0 to 1 (like 0.5), not \"", value, "\"");
+    if (!share) return cat("--packages needs a fraction from 0 to 1 (like 0.5), not ", quoted(value));
     parsed.package_share = *share;
   } else if (option == "--seed") {
-    const auto seed = whole_number(value, UINT64_MAX);
-    if (!seed) return cat("--seed needs a whole number from 0 to 18446744073709551615, not \"", value, "\"");
-    parsed.seed = *seed;
+    auto seed = whole_number(option, value, 0, UINT64_MAX);
+    if (auto* why = std::get_if<std::string>(&seed)) return *why;
+    parsed.seed = std::get<uint64_t>(seed);
   } else if (option == "--scen") {
     if (value.empty()) return std::string("--scen needs a file name");
     parsed.scenario_path = value;
@@ -124,24 +119,17 @@ std::optional<std::string> set_option(Arguments& parsed, const std::string& opti
   return std::nullopt;
 }
 
-std::variant<Arguments, std::string> parse_arguments(const std::vector<std::string>& args) {
+std::variant<Arguments, HelpWanted, std::string> parse_arguments(const std::vector<std::string>& args) {
+  auto read = parse_command_line(args, OPTIONS);
+  if (auto* why = std::get_if<std::string>(&read)) return *why;
+  const CommandLine& line = std::get<CommandLine>(read);
+  if (line.help) return HelpWanted{};
   Arguments parsed;
-  std::vector<std::string> seen;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool takes_value = std::find(std::begin(VALUED), std::end(VALUED), arg) != std::end(VALUED);
-    if (!takes_value) {
-      if (arg.size() > 1 && arg[0] == '-') return cat("unknown option ", arg);
-      if (!parsed.map_path.empty()) return std::string("expected one map file");
-      parsed.map_path = arg;
-      continue;
-    }
-    if (i + 1 == args.size()) return cat(arg, " needs a value");
-    if (std::find(seen.begin(), seen.end(), arg) != seen.end()) return cat(arg, " is given twice");
-    seen.push_back(arg);
-    if (auto why = set_option(parsed, arg, args[++i])) return *why;
-  }
-  auto given = [&](const char* option) { return std::find(seen.begin(), seen.end(), option) != seen.end(); };
+  if (line.operands.size() > 1) return std::string("expected one map file");
+  if (!line.operands.empty()) parsed.map_path = line.operands[0];
+  for (const auto& [option, value] : line.options)
+    if (auto why = set_option(parsed, option, value)) return *why;
+  auto given = [&](const char* option) { return option_given(line, option); };
   if (parsed.map_path.empty()) return std::string("expected a map file");
   if (given("--scen") != given("--agents")) return std::string("--scen FILE and --agents K go together");
   if (given("--scen")) {
@@ -220,5 +208,5 @@ int import_map(const Arguments& args, const char*& doing) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return run_tool(argc, argv, "pushplan-import", USAGE, WRITTEN, UNREADABLE, parse_arguments, import_map);
+  return run_tool(argc, argv, "pushplan-import", HELP, WRITTEN, parse_arguments, import_map);
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/digits.h"
+#include "common/command_line.h"
 #include "common/plan_reader.h"
 #include "common/problem.h"
 #include "common/text.h"
@@ -25,9 +25,22 @@ constexpr int WRITTEN = 0;
 constexpr int NOT_DRAWABLE = 1;
 constexpr int UNREADABLE = 2;
 
-const char* const USAGE =
+const char* const HELP =
     "usage: pushplan-view PROBLEM PLAN [--step STEP] [-o FILE.html]\n"
-    "       pushplan-view PROBLEM PLAN --svg STEP [-o FILE.svg]\n";
+    "       pushplan-view PROBLEM PLAN --svg STEP [-o FILE.svg]\n"
+    "\n"
+    "Draws a plan: a page that plays it, opened at --step (0 by default), or with --svg the\n"
+    "drawing of one step. Either file may be - for standard input; -o - or no -o writes to\n"
+    "standard output. An option is given at most once, as --name VALUE or --name=VALUE.\n"
+    "\n"
+    "Exit status: 0 written, 1 the plan's entries do not match the problem's robots,\n"
+    "2 bad arguments (a step past the plan's last included), an unreadable input or a failed\n"
+    "write, 4 out of memory.\n";
+
+// Steps are counted in plain digits, at most 18 of them.
+constexpr uint64_t LAST_STEP_WRITABLE = 999999999999999999;
+
+constexpr OptionSpec OPTIONS[] = {{"-o", true}, {"--step", true}, {"--svg", true}};
 
 struct Arguments {
   std::vector<std::string> files;
@@ -41,37 +54,29 @@ int fail(const std::string& message) {
   return UNREADABLE;
 }
 
-std::variant<Arguments, std::string> parse_arguments(const std::vector<std::string>& args) {
-  Arguments parsed;
-  bool output_seen = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "-o" || arg == "--svg" || arg == "--step") {
-      if (i + 1 == args.size()) return arg + " needs a value";
-      const std::string& value = args[++i];
-      if (arg == "-o") {
-        if (output_seen) return std::string("-o is given twice");
-        if (value.empty()) return std::string("-o needs a file name, or - for standard output");
-        output_seen = true;
-        parsed.output = value;
-      } else {
-        std::optional<size_t>& step = arg == "--svg" ? parsed.svg_step : parsed.page_step;
-        if (step) return arg + " is given twice";
-        step = digits_value(value, 18);
-        if (!step) return arg + " needs a step number (0, 1, 2, ...), not \"" + value + "\"";
-      }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option " + arg;
-    } else {
-      parsed.files.push_back(arg);
+std::variant<Arguments, HelpWanted, std::string> parse_arguments(const std::vector<std::string>& args) {
+  auto parsed = parse_command_line(args, OPTIONS);
+  if (auto* why = std::get_if<std::string>(&parsed)) return *why;
+  const CommandLine& line = std::get<CommandLine>(parsed);
+  if (line.help) return HelpWanted{};
+  Arguments arguments;
+  arguments.files = line.operands;
+  for (const auto& [name, value] : line.options) {
+    if (name == "-o") {
+      if (value.empty()) return std::string("-o needs a file name, or - for standard output");
+      arguments.output = value;
+      continue;
     }
+    auto step = whole_number(name, value, 0, LAST_STEP_WRITABLE);
+    if (auto* why = std::get_if<std::string>(&step)) return *why;
+    (name == "--svg" ? arguments.svg_step : arguments.page_step) = std::get<uint64_t>(step);
   }
-  if (parsed.svg_step && parsed.page_step)
+  if (arguments.svg_step && arguments.page_step)
     return std::string("--step and --svg cannot be given together (--svg draws the step it names)");
-  if (parsed.files.size() != 2) return std::string("expected two files, the problem and the plan");
-  if (parsed.files[0] == "-" && parsed.files[1] == "-")
+  if (arguments.files.size() != 2) return std::string("expected two files, the problem and the plan");
+  if (arguments.files[0] == "-" && arguments.files[1] == "-")
     return std::string("only one of PROBLEM and PLAN can be standard input");
-  return parsed;
+  return arguments;
 }
 
 // The problem's file name without its folder names the page.
@@ -115,6 +120,4 @@ int view(const Arguments& args, const char*& doing) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return run_tool(argc, argv, "pushplan-view", USAGE, WRITTEN, UNREADABLE, parse_arguments, view);
-}
+int main(int argc, char** argv) { return run_tool(argc, argv, "pushplan-view", HELP, WRITTEN, parse_arguments, view); }

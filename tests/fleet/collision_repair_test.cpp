@@ -129,10 +129,10 @@ TEST(CollisionRepair, TurnsCollidingPathsIntoACheckedPlanTheSameForASeed) {
 // whatever the repair calls collision-free, the checker accepts.
 TEST(CollisionRepair, EveryRepairedPlanOfRandomProblemsIsValid) {
   int repaired = 0;
-  for (uint64_t seed = 1; seed <= 150; ++seed) {
+  for (uint64_t seed = 1; seed <= 250; ++seed) {
     const std::string text = random_problem(seed);
     const Problem problem = load(text);
-    if (!cbs_search(problem.tasks, problem.map)) continue;
+    if (!starts_on_free_cells(problem) || !cbs_search(problem.tasks, problem.map)) continue;
     const FleetProblem fleet = build_fleet_problem(problem.tasks, problem.map);
     std::vector<IndexPath> paths = alone_paths(fleet, {});
     SplitMix64 random{seed};

@@ -31,12 +31,24 @@ inline Problem suite_robots(const std::string& instance, const std::vector<size_
   return problem;
 }
 
+// Whether every robot and package starts on a free cell of the map. The
+// checker holds every plan of any other problem broken at step 0, and the
+// library refuses such problems before a solver sees them; the fleet still
+// plans them, as if those bodies could step off.
+inline bool starts_on_free_cells(const Problem& problem) {
+  for (const Task& task : problem.tasks) {
+    if (!is_free(problem.map, task.start)) return false;
+    if (task.package && !is_free(problem.map, *task.package)) return false;
+  }
+  return true;
+}
+
 // The checker's verdict on one path per robot of `problem`: empty when valid.
-inline std::string violation(const Problem& problem, const FleetProblem& fleet, const std::vector<IndexPath>& paths) {
+inline std::string violation(const Problem& problem, const std::vector<Path>& paths) {
   std::vector<ResultEntry> entries;
   for (size_t robot = 0; robot < paths.size(); ++robot) {
     ResultEntry entry{std::to_string(robot), {}};
-    for (const Step& step : to_path(fleet.grid, paths[robot]))
+    for (const Step& step : paths[robot])
       entry.steps.push_back({CellPair{step.robot_cell.row, step.robot_cell.column},
                              CellPair{step.package_cell.row, step.package_cell.column}});
     entries.push_back(std::move(entry));
@@ -44,4 +56,11 @@ inline std::string violation(const Problem& problem, const FleetProblem& fleet, 
   const auto verdict = check_plan(problem, entries);
   if (const auto* why = std::get_if<std::string>(&verdict)) return *why;
   return "";
+}
+
+// The same for paths in the fleet's grid indices.
+inline std::string violation(const Problem& problem, const FleetProblem& fleet, const std::vector<IndexPath>& paths) {
+  std::vector<Path> cells;
+  for (const IndexPath& path : paths) cells.push_back(to_path(fleet.grid, path));
+  return violation(problem, cells);
 }

@@ -1,5 +1,6 @@
 // The Python module pushplan: plan(problem, solver, time_limit, budget, seed,
-// memory_limit) and check(problem, plan) over the public C++ interface.
+// memory_limit, improve, progress, progress_every) and check(problem, plan)
+// over the public C++ interface.
 // Documents come as dicts of the JSON shape or as JSON text; answers go back
 // as dicts and lists like the output document. The interpreter's lock is
 // released while the library reads, plans and checks; a plan runs on a thread
@@ -106,31 +107,47 @@ Count whole_number(const py::handle& value, uint64_t lowest, uint64_t& number) {
   return Count::Whole;
 }
 
+// The exact solver counts its examined sets in 32 bits; a larger budget
+// would be cut silently, which the command line refuses too.
 uint64_t budget_of(const py::handle& value, pushplan::Solver solver) {
+  const bool exact = solver == pushplan::Solver::Exact;
   uint64_t budget = 0;
-  const Count count = whole_number(value, 1, budget);
-  if (count == Count::NotWhole) refuse("budget", "a positive whole number", value);
-  if (count == Count::Above) refuse("budget", "a whole number from 1 to 18446744073709551615", value);
-  // The exact solver counts its examined sets in 32 bits; a larger budget
-  // would be cut silently, which the command line refuses too.
-  if (solver == pushplan::Solver::Exact && budget > UINT32_MAX)
-    throw py::value_error("budget for the exact solver is at most 4294967295, not " + std::to_string(budget));
+  if (whole_number(value, 1, budget) != Count::Whole || (exact && budget > UINT32_MAX))
+    refuse("budget",
+           exact ? "a whole number of nodes from 1 to 4294967295"
+                 : "a whole number of orders from 1 to 18446744073709551615",
+           value);
   return budget;
 }
 
-uint64_t seed_of(const py::handle& value) {
+// An option of the fleet solver alone is refused with the other solver, as
+// the command line refuses it, rather than ignored.
+void fleet_only(const char* name, pushplan::Solver solver) {
+  if (solver != pushplan::Solver::Fleet)
+    throw py::value_error(std::string(name) + " applies to the fleet solver only: give solver='fleet'");
+}
+
+uint64_t seed_of(const py::handle& value, pushplan::Solver solver) {
+  if (value.is_none()) return 0;
+  fleet_only("seed", solver);
   uint64_t seed = 0;
   if (whole_number(value, 0, seed) != Count::Whole)
-    refuse("seed", "a whole number from 0 to 18446744073709551615", value);
+    refuse("seed", "a whole number from 0 to 18446744073709551615, or None", value);
   return seed;
+}
+
+bool improve_of(const py::handle& value, pushplan::Solver solver) {
+  if (!PyBool_Check(value.ptr())) refuse("improve", "True or False", value);
+  const bool chosen = value.ptr() == Py_True;
+  if (chosen) fleet_only("improve", solver);
+  return chosen;
 }
 
 std::optional<uint64_t> memory_limit_of(const py::handle& value) {
   if (value.is_none()) return std::nullopt;
   uint64_t mebibytes = 0;
   const Count count = whole_number(value, 1, mebibytes);
-  if (count == Count::NotWhole) refuse("memory_limit", "a positive whole number of MiB, or None", value);
-  if (count == Count::Above)
+  if (count != Count::Whole)
     refuse("memory_limit", "a whole number of MiB from 1 to 18446744073709551615, or None", value);
   return mebibytes;
 }
@@ -139,7 +156,7 @@ std::optional<uint64_t> memory_limit_of(const py::handle& value) {
 // would, since the keyword takes seconds, not text.
 std::optional<double> time_limit_of(const py::handle& value) {
   if (value.is_none()) return std::nullopt;
-  constexpr const char* what = "a positive number of seconds, or None";
+  constexpr const char* what = "a number of seconds above 0, or None";
   if (PyBool_Check(value.ptr()) || !(PyFloat_Check(value.ptr()) || PyIndex_Check(value.ptr())))
     refuse("time_limit", what, value);
   const double seconds = PyFloat_AsDouble(value.ptr());
@@ -149,6 +166,21 @@ std::optional<double> time_limit_of(const py::handle& value) {
     refuse("time_limit", what, value);
   }
   if (!(std::isfinite(seconds) && seconds > 0)) refuse("time_limit", what, value);
+  return seconds;
+}
+
+// From 0 (at every chance the search gives) to the library's longest interval.
+double progress_every_of(const py::handle& value) {
+  constexpr const char* what = "a number of seconds from 0 to 1000000";
+  if (PyBool_Check(value.ptr()) || !(PyFloat_Check(value.ptr()) || PyIndex_Check(value.ptr())))
+    refuse("progress_every", what, value);
+  const double seconds = PyFloat_AsDouble(value.ptr());
+  if (seconds == -1.0 && PyErr_Occurred()) {
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+    PyErr_Clear();
+    refuse("progress_every", what, value);
+  }
+  if (!(std::isfinite(seconds) && seconds >= 0 && seconds <= 1e6)) refuse("progress_every", what, value);
   return seconds;
 }
 
@@ -174,10 +206,10 @@ struct JoinOnExit {
 // this thread wakes every slice to let the interpreter run its signal
 // handlers. When one raises (Ctrl-C: KeyboardInterrupt), the stop flag ends
 // the work within milliseconds and the exception is raised here, the work's
-// answer dropped.
+// answer dropped. The work may set the flag itself.
 template <class Work>
-auto run_stoppable(const Work& work) -> decltype(work(std::declval<const std::atomic<bool>&>())) {
-  using Result = decltype(work(std::declval<const std::atomic<bool>&>()));
+auto run_stoppable(const Work& work) -> decltype(work(std::declval<std::atomic<bool>&>())) {
+  using Result = decltype(work(std::declval<std::atomic<bool>&>()));
   constexpr auto slice = std::chrono::milliseconds(20);
   const bool signals_here = on_main_thread();
   std::atomic<bool> stop{false};
@@ -295,26 +327,61 @@ py::object reason_value(pushplan::NoPlanReason reason) {
   return py::str(pushplan::reason_name(reason));
 }
 
+py::dict progress_value(const pushplan::Progress& now) {
+  py::dict value;
+  value["attempts"] = now.attempts;
+  value["planned"] = now.planned;
+  value["robots"] = now.robots;
+  value["best_path_lengths"] = maybe(now.best_path_lengths);
+  value["lowest_path_lengths"] = maybe(now.lowest_path_lengths);
+  return value;
+}
+
+// The caller's progress function, called from the planning thread with the
+// interpreter's lock taken. The first exception it raises stops the search
+// and is raised by plan() once the planning thread is joined.
+struct ProgressCall {
+  py::object function;
+  std::optional<py::error_already_set> raised;
+};
+
 py::dict plan(const py::handle& problem, const py::handle& solver, const py::handle& time_limit,
-              const py::handle& budget, const py::handle& seed, const py::handle& memory_limit) {
+              const py::handle& budget, const py::handle& seed, const py::handle& memory_limit,
+              const py::handle& improve, const py::handle& progress, const py::handle& progress_every) {
   pushplan::SolveOptions options;
   options.solver = solver_named(solver);
   options.time_limit = time_limit_of(time_limit);
   options.budget = budget_of(budget, options.solver);
-  options.seed = seed_of(seed);
+  options.seed = seed_of(seed, options.solver);
   options.memory_limit_mib = memory_limit_of(memory_limit);
+  options.improve = improve_of(improve, options.solver);
+  options.progress_every = progress_every_of(progress_every);
+  if (!progress.is_none() && !PyCallable_Check(progress.ptr())) refuse("progress", "a function or None", progress);
+  ProgressCall call{py::reinterpret_borrow<py::object>(progress), std::nullopt};
   const std::string text = document_text(problem, "the problem");
   struct Solved {
     pushplan::Answer answer;
     size_t robots = 0;
     std::optional<uint64_t> lone_path_lengths;
   };
-  auto outcome = run_stoppable([&](const std::atomic<bool>& stop) -> std::variant<Solved, pushplan::Error> {
+  auto outcome = run_stoppable([&](std::atomic<bool>& stop) -> std::variant<Solved, pushplan::Error> {
     auto read = pushplan::read_problem(text);
     if (auto* error = std::get_if<pushplan::Error>(&read)) return *error;
     const pushplan::Problem& read_back = std::get<pushplan::Problem>(read);
     pushplan::SolveOptions stoppable = options;
     stoppable.stop = &stop;
+    if (!call.function.is_none()) {
+      stoppable.progress = [&call, &stop](const pushplan::Progress& now) {
+        const py::gil_scoped_acquire locked;
+        if (call.raised) return;
+        try {
+          call.function(progress_value(now));
+        } catch (py::error_already_set& error) {
+          call.raised.emplace(std::move(error));
+          stop = true;
+        }
+      };
+    }
     auto solved = pushplan::solve(read_back, stoppable);
     if (auto* error = std::get_if<pushplan::Error>(&solved)) return *error;
     Solved done{std::move(std::get<pushplan::Answer>(solved)), read_back.tasks.size(), std::nullopt};
@@ -325,6 +392,7 @@ py::dict plan(const py::handle& problem, const py::handle& solver, const py::han
     if (auto* value = std::get_if<uint64_t>(&bound)) done.lone_path_lengths = *value;
     return done;
   });
+  if (call.raised) throw std::move(*call.raised);
   const Solved solved = or_raise(std::move(outcome));
   const pushplan::Answer& answer = solved.answer;
   py::dict value;
@@ -390,11 +458,16 @@ py::dict check(const py::handle& problem, const py::handle& plan_document) {
 PYBIND11_MODULE(pushplan, module) {
   module.doc() = "Plans robots pushing packages on grid maps, and checks plans.";
   module.def("plan", &plan, py::arg("problem"), py::arg("solver") = "exact", py::arg("time_limit") = py::none(),
-             py::arg("budget") = 5000, py::arg("seed") = 0, py::arg("memory_limit") = py::none(),
+             py::arg("budget") = 5000, py::arg("seed") = py::none(), py::arg("memory_limit") = py::none(),
+             py::arg("improve") = false, py::arg("progress") = py::none(), py::arg("progress_every") = 1.0,
              "Plans a problem (a dict of the JSON document's shape, or its JSON text). Returns a dict: results "
              "(robot number strings to [[r, c], [pr, pc]] steps, or None), reason (None, 'budget spent', 'time "
              "limit', 'proven impossible', 'memory limit', 'stopped' or 'solver fault'), explanation and "
-             "statistics. memory_limit is the process's resident memory in MiB past which the search gives up. "
+             "statistics, pushplan-solve's statistics row. seed and improve (keep improving until the time limit) are "
+             "the fleet solver's. progress, when given, is called every progress_every seconds with a dict of the "
+             "search's progress (attempts, planned, robots, best_path_lengths, lowest_path_lengths); an exception "
+             "it raises stops the search and is raised by plan(). memory_limit is the process's resident memory in "
+             "MiB past which the search gives up. "
              "Ctrl-C stops the search and raises KeyboardInterrupt. Raises ValueError for a problem the planner "
              "refuses, with its description, and for an argument pushplan-solve would refuse.");
   module.def("check", &check, py::arg("problem"), py::arg("plan"),

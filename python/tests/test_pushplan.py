@@ -93,38 +93,48 @@ def test_a_dict_is_read_as_its_json_text():
 
 
 LARGEST = 2**64 - 1
-WHOLE = "a whole number from 0 to 18446744073709551615"
+WHOLE = "a whole number from 0 to 18446744073709551615, or None"
+NODES = "budget needs a whole number of nodes from 1 to 4294967295, not "
+ORDERS = "budget needs a whole number of orders from 1 to 18446744073709551615, not "
+SECONDS = "time_limit needs a number of seconds above 0, or None, not "
+MIB = "memory_limit needs a whole number of MiB from 1 to 18446744073709551615, or None, not "
+FLEET = {"solver": "fleet"}
 
 
 @pytest.mark.parametrize("options, words", [
     ({"solver": "greedy"}, "unknown solver 'greedy': use exact or fleet"),
     ({"solver": None}, "unknown solver None: use exact or fleet"),
     ({"solver": b"exact"}, "unknown solver b'exact': use exact or fleet"),
-    ({"budget": 0}, "budget needs a positive whole number, not 0"),
-    ({"budget": -1}, "budget needs a positive whole number, not -1"),
-    ({"budget": 5000.0}, "budget needs a positive whole number, not 5000.0"),
-    ({"budget": True}, "budget needs a positive whole number, not True"),
-    ({"budget": "5000"}, "budget needs a positive whole number, not '5000'"),
-    ({"budget": None}, "budget needs a positive whole number, not None"),
-    ({"budget": 2**64, "solver": "fleet"},
-     "budget needs a whole number from 1 to 18446744073709551615, not 18446744073709551616"),
-    ({"budget": 2**32}, "budget for the exact solver is at most 4294967295, not 4294967296"),
-    ({"seed": -1}, "seed needs " + WHOLE + ", not -1"),
-    ({"seed": 2**64}, "seed needs " + WHOLE + ", not 18446744073709551616"),
-    ({"seed": 1.0}, "seed needs " + WHOLE + ", not 1.0"),
-    ({"seed": False}, "seed needs " + WHOLE + ", not False"),
-    ({"time_limit": 0}, "time_limit needs a positive number of seconds, or None, not 0"),
-    ({"time_limit": -1.0}, "time_limit needs a positive number of seconds, or None, not -1.0"),
-    ({"time_limit": float("nan")}, "time_limit needs a positive number of seconds, or None, not nan"),
-    ({"time_limit": float("inf")}, "time_limit needs a positive number of seconds, or None, not inf"),
-    ({"time_limit": "10"}, "time_limit needs a positive number of seconds, or None, not '10'"),
-    ({"time_limit": True}, "time_limit needs a positive number of seconds, or None, not True"),
-    ({"time_limit": 10**400}, "time_limit needs a positive number of seconds, or None, not " + str(10**400)),
-    ({"memory_limit": 0}, "memory_limit needs a positive whole number of MiB, or None, not 0"),
-    ({"memory_limit": -1}, "memory_limit needs a positive whole number of MiB, or None, not -1"),
-    ({"memory_limit": 512.0}, "memory_limit needs a positive whole number of MiB, or None, not 512.0"),
-    ({"memory_limit": 2**64},
-     "memory_limit needs a whole number of MiB from 1 to 18446744073709551615, or None, not 18446744073709551616"),
+    ({"budget": 0}, NODES + "0"),
+    ({"budget": -1}, NODES + "-1"),
+    ({"budget": 5000.0}, NODES + "5000.0"),
+    ({"budget": True}, NODES + "True"),
+    ({"budget": "5000"}, NODES + "'5000'"),
+    ({"budget": None}, NODES + "None"),
+    ({"budget": 2**32}, NODES + "4294967296"),
+    ({"budget": 0, **FLEET}, ORDERS + "0"),
+    ({"budget": 2**64, **FLEET}, ORDERS + "18446744073709551616"),
+    ({"seed": 0}, "seed applies to the fleet solver only: give solver='fleet'"),
+    ({"improve": True}, "improve applies to the fleet solver only: give solver='fleet'"),
+    ({"improve": 1, **FLEET}, "improve needs True or False, not 1"),
+    ({"seed": -1, **FLEET}, "seed needs " + WHOLE + ", not -1"),
+    ({"seed": 2**64, **FLEET}, "seed needs " + WHOLE + ", not 18446744073709551616"),
+    ({"seed": 1.0, **FLEET}, "seed needs " + WHOLE + ", not 1.0"),
+    ({"seed": False, **FLEET}, "seed needs " + WHOLE + ", not False"),
+    ({"time_limit": 0}, SECONDS + "0"),
+    ({"time_limit": -1.0}, SECONDS + "-1.0"),
+    ({"time_limit": float("nan")}, SECONDS + "nan"),
+    ({"time_limit": float("inf")}, SECONDS + "inf"),
+    ({"time_limit": "10"}, SECONDS + "'10'"),
+    ({"time_limit": True}, SECONDS + "True"),
+    ({"time_limit": 10**400}, SECONDS + str(10**400)),
+    ({"memory_limit": 0}, MIB + "0"),
+    ({"memory_limit": -1}, MIB + "-1"),
+    ({"memory_limit": 512.0}, MIB + "512.0"),
+    ({"memory_limit": 2**64}, MIB + "18446744073709551616"),
+    ({"progress": 3}, "progress needs a function or None, not 3"),
+    ({"progress_every": -1}, "progress_every needs a number of seconds from 0 to 1000000, not -1"),
+    ({"progress_every": None}, "progress_every needs a number of seconds from 0 to 1000000, not None"),
 ], ids=repr)
 def test_arguments_pushplan_solve_refuses_raise_value_error_in_its_words(options, words):
     with pytest.raises(ValueError) as raised:
@@ -137,12 +147,63 @@ def test_arguments_pushplan_solve_refuses_raise_value_error_in_its_words(options
     {"budget": 2**32 - 1},
     {"budget": LARGEST, "solver": "fleet"},
     {"seed": LARGEST, "solver": "fleet"},
+    {"seed": 0, "solver": "fleet", "improve": True, "time_limit": 0.01},
+    {"improve": False},
+    {"progress_every": 0, "progress": print},
     {"time_limit": 1},
     {"time_limit": 1e300},
     {"memory_limit": LARGEST},
 ], ids=repr)
 def test_the_ends_of_every_range_are_taken(options):
     assert pushplan.plan(TWO_ROBOTS, **options)["reason"] is None
+
+
+# Two robots whose pushes cross: the exact search examines more than one constraint set.
+CROSSING = (SOURCE / "examples" / "crossing.json").read_text()
+
+
+def test_progress_is_called_with_the_searchs_figures():
+    # An interval of 0 reports at every examined set, so the calls do not depend on the machine's speed.
+    calls = []
+    answer = pushplan.plan(CROSSING, progress=calls.append, progress_every=0)
+    assert answer["reason"] is None
+    nodes = answer["statistics"]["nodes"]
+    assert nodes > 1
+    assert [call["attempts"] for call in calls] == list(range(1, nodes + 1))
+    assert all(set(call) == {"attempts", "planned", "robots", "best_path_lengths", "lowest_path_lengths"}
+               for call in calls)
+    assert all(call["robots"] == 2 and call["planned"] == 2 for call in calls)
+    # The sum of path lengths the search stands at never falls, and no plan is below it.
+    bounds = [call["lowest_path_lengths"] for call in calls]
+    assert bounds == sorted(bounds)
+    assert bounds[-1] <= answer["statistics"]["sum_of_path_lengths"]
+
+
+def test_an_exception_from_progress_stops_the_plan_and_is_raised():
+    class Enough(Exception):
+        pass
+
+    calls = []
+
+    def give_up(now):
+        calls.append(now)
+        raise Enough(now["attempts"])
+
+    with pytest.raises(Enough) as raised:
+        pushplan.plan(CROSSING, progress=give_up, progress_every=0)
+    assert raised.value.args == (1,)
+    assert len(calls) == 1
+
+
+def test_improve_keeps_a_plan_no_dearer_than_the_first():
+    problem = (SHARED / "bench/suites/fleet/random-32-32-10_r40_p80_s800.json").read_text()
+    first = pushplan.plan(problem, solver="fleet", time_limit=30)
+    improved = pushplan.plan(problem, solver="fleet", improve=True, time_limit=0.5)
+    if first["results"] is not None and improved["results"] is not None:
+        assert improved["statistics"]["sum_of_costs"] <= first["statistics"]["sum_of_costs"]
+    for answer in (first, improved):
+        if answer["results"] is not None:
+            assert pushplan.check(problem, answer)["verdict"] == "valid"
 
 
 SURROGATE_CELL = {"grid": [["\ud800", "."]], "tasks": [{"robot": [0, 0], "goal": [0, 0]}]}
@@ -319,6 +380,9 @@ def readme_blocks(heading):
 
 
 def test_the_readme_example_prints_what_the_readme_says():
-    program, printed = readme_blocks("## Use it from Python")[:2]
+    blocks = readme_blocks("## Use it from Python")
+    # The program is the block after the install commands, and what it prints the one after that.
+    program, printed = blocks[1:3]
+    assert program.startswith("import pushplan\n")
     run = subprocess.run([sys.executable, "-c", program], capture_output=True, check=True)
     assert run.stdout.decode() == printed

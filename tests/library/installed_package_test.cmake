@@ -1,6 +1,7 @@
-# Installs the build into a scratch prefix, then builds and runs two consumer
-# projects against it, as another project would: examples/embed on a problem
-# document, and the C++ example of the README exactly as written there.
+# Installs the build into a scratch prefix, every program included, then
+# builds and runs two consumer projects against it, as another project would:
+# examples/embed on a problem document, and the C++ example of the README
+# exactly as written there.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DCXX=... -P installed_package_test.cmake
 set(scratch ${BUILD_DIR}/installed-package-test)
 set(prefix ${scratch}/prefix)
@@ -55,7 +56,7 @@ endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(installed lib/libpushplan.a include/pushplan/pushplan.h lib/cmake/pushplan/pushplanConfig.cmake bin/pushplan
-        bin/pushplan-check)
+        bin/pushplan-solve bin/pushplan-check bin/pushplan-view bin/pushplan-import bin/pushplan_bench)
   if(NOT EXISTS ${prefix}/${installed})
     message(FATAL_ERROR "the install holds no ${installed}")
   endif()
@@ -64,6 +65,15 @@ endforeach()
 run(${prefix}/bin/pushplan INPUT_FILE ${SOURCE_DIR}/examples/crossing.json)
 file(READ ${SOURCE_DIR}/examples/crossing.out expected)
 expect_equal("the installed pushplan" "${run_output}" "${expected}")
+run(${prefix}/bin/pushplan-solve -i ${SOURCE_DIR}/examples/crossing.json --quiet)
+expect_equal("the installed pushplan-solve" "${run_output}" "${expected}")
+# Every installed program answers --help with its usage, exit status 0.
+foreach(program pushplan-solve pushplan-check pushplan-view pushplan-import pushplan_bench)
+  run(${prefix}/bin/${program} --help)
+  if(NOT run_output MATCHES "^usage: ${program} ")
+    message(FATAL_ERROR "the installed ${program} --help printed\n${run_output}")
+  endif()
+endforeach()
 
 build_consumer(${SOURCE_DIR}/examples/embed ${scratch}/embed)
 run(${scratch}/embed/embed ${SOURCE_DIR}/examples/crossing.json)

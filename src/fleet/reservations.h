@@ -53,9 +53,10 @@ inline AgentId occupant(const Reservations& reservations, int32_t time, int32_t 
 }
 
 // The robot that moves one of its cells from `to` to `from` between time - 1 and time, or -1.
+// Its path may end on `from` at `time`, so that step is held as parked, not claimed.
 inline AgentId swapper(const Reservations& reservations, int32_t time, int32_t from, int32_t to) {
   const AgentId other = holder(reservations, time - 1, to);
-  return other >= 0 && holder(reservations, time, from) == other ? other : -1;
+  return other >= 0 && occupant(reservations, time, from) == other ? other : -1;
 }
 
 void reserve_path(Reservations& reservations, AgentId robot, const IndexPath& path);

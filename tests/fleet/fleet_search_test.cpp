@@ -1,6 +1,7 @@
 // The fleet solver: every plan it gives passes the independent checker, the
 // same seed gives the same plan, an impossibility it claims is never
-// contradicted by the exact planner, and a passed deadline stops it.
+// contradicted by the exact planner or the exhaustive search, and a passed
+// deadline stops it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "coordinator/coordinator.h"
 #include "fleet/fleet.h"
 #include "fleet_checks.h"
+#include "joint_plan.h"
 #include "support/process_runner.h"
 #include "support/random_problems.h"
 
@@ -109,6 +111,48 @@ TEST(FleetSearch, PackagesThatTouchButCanMoveAreNoProof) {
   for (const char* text : cases) {
     const Problem problem = load(text);
     EXPECT_EQ(fleet_proof_of_no_plan(problem.tasks, problem.map), std::nullopt) << text;
+  }
+}
+
+struct FaultCase {
+  const char* name;
+  const char* problem;
+};
+
+// Problems on which the fleet once gave a plan the checker rejects: whatever
+// it answers now passes the checker, and "impossible" only comes where the
+// exhaustive search finds no plan.
+TEST(FleetSearch, ProblemsThatOnceGotBrokenPlansGetValidAnswers) {
+  const FaultCase cases[] = {
+      // Robot 1 steps onto robot 0's start as robot 0 steps onto its: robot
+      // 1's path ends there, so its last step is held as parked, which the
+      // swap test of the reservations did not look at.
+      {"two tasks share a goal that robot 1 starts on",
+       R"({"grid":[[".","#",".",".","."],[".",".",".",".","."]],"tasks":[
+          {"robot":[1,0],"package":[1,2],"goal":[1,1]},{"robot":[1,1],"goal":[1,1]}]})"},
+      {"a robot between a pusher and its package in a corridor",
+       R"({"grid":[["."],["."],["."],["."],["."],["."],["."]],"tasks":[
+          {"robot":[5,0],"package":[2,0],"goal":[1,0]},{"robot":[4,0],"goal":[6,0]}]})"},
+      {"a robot in a pusher's way in a pocket",
+       R"({"grid":[["#",".","."],[".",".","."]],"tasks":[
+          {"robot":[0,2],"package":[1,1],"goal":[1,0]},{"robot":[1,2],"goal":[0,1]}]})"},
+      {"a robot that must leave a pusher's goal past it",
+       R"({"grid":[["#",".",".",".",".","."],[".",".","#",".","#","#"],[".",".",".",".",".","."]],"tasks":[
+          {"robot":[1,0],"goal":[0,2]},{"robot":[0,1],"package":[2,1],"goal":[2,5]}]})"},
+  };
+  for (const FaultCase& c : cases) {
+    const Problem problem = load(c.problem);
+    FleetOptions options;
+    options.attempts = 50;
+    const FleetAnswer answer = fleet_search(problem.tasks, problem.map, options);
+    const bool exists = joint_plan_exists(problem.map, problem.tasks);
+    if (answer.paths) {
+      EXPECT_EQ(violation(problem, *answer.paths), "") << c.name;
+      EXPECT_TRUE(exists) << c.name;
+    }
+    if (answer.outcome == FleetOutcome::Impossible) {
+      EXPECT_FALSE(exists) << c.name << ": " << answer.reason;
+    }
   }
 }
 

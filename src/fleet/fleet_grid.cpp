@@ -5,9 +5,13 @@ namespace {
 constexpr int32_t ROW_SHIFT[4] = {-1, 1, 0, 0};
 constexpr int32_t COLUMN_SHIFT[4] = {0, 0, -1, 1};
 
-int32_t free_index(const FleetGrid& grid, Cell cell) {
-  if (cell.row < 0 || cell.row >= grid.height || cell.column < 0 || cell.column >= grid.width) return NO_CELL;
-  const int32_t index = cell.row * grid.width + cell.column;
+// The free map cell at `cell` shifted by one step in `direction`, or NO_CELL.
+// Shifted in 64 bits, so that a cell at the edge of the 32-bit range has a neighbour off the map, not an overflow.
+int32_t free_beside(const FleetGrid& grid, Cell cell, int direction) {
+  const int64_t row = int64_t{cell.row} + ROW_SHIFT[direction];
+  const int64_t column = int64_t{cell.column} + COLUMN_SHIFT[direction];
+  if (row < 0 || row >= grid.height || column < 0 || column >= grid.width) return NO_CELL;
+  const auto index = static_cast<int32_t>(row * grid.width + column);
   return grid.free[static_cast<size_t>(index)] ? index : NO_CELL;
 }
 
@@ -24,8 +28,7 @@ FleetGrid build_fleet_grid(const CellMap& map) {
     for (int32_t column = 0; column < map.width; ++column) {
       auto& around = grid.neighbours[static_cast<size_t>(row * map.width + column)];
       for (int direction = 0; direction < 4; ++direction)
-        around[static_cast<size_t>(direction)] =
-            free_index(grid, {row + ROW_SHIFT[direction], column + COLUMN_SHIFT[direction]});
+        around[static_cast<size_t>(direction)] = free_beside(grid, {row, column}, direction);
     }
   }
   return grid;
@@ -51,5 +54,5 @@ int32_t neighbour(const FleetGrid& grid, int32_t index, int direction) {
   if (index < grid.height * grid.width)
     return grid.neighbours[static_cast<size_t>(index)][static_cast<size_t>(direction)];
   const Cell cell = cell_of(grid, index);
-  return free_index(grid, {cell.row + ROW_SHIFT[direction], cell.column + COLUMN_SHIFT[direction]});
+  return free_beside(grid, cell, direction);
 }

@@ -34,9 +34,9 @@ Cell cell_of(const FleetGrid& grid, int32_t index);
 // The free cell one step from `index` in direction `direction` (0 up, 1 down, 2 left, 3 right), or NO_CELL.
 int32_t neighbour(const FleetGrid& grid, int32_t index, int direction);
 
-inline int32_t manhattan(const FleetGrid& grid, int32_t a, int32_t b) {
+// In 64 bits: cells off the map may lie anywhere in the 32-bit range.
+inline int64_t manhattan(const FleetGrid& grid, int32_t a, int32_t b) {
   const Cell x = cell_of(grid, a), y = cell_of(grid, b);
-  const int32_t dr = x.row > y.row ? x.row - y.row : y.row - x.row;
-  const int32_t dc = x.column > y.column ? x.column - y.column : y.column - x.column;
-  return dr + dc;
+  const int64_t dr = int64_t{x.row} - y.row, dc = int64_t{x.column} - y.column;
+  return (dr < 0 ? -dr : dr) + (dc < 0 ? -dc : dc);
 }

@@ -29,7 +29,8 @@ uint64_t fleet_lower_bound(const TaskList& tasks, const CellMap& map) {
     if (alone.end == SearchEnd::Found) {
       bound += alone.path.size() - 1;
     } else {
-      bound += static_cast<uint64_t>(pushes + std::max(0, manhattan(problem.grid, job.start, job.package) - 1));
+      bound +=
+          static_cast<uint64_t>(pushes + std::max<int64_t>(0, manhattan(problem.grid, job.start, job.package) - 1));
     }
   }
   return bound;

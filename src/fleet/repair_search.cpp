@@ -41,8 +41,11 @@ struct Run {
       if (moves == NO_WAY) return;
       estimate = std::max(moves, last_claim(job.goal) + 1 - time);
     }
-    const int32_t cost =
-        (parent < 0 ? 0 : scratch.costs[static_cast<size_t>(parent)] + 1) + limits.penalty * collisions;
+    // Cut as the bounds are, so that cost and bound add up in 32 bits; only
+    // a path through a billion steps' worth of collisions is cut.
+    const auto cost = static_cast<int32_t>(
+        std::min<int64_t>(MOST_MOVES, (parent < 0 ? 0 : int64_t{scratch.costs[static_cast<size_t>(parent)]} + 1) +
+                                          int64_t{limits.penalty} * collisions));
     if (!seen.improve(seen_key(std::min(time, settle_time), robot, package), cost)) return;
     scratch.nodes.push_back({time, robot, package, parent});
     scratch.costs.push_back(cost);

@@ -25,6 +25,8 @@ struct RobotJob {
 };
 
 inline constexpr int32_t NO_WAY = -1;
+// Bounds are cut to this many moves, which keeps them bounds.
+inline constexpr int64_t MOST_MOVES = (int64_t{1} << 30) - 1;
 
 // For a robot with a package: a lower bound on the moves that bring it from
 // (robot, package) to its goal with the map to itself, or NO_WAY when none
@@ -35,7 +37,8 @@ inline int32_t moves_to_goal(const FleetGrid& grid, const RobotJob& job, int32_t
   if (pushes == UNREACHABLE) return NO_WAY;
   const int32_t moves = job.states ? state_bound(*job.states, grid, robot, package) : 0;
   if (moves == STATE_UNREACHABLE) return NO_WAY;
-  return std::max(pushes + manhattan(grid, robot, package) - 1, moves);
+  const int64_t walk_and_push = pushes + manhattan(grid, robot, package) - 1;
+  return static_cast<int32_t>(std::min(std::max<int64_t>(walk_and_push, moves), MOST_MOVES));
 }
 
 // Whether a path may end with its robot on `cell`: not on a cell kept clear

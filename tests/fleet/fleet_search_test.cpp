@@ -1,7 +1,7 @@
 // The fleet solver: every plan it gives passes the independent checker, the
 // same seed gives the same plan, an impossibility it claims is never
-// contradicted by the exact planner or the exhaustive search, and a passed
-// deadline stops it.
+// contradicted by the exact planner or the exhaustive search, cells
+// anywhere in the 32-bit range are planned, and a passed deadline stops it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -153,6 +153,32 @@ TEST(FleetSearch, ProblemsThatOnceGotBrokenPlansGetValidAnswers) {
     if (answer.outcome == FleetOutcome::Impossible) {
       EXPECT_FALSE(exists) << c.name << ": " << answer.reason;
     }
+  }
+}
+
+struct FarCellCase {
+  Cell robot;
+  uint64_t lower_bound;  // the start step, one push and the walk to the cell behind the package: 1 + the distance
+};
+
+// A robot at the edge of the 32-bit range, off the map: its distance to its
+// package, and its neighbours' coordinates, overflow 32 bits. It can never
+// move, so its package never reaches its goal.
+TEST(FleetSearch, CellsAtTheEdgesOfTheRangeOverflowNothing) {
+  const FarCellCase cases[] = {
+      {{INT32_MAX, INT32_MAX}, 4294967294},
+      {{INT32_MIN, INT32_MIN}, 4294967298},
+      {{INT32_MAX, 1}, 2147483648},
+      {{1, INT32_MIN}, 2147483651},
+  };
+  for (const FarCellCase& c : cases) {
+    Problem problem;
+    problem.map = CellMap{1, 3, {1, 1, 1}};
+    problem.tasks = {Task{c.robot, Cell{0, 1}, {0, 0}}};
+    const FleetAnswer answer = fleet_search(problem.tasks, problem.map, {});
+    EXPECT_EQ(answer.outcome, FleetOutcome::Impossible) << c.robot.row << ", " << c.robot.column;
+    EXPECT_EQ(answer.reason, "impossible, robot 0: its package can never reach its goal");
+    EXPECT_EQ(fleet_lower_bound(problem.tasks, problem.map), c.lower_bound) << c.robot.row << ", " << c.robot.column;
   }
 }
 

@@ -34,7 +34,7 @@ struct Repair {
   RepairResult result{};
 
   TimedResult plan(AgentId robot, uint64_t cap, int32_t penalty = PENALTY) {
-    const RepairLimits limits{.expansions = cap, .deadline = budget.deadline, .penalty = penalty, .keep_clear = &goals};
+    const RepairLimits limits{.expansions = cap, .halt = budget.halt, .penalty = penalty, .keep_clear = &goals};
     TimedResult found =
         repair_search(problem.grid, problem.jobs[static_cast<size_t>(robot)], robot, table, limits, scratch);
     result.expansions += found.expansions;
@@ -67,7 +67,7 @@ struct Repair {
       // A path that meets nobody is what every collision count wants, and its
       // search is the quickest when one exists; else collisions are weighed.
       TimedResult found = plan(robot, budget.expansions, NO_COLLISIONS);
-      if (found.end != SearchEnd::Found && found.end != SearchEnd::TimedOut)
+      if (found.end != SearchEnd::Found && found.end != SearchEnd::Halted)
         found = plan(robot, budget.expansions, penalty);
       if (found.end == SearchEnd::Capped) found = plan(robot, budget.expansions * 4, fallback_penalty);
       if (found.end != SearchEnd::Found) break;
@@ -124,12 +124,12 @@ struct Repair {
     return near;
   }
 
-  bool out_of_time() const { return budget.deadline && std::chrono::steady_clock::now() >= *budget.deadline; }
-
   void run() {
     const size_t robots = problem.jobs.size();
-    for (size_t robot = 0; robot < robots; ++robot)
+    for (size_t robot = 0; robot < robots; ++robot) {
+      if (budget.halt.due_at(robot)) return;
       if (!paths[robot].empty()) add_path(table, static_cast<AgentId>(robot), paths[robot]);
+    }
     std::vector<AgentId> unplanned;
     for (size_t robot = 0; robot < robots; ++robot)
       if (paths[robot].empty()) unplanned.push_back(static_cast<AgentId>(robot));
@@ -137,15 +137,17 @@ struct Repair {
     // all; one that ignores them is quick, and the rounds sort it out.
     if (!plan_in_turn(unplanned, PENALTY, 0)) return;
     std::vector<uint32_t> counts(robots, 0);
-    for (size_t robot = 0; robot < robots; ++robot)
+    for (size_t robot = 0; robot < robots; ++robot) {
+      if (budget.halt.due_at(robot)) return;
       counts[robot] = path_collisions(table, static_cast<AgentId>(robot), paths[robot], nullptr);
+    }
     uint64_t total = 0;
     for (const uint32_t count : counts) total += count;
     uint64_t best = total, stale = 0;
     std::vector<AgentId> colliding, met, touched;
     while (total > 0) {
       if (result.rounds >= budget.rounds || stale >= budget.stale_rounds ||
-          result.expansions >= budget.total_expansions || out_of_time()) {
+          result.expansions >= budget.total_expansions || budget.halt.due()) {
         for (size_t robot = 0; robot < robots; ++robot)
           if (counts[robot]) result.colliding.push_back(static_cast<AgentId>(robot));
         return;
@@ -210,6 +212,8 @@ struct Repair {
 
 RepairResult repair_collisions(const FleetProblem& problem, const std::vector<uint8_t>& goals,
                                std::vector<IndexPath>& paths, const RepairBudget& budget, SplitMix64& random) {
+  // On the largest maps the table alone takes a while to make.
+  if (budget.halt.due()) return {};
   Repair repair{.problem = problem,
                 .goals = goals,
                 .paths = paths,

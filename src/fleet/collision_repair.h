@@ -2,12 +2,10 @@
 // without a path get one that weighs collisions instead of avoiding them, then
 // small groups of colliding robots are planned again, a group's new paths kept
 // only when they collide no more than the old ones, until nothing collides,
-// the rounds are spent or the deadline passes. Deterministic for its draws.
+// the rounds are spent or the halt comes. Deterministic for its draws.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "fleet/fleet_problem.h"
@@ -18,7 +16,7 @@ struct RepairBudget {
   uint64_t rounds = 0;                     // groups planned again at most
   uint64_t stale_rounds = 0;               // rounds in a row without fewer collisions before giving up
   uint64_t total_expansions = UINT64_MAX;  // over all its searches, after which the round in hand is its last
-  std::optional<std::chrono::steady_clock::time_point> deadline;
+  Halt halt{};
 };
 
 struct RepairResult {

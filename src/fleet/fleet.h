@@ -11,9 +11,10 @@
 // shuffled now and then by the seed; a fleet of a few dozen robots is first
 // given to the conflict-based search; the repair runs again after the 2nd,
 // 4th, 8th, ... order), until every robot has a path, the
-// problem is proven to have no plan, the attempts are spent or the deadline
-// passes. Not optimal; the same problem, options and seed give the same
-// answer whenever no deadline cuts in.
+// problem is proven to have no plan, the attempts are spent, the deadline
+// passes or the caller stops it. Impossible comes only with a proof: a search
+// cut short by a cap or by the halt proves nothing. Not optimal; the same
+// problem, options and seed give the same answer whenever no deadline or stop cuts in.
 #pragma once
 
 #include <atomic>
@@ -38,9 +39,10 @@ struct FleetProgress {
 struct FleetOptions {
   uint64_t seed = 0;
   uint64_t attempts = 10000;  // orders tried at most
+  // For the whole run, the building of its tables included.
   std::optional<std::chrono::steady_clock::time_point> deadline;
-  // When set and true, the search ends as at the deadline, looked at as
-  // often as the clock.
+  // When set and true, the search ends as at the deadline (FleetOutcome::Stopped
+  // instead of TimeLimit), looked at as often as the clock.
   const std::atomic<bool>* stop = nullptr;
   // Keep trying new orders until the deadline and answer with the cheapest plan found.
   bool improve = false;
@@ -50,7 +52,10 @@ struct FleetOptions {
   std::chrono::steady_clock::duration progress_every = std::chrono::seconds(1);
 };
 
-enum class FleetOutcome { Plan, Impossible, TimeLimit, AttemptsSpent };
+// Impossible only with a proof. AttemptsSpent also when the searches were
+// cut short by their caps (of states or of time steps), TimeLimit and Stopped
+// when the deadline or the stop flag ended the run first.
+enum class FleetOutcome { Plan, Impossible, TimeLimit, AttemptsSpent, Stopped };
 
 struct FleetStats {
   uint64_t attempts = 0;

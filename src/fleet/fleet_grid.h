@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "fleet/halt.h"
 #include "model/cell.h"
 
 inline constexpr int32_t NO_CELL = -1;
@@ -15,12 +17,17 @@ inline constexpr int32_t NO_CELL = -1;
 struct FleetGrid {
   int32_t height = 0;
   int32_t width = 0;
-  std::vector<uint8_t> free;                       // per map index
-  std::vector<std::array<int32_t, 4>> neighbours;  // per map index: up, down, left, right, NO_CELL when not free
-  std::vector<Cell> outside;                       // cells of index height * width + k
+  std::vector<uint8_t> free;  // per map index
+  // Per map index: bit d set when the neighbour in direction d (up, down,
+  // left, right) is free. One byte a cell keeps the map's view small on the
+  // largest maps, and a neighbour is then a bit and an add.
+  std::vector<uint8_t> open_sides;
+  std::array<int32_t, 4> shift{};  // per direction: the index of the neighbour less the cell's
+  std::vector<Cell> outside;       // cells of index height * width + k
 };
 
-FleetGrid build_fleet_grid(const CellMap& map);
+// None when the halt comes first.
+std::optional<FleetGrid> build_fleet_grid(const CellMap& map, const Halt& halt = {});
 
 inline int32_t grid_size(const FleetGrid& grid) {
   return grid.height * grid.width + static_cast<int32_t>(grid.outside.size());
@@ -31,8 +38,18 @@ int32_t index_of_start(FleetGrid& grid, Cell cell);
 
 Cell cell_of(const FleetGrid& grid, int32_t index);
 
+// The free map cell at `cell` shifted by one step in `direction`, or NO_CELL;
+// for cells anywhere in the 32-bit range.
+int32_t free_cell_beside(const FleetGrid& grid, Cell cell, int direction);
+
 // The free cell one step from `index` in direction `direction` (0 up, 1 down, 2 left, 3 right), or NO_CELL.
-int32_t neighbour(const FleetGrid& grid, int32_t index, int direction);
+inline int32_t neighbour(const FleetGrid& grid, int32_t index, int direction) {
+  if (index < grid.height * grid.width)
+    return (grid.open_sides[static_cast<size_t>(index)] >> direction) & 1
+               ? index + grid.shift[static_cast<size_t>(direction)]
+               : NO_CELL;
+  return free_cell_beside(grid, cell_of(grid, index), direction);
+}
 
 // In 64 bits: cells off the map may lie anywhere in the 32-bit range.
 inline int64_t manhattan(const FleetGrid& grid, int32_t a, int32_t b) {

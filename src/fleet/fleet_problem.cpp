@@ -36,9 +36,14 @@ std::optional<std::string> shared_start(const FleetProblem& problem) {
 
 }  // namespace
 
-FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map) {
+FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map, const Halt& halt) {
   FleetProblem problem;
-  problem.grid = build_fleet_grid(map);
+  auto grid = build_fleet_grid(map, halt);
+  if (!grid) {
+    problem.halted = true;
+    return problem;
+  }
+  problem.grid = std::move(*grid);
   problem.jobs.resize(tasks.size());
   for (size_t robot = 0; robot < tasks.size(); ++robot) {
     const Task& task = tasks[robot];
@@ -71,7 +76,14 @@ FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map) {
     // A package already on a goal that cannot be entered can never be pushed off it, and needs no distances.
     if (!free_cell(problem.grid, job.goal)) continue;
     auto& table = problem.distances[job.goal];
-    if (!table) table = std::make_unique<PushDistances>(push_distances(problem.grid, job.goal));
+    if (!table) {
+      auto built = push_distances(problem.grid, job.goal, halt);
+      if (!built) {
+        problem.halted = true;
+        return problem;
+      }
+      table = std::make_unique<PushDistances>(std::move(*built));
+    }
     job.distances = table.get();
     if (job.package == job.goal) continue;
     if (!free_cell(problem.grid, job.package) || (*table)[static_cast<size_t>(job.package)] == UNREACHABLE)
@@ -85,7 +97,7 @@ FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map) {
   return problem;
 }
 
-void add_state_distances(FleetProblem& problem) {
+void add_state_distances(FleetProblem& problem, const Halt& halt) {
   const auto cells = static_cast<uint64_t>(problem.grid.height) * static_cast<uint64_t>(problem.grid.width);
   if (cells > static_cast<uint64_t>(STATE_TABLE_MOST_CELLS)) return;
   for (RobotJob& job : problem.jobs) {
@@ -93,8 +105,9 @@ void add_state_distances(FleetProblem& problem) {
     auto table = problem.states.find(job.goal);
     if (table == problem.states.end()) {
       if ((problem.states.size() + 1) * cells * cells > STATE_TABLES_MOST_BYTES) continue;
-      auto distances = std::make_unique<StateDistances>(state_distances(problem.grid, job.goal));
-      table = problem.states.emplace(job.goal, std::move(distances)).first;
+      auto built = state_distances(problem.grid, job.goal, halt);
+      if (!built) return;
+      table = problem.states.emplace(job.goal, std::make_unique<StateDistances>(std::move(*built))).first;
     }
     job.states = table->second.get();
   }

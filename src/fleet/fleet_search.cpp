@@ -52,6 +52,11 @@ struct Attempt {
 struct Solver {
   const FleetProblem& problem;
   const FleetOptions& options;
+  const Halt halt{options.deadline, options.stop};
+  const std::vector<uint8_t> goals = goals_of(problem);
+  // Emptied after every attempt rather than made anew: on the largest maps
+  // making them costs more than many attempts' searches.
+  Reservations reservations = empty_reservations(grid_size(problem.grid));
   FleetStats stats{};
   TimedScratch scratch{};
   Clock::time_point next_report = Clock::now() + options.progress_every;
@@ -70,7 +75,7 @@ struct Solver {
   bool careful() const { return !routes.empty(); }
 
   // Called once the problem's jobs have their state distances.
-  void take_care(const std::vector<uint8_t>& goals) {
+  void take_care() {
     const int32_t cells = grid_size(problem.grid);
     routes.assign(problem.jobs.size(), {});
     route_use.assign(static_cast<size_t>(cells), 0);
@@ -79,7 +84,7 @@ struct Solver {
       const RobotJob& job = problem.jobs[robot];
       if (job.package == NO_CELL || !job.states) continue;
       // With exact distances and the map to itself, the search walks straight down its route.
-      const SearchLimits limits{.expansions = FIRST_CAP, .deadline = options.deadline};
+      const SearchLimits limits{.expansions = FIRST_CAP, .halt = halt};
       const TimedResult found = timed_search(problem.grid, job, none, limits, scratch);
       stats.expansions += found.expansions;
       if (found.end != SearchEnd::Found) continue;
@@ -109,11 +114,10 @@ struct Solver {
   // The robot planned together with the one most in its way: when the two
   // find paths together, the other's path is replaced and `found` holds the
   // robot's; else everything stays.
-  void plan_together(AgentId robot, AgentId other, Reservations& reservations, const std::vector<uint8_t>& goals,
-                     std::vector<IndexPath>& paths, TimedResult& found) {
+  void plan_together(AgentId robot, AgentId other, std::vector<IndexPath>& paths, TimedResult& found) {
     IndexPath& held = paths[static_cast<size_t>(other)];
     release_path(reservations, held);
-    const SearchLimits limits{.expansions = PAIR_CAP, .deadline = options.deadline, .keep_clear = &goals};
+    const SearchLimits limits{.expansions = PAIR_CAP, .halt = halt, .keep_clear = &goals};
     PairResult together = pair_search(problem.grid, problem.jobs[static_cast<size_t>(robot)],
                                       problem.jobs[static_cast<size_t>(other)], reservations, limits);
     stats.expansions += together.expansions;
@@ -125,8 +129,6 @@ struct Solver {
     reserve_path(reservations, other, held);
   }
 
-  bool out_of_time() const { return options.deadline && Clock::now() >= *options.deadline; }
-
   void report(size_t planned) {
     if (!options.progress || Clock::now() < next_report) return;
     next_report = Clock::now() + options.progress_every;
@@ -136,18 +138,15 @@ struct Solver {
   // The robot's path among the reservations: first keeping off the cells of
   // the robots still waiting and off the others' goals at its end, then, when
   // that finds nothing, without those preferences.
-  TimedResult plan(AgentId robot, const Reservations& reservations, const std::vector<uint8_t>& waiting,
-                   const std::vector<uint8_t>& goals, uint64_t cap, bool& preferred) {
+  TimedResult plan(AgentId robot, const std::vector<uint8_t>& waiting, uint64_t cap, bool& preferred) {
     const RobotJob& job = problem.jobs[static_cast<size_t>(robot)];
     const std::vector<int32_t>* own_route = careful() ? &routes[static_cast<size_t>(robot)] : nullptr;
     if (own_route)
       for (const int32_t cell : *own_route)
         if (route_use[static_cast<size_t>(cell)] == 1 && !goals[static_cast<size_t>(cell)])
           keep_off[static_cast<size_t>(cell)] = 0;
-    SearchLimits limits{.expansions = cap,
-                        .deadline = options.deadline,
-                        .avoid = &waiting,
-                        .keep_clear = own_route ? &keep_off : &goals};
+    SearchLimits limits{
+        .expansions = cap, .halt = halt, .avoid = &waiting, .keep_clear = own_route ? &keep_off : &goals};
     TimedResult found = timed_search(problem.grid, job, reservations, limits, scratch);
     if (own_route)
       for (const int32_t cell : *own_route) keep_off[static_cast<size_t>(cell)] = 1;
@@ -168,11 +167,17 @@ struct Solver {
   // their paths and are planned again right after it. A robot that still
   // finds none is left without a path, standing on its start cells for the
   // others to keep off, and the rest are planned (for the repair of
-  // colliding paths to start from); `failed` is then the first of those robots.
+  // colliding paths to start from); `failed` is then the first of those
+  // robots. The reservations are left empty for the next order.
   Attempt attempt(const std::vector<AgentId>& order, uint64_t cap) {
+    Attempt result = plan_in_order(order, cap);
+    clear_reservations(reservations, result.paths);
+    return result;
+  }
+
+  Attempt plan_in_order(const std::vector<AgentId>& order, uint64_t cap) {
     Attempt result;
     const int32_t cells = grid_size(problem.grid);
-    Reservations reservations = empty_reservations(cells);
     // The robots not planned yet stand on their start cells; keeping off those
     // while cheaper routes exist leaves them room to start.
     std::vector<uint8_t> waiting(static_cast<size_t>(cells), 0);
@@ -180,7 +185,6 @@ struct Solver {
       ++waiting[static_cast<size_t>(job.start)];
       if (job.package != NO_CELL) ++waiting[static_cast<size_t>(job.package)];
     }
-    const std::vector<uint8_t> goals = goals_of(problem);
     result.paths.resize(problem.jobs.size());
     std::vector<uint8_t> started(problem.jobs.size(), 0);
     std::vector<uint8_t> deferred(problem.jobs.size(), 0);
@@ -209,11 +213,11 @@ struct Solver {
         mark_waiting(job, -1);
       }
       bool preferred = false;
-      TimedResult found = plan(robot, reservations, waiting, goals, cap, preferred);
+      TimedResult found = plan(robot, waiting, cap, preferred);
       std::vector<AgentId> displaced;
       const std::vector<AgentId> blockers =
           found.end == SearchEnd::Found ? std::vector<AgentId>{} : worst_blockers(scratch, 4 * REPAIR_GROUP);
-      if (found.end != SearchEnd::Found && found.end != SearchEnd::TimedOut && repairs > 0) {
+      if (found.end != SearchEnd::Found && found.end != SearchEnd::Halted && repairs > 0) {
         // Never the robot that just took this one's place, nor one displaced
         // again and again: either would send the repairs round in a circle.
         for (const AgentId other : blockers)
@@ -221,19 +225,19 @@ struct Solver {
               displaced.size() < REPAIR_GROUP)
             displaced.push_back(other);
         for (const AgentId other : displaced) release_path(reservations, result.paths[static_cast<size_t>(other)]);
-        if (!displaced.empty()) found = plan(robot, reservations, waiting, goals, cap, preferred);
+        if (!displaced.empty()) found = plan(robot, waiting, cap, preferred);
         if (found.end != SearchEnd::Found) {
           for (const AgentId other : displaced)
             reserve_path(reservations, other, result.paths[static_cast<size_t>(other)]);
           displaced.clear();
         }
       }
-      if (found.end != SearchEnd::Found && found.end != SearchEnd::TimedOut && careful() && !blockers.empty() &&
+      if (found.end != SearchEnd::Found && found.end != SearchEnd::Halted && careful() && !blockers.empty() &&
           !result.paths[static_cast<size_t>(blockers.front())].empty())
-        plan_together(robot, blockers.front(), reservations, goals, result.paths, found);
+        plan_together(robot, blockers.front(), result.paths, found);
       if (found.end != SearchEnd::Found) {
         const bool alone = result.planned == 0 && !preferred;
-        if (found.end != SearchEnd::TimedOut && !alone && !deferred[r]) {
+        if (found.end != SearchEnd::Halted && !alone && !deferred[r]) {
           // Tried again once the others have their paths, standing on its start cells meanwhile.
           deferred[r] = 1;
           started[r] = 0;
@@ -246,7 +250,7 @@ struct Solver {
           result.failed_end = found.end;
           result.failed_alone = alone;
         }
-        if (found.end == SearchEnd::TimedOut) return result;
+        if (found.end == SearchEnd::Halted) return result;
         if (started[r]) {
           started[r] = 0;
           mark_waiting(job, +1);
@@ -296,6 +300,18 @@ void shuffle_order(std::vector<AgentId>& order, const FleetProblem& problem, Spl
   order.insert(order.end(), movers.begin(), movers.end());
 }
 
+// The answer of a run the halt ended before it found a plan.
+void end_halted(FleetAnswer& answer, const Halt& halt) {
+  const std::string attempts = std::to_string(answer.stats.attempts);
+  if (halt.stopped()) {
+    answer.outcome = FleetOutcome::Stopped;
+    answer.reason = "the search was stopped after " + attempts + " attempts";
+  } else {
+    answer.outcome = FleetOutcome::TimeLimit;
+    answer.reason = "the time limit was reached after " + attempts + " attempts";
+  }
+}
+
 }  // namespace
 
 FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetOptions& options) {
@@ -305,10 +321,15 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
     answer.paths = std::vector<Path>{};
     return answer;
   }
-  FleetProblem problem = build_fleet_problem(tasks, map);
+  const Halt halt{options.deadline, options.stop};
+  FleetProblem problem = build_fleet_problem(tasks, map, halt);
   if (problem.impossible) {
     answer.outcome = FleetOutcome::Impossible;
     answer.reason = *problem.impossible;
+    return answer;
+  }
+  if (problem.halted) {
+    end_halted(answer, halt);
     return answer;
   }
   Solver solver{.problem = problem, .options = options};
@@ -326,8 +347,12 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
   uint64_t bumps = 0;
   // The robots that failed last: one failing again soon means bumping goes round in a circle.
   std::array<AgentId, 4> recent{-1, -1, -1, -1};
+  bool halted = false;
   while (solver.stats.attempts < options.attempts) {
-    if (solver.out_of_time()) break;
+    if (halt.due()) {
+      halted = true;
+      break;
+    }
     const bool first = solver.stats.attempts == 0;
     ++solver.stats.attempts;
     Attempt result = solver.attempt(order, cap);
@@ -338,7 +363,10 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
       continue;
     }
     const AgentId failed = *result.failed;
-    if (result.failed_end == SearchEnd::TimedOut) break;
+    if (result.failed_end == SearchEnd::Halted) {
+      halted = true;
+      break;
+    }
     if (result.failed_alone && result.failed_end == SearchEnd::Exhausted) {
       answer.outcome = FleetOutcome::Impossible;
       answer.reason =
@@ -352,7 +380,8 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
       // A small fleet that needs its robots to take turns more finely than
       // whole paths allow is what the conflict-based search is good at.
       CoordinatorStats exact_stats;
-      auto exact = cbs_search(tasks, map, CoordinatorOptions{.deadline = options.deadline}, &exact_stats);
+      auto exact =
+          cbs_search(tasks, map, CoordinatorOptions{.deadline = options.deadline, .stop = options.stop}, &exact_stats);
       solver.stats.expansions += exact_stats.planner.push_expansions + exact_stats.planner.idle_expansions;
       if (exact) {
         answer.outcome = FleetOutcome::Plan;
@@ -374,8 +403,8 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
           .rounds = REPAIR_ROUNDS,
           .stale_rounds = REPAIR_STALE_ROUNDS,
           .total_expansions = std::max(REPAIR_LEAST_EXPANSIONS, problem.jobs.size() * REPAIR_EXPANSIONS_PER_ROBOT),
-          .deadline = options.deadline};
-      const RepairResult repaired = repair_collisions(problem, goals_of(problem), result.paths, budget, random);
+          .halt = halt};
+      const RepairResult repaired = repair_collisions(problem, solver.goals, result.paths, budget, random);
       solver.stats.expansions += repaired.expansions;
       if (repaired.solved) {
         keep_if_cheapest(result.paths);
@@ -386,9 +415,9 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
       colliding = repaired.colliding;
     }
     if (first) {
-      add_state_distances(problem);
+      add_state_distances(problem, halt);
       if (!problem.states.empty()) {
-        solver.take_care(goals_of(problem));
+        solver.take_care();
         // The pushers whose goals shut the fewest routes go first.
         std::stable_sort(order.begin(), order.end(), [&](AgentId a, AgentId b) {
           const bool pushes_a = problem.jobs[static_cast<size_t>(a)].package != NO_CELL;
@@ -417,9 +446,8 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
     for (const auto& path : *best) answer.paths->push_back(to_path(problem.grid, path));
     return answer;
   }
-  if (solver.out_of_time()) {
-    answer.outcome = FleetOutcome::TimeLimit;
-    answer.reason = "the time limit was reached after " + std::to_string(solver.stats.attempts) + " attempts";
+  if (halted) {
+    end_halted(answer, halt);
   } else {
     answer.outcome = FleetOutcome::AttemptsSpent;
     answer.reason = "the budget of " + std::to_string(options.attempts) + " attempts was spent";

@@ -23,9 +23,7 @@ uint64_t fleet_lower_bound(const TaskList& tasks, const CellMap& map) {
                                ? (*job.distances)[static_cast<size_t>(job.package)]
                                : UNREACHABLE;
     if (pushes == UNREACHABLE) continue;
-    const TimedResult alone = timed_search(
-        problem.grid, job, nobody,
-        {.expansions = ALONE_CAP, .deadline = std::nullopt, .avoid = nullptr, .keep_clear = nullptr}, scratch);
+    const TimedResult alone = timed_search(problem.grid, job, nobody, {.expansions = ALONE_CAP}, scratch);
     if (alone.end == SearchEnd::Found) {
       bound += alone.path.size() - 1;
     } else {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <vector>
 
 #include "fleet/search_loop.h"
@@ -178,8 +177,8 @@ PairResult pair_search(const FleetGrid& grid, const RobotJob& first, const Robot
       result.end = SearchEnd::Capped;
       return result;
     }
-    if ((result.expansions & 255) == 0 && limits.deadline && std::chrono::steady_clock::now() >= *limits.deadline) {
-      result.end = SearchEnd::TimedOut;
+    if (limits.halt.due_at(result.expansions)) {
+      result.end = SearchEnd::Halted;
       return result;
     }
     ++result.expansions;

@@ -63,9 +63,36 @@ void for_claims(const PathTable& table, int32_t time, int32_t cell, Visit visit)
 }
 
 bool holds(const PathTable& table, AgentId robot, int32_t time, int32_t cell) {
-  for (const auto& [owner, since] : table.parked[static_cast<size_t>(cell)])
-    if (owner == robot && since <= time) return true;
-  return any_claim(table, time, cell, [robot](AgentId owner) { return owner == robot; });
+  bool resting = false;
+  for_parked(table, cell,
+             [&](AgentId owner, int32_t since) { resting = resting || (owner == robot && since <= time); });
+  return resting || any_claim(table, time, cell, [robot](AgentId owner) { return owner == robot; });
+}
+
+void park(PathTable& table, AgentId robot, int32_t cell, int32_t since) {
+  int32_t entry = table.free_parked;
+  if (entry >= 0) {
+    table.free_parked = table.parked[static_cast<size_t>(entry)].next;
+  } else {
+    entry = static_cast<int32_t>(table.parked.size());
+    table.parked.emplace_back();
+  }
+  int32_t& head = table.parked_head[static_cast<size_t>(cell)];
+  table.parked[static_cast<size_t>(entry)] = {robot, since, head};
+  head = entry;
+}
+
+void unpark(PathTable& table, AgentId robot, int32_t cell, int32_t since) {
+  for (int32_t* link = &table.parked_head[static_cast<size_t>(cell)]; *link >= 0;
+       link = &table.parked[static_cast<size_t>(*link)].next) {
+    Resting& entry = table.parked[static_cast<size_t>(*link)];
+    if (entry.robot != robot || entry.since != since) continue;
+    const int32_t unused = *link;
+    *link = entry.next;
+    entry.next = table.free_parked;
+    table.free_parked = unused;
+    return;
+  }
 }
 
 // The cells a step holds: one for a robot without a package.
@@ -79,7 +106,7 @@ int cells_of(const IndexStep& step, int32_t (&cells)[2]) {
 
 PathTable empty_path_table(int32_t cells) {
   PathTable table;
-  table.parked.resize(static_cast<size_t>(cells));
+  table.parked_head.assign(static_cast<size_t>(cells), -1);
   table.last_claim.assign(static_cast<size_t>(cells), -1);
   grow(table);
   return table;
@@ -98,7 +125,7 @@ void add_path(PathTable& table, AgentId robot, const IndexPath& path) {
   }
   table.latest_claim = std::max(table.latest_claim, last - 1);
   const int count = cells_of(path.back(), cells);
-  for (int i = 0; i < count; ++i) table.parked[static_cast<size_t>(cells[i])].emplace_back(robot, last);
+  for (int i = 0; i < count; ++i) park(table, robot, cells[i], last);
 }
 
 void remove_path(PathTable& table, AgentId robot, const IndexPath& path) {
@@ -109,10 +136,7 @@ void remove_path(PathTable& table, AgentId robot, const IndexPath& path) {
     for (int i = 0; i < count; ++i) erase(table, claim_key(time, cells[i]), robot);
   }
   const int count = cells_of(path.back(), cells);
-  for (int i = 0; i < count; ++i) {
-    auto& resting = table.parked[static_cast<size_t>(cells[i])];
-    resting.erase(std::find(resting.begin(), resting.end(), std::pair{robot, last}));
-  }
+  for (int i = 0; i < count; ++i) unpark(table, robot, cells[i], last);
   // A cell's latest claim may have been this robot's: look back for the latest one left.
   for (const IndexStep& step : path) {
     for (const int32_t cell : {step.robot, step.package}) {
@@ -124,16 +148,16 @@ void remove_path(PathTable& table, AgentId robot, const IndexPath& path) {
 
 int32_t holders_at(const PathTable& table, int32_t time, int32_t cell, AgentId self) {
   int32_t count = 0;
-  for (const auto& [owner, since] : table.parked[static_cast<size_t>(cell)])
-    if (owner != self && since <= time) ++count;
+  for_parked(table, cell, [&](AgentId owner, int32_t since) { count += owner != self && since <= time; });
   if (time <= table.last_claim[static_cast<size_t>(cell)])
     for_claims(table, time, cell, [&](AgentId owner) { count += owner != self; });
   return count;
 }
 
 void robots_at(const PathTable& table, int32_t time, int32_t cell, std::vector<AgentId>& robots) {
-  for (const auto& [owner, since] : table.parked[static_cast<size_t>(cell)])
+  for_parked(table, cell, [&](AgentId owner, int32_t since) {
     if (since <= time) robots.push_back(owner);
+  });
   if (time <= table.last_claim[static_cast<size_t>(cell)])
     for_claims(table, time, cell, [&](AgentId owner) { robots.push_back(owner); });
 }
@@ -155,8 +179,9 @@ uint32_t path_collisions(const PathTable& table, AgentId robot, const IndexPath&
     if (with) with->push_back(other);
   };
   const auto meet_at = [&](int32_t time, int32_t cell) {
-    for (const auto& [owner, since] : table.parked[static_cast<size_t>(cell)])
+    for_parked(table, cell, [&](AgentId owner, int32_t since) {
       if (owner != robot && since <= time) note(owner);
+    });
     if (time <= table.last_claim[static_cast<size_t>(cell)])
       for_claims(table, time, cell, [&](AgentId owner) {
         if (owner != robot) note(owner);
@@ -181,8 +206,9 @@ uint32_t path_collisions(const PathTable& table, AgentId robot, const IndexPath&
   const int resting = cells_of(path.back(), cells);
   for (int i = 0; i < resting; ++i) {
     // Robots that come to rest on the same cell later, and those that pass over it.
-    for (const auto& [owner, since] : table.parked[static_cast<size_t>(cells[i])])
+    for_parked(table, cells[i], [&](AgentId owner, int32_t since) {
       if (owner != robot && since > last) note(owner);
+    });
     for (int32_t time = last + 1; time <= table.last_claim[static_cast<size_t>(cells[i])]; ++time)
       for_claims(table, time, cells[i], [&](AgentId owner) {
         if (owner != robot) note(owner);

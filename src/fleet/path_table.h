@@ -10,16 +10,41 @@
 
 #include "fleet/reservations.h"
 
+// A robot resting on a cell from a step on: one entry of that cell's list.
+struct Resting {
+  AgentId robot = -1;
+  int32_t since = 0;
+  int32_t next = -1;  // the next entry of the cell's list (or of the unused entries), -1 at its end
+};
+
 struct PathTable {
   // Open addressing over (time, cell) keys; one entry per robot holding the
   // cell, so equal keys repeat. Holds the steps before each path's last step.
   std::vector<uint64_t> keys;
   std::vector<AgentId> owners;
   size_t used = 0;
-  std::vector<std::vector<std::pair<AgentId, int32_t>>> parked;  // per cell: robot, the step it rests there from
+  // Who rests where: per cell the first entry of its list, -1 when none. A
+  // few bytes a cell, since the largest maps have hundreds of millions of cells and few robots rest.
+  std::vector<int32_t> parked_head;
+  std::vector<Resting> parked;
+  int32_t free_parked = -1;         // the first unused entry of `parked`, -1 when none
   std::vector<int32_t> last_claim;  // per cell: the latest step held in `keys`, -1 when none
   int32_t latest_claim = -1;        // at least every step held (removal never lowers it)
 };
+
+// Calls `visit(robot, since)` for every robot resting on `cell`.
+template <class Visit>
+void for_parked(const PathTable& table, int32_t cell, Visit visit) {
+  for (int32_t at = table.parked_head[static_cast<size_t>(cell)]; at >= 0;) {
+    const Resting& entry = table.parked[static_cast<size_t>(at)];
+    visit(entry.robot, entry.since);
+    at = entry.next;
+  }
+}
+
+inline bool anyone_parked(const PathTable& table, int32_t cell) {
+  return table.parked_head[static_cast<size_t>(cell)] >= 0;
+}
 
 PathTable empty_path_table(int32_t cells);
 

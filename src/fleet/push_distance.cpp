@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-PushDistances push_distances(const FleetGrid& grid, int32_t goal) {
+std::optional<PushDistances> push_distances(const FleetGrid& grid, int32_t goal, const Halt& halt) {
   const auto cells = static_cast<size_t>(grid.height) * static_cast<size_t>(grid.width);
   PushDistances distance(cells, UNREACHABLE);
   if (goal < 0 || static_cast<size_t>(goal) >= cells || !grid.free[static_cast<size_t>(goal)]) return distance;
@@ -11,6 +11,7 @@ PushDistances push_distances(const FleetGrid& grid, int32_t goal) {
   distance[static_cast<size_t>(goal)] = 0;
   queue.push_back(goal);
   for (size_t head = 0; head < queue.size(); ++head) {
+    if (halt.due_at(head)) return std::nullopt;
     const int32_t q = queue[head];
     for (int direction = 0; direction < 4; ++direction) {
       // The package came to q from p, pushed away from `direction`'s side by a robot standing beyond p.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "fleet/fleet_grid.h"
@@ -16,5 +17,6 @@ inline constexpr int32_t MOST_PUSHES = 65534;
 
 using PushDistances = std::vector<uint16_t>;
 
-// Per map index; UNREACHABLE where the package can never reach `goal`. Only the goal's own entry is 0.
-PushDistances push_distances(const FleetGrid& grid, int32_t goal);
+// Per map index; UNREACHABLE where the package can never reach `goal`. Only
+// the goal's own entry is 0. None when the halt comes first.
+std::optional<PushDistances> push_distances(const FleetGrid& grid, int32_t goal, const Halt& halt = {});

@@ -24,7 +24,7 @@ struct Run {
   // have to, on its goal.
   bool is_goal(const TimedScratch::Node& node) const {
     if (!may_end_on(limits.keep_clear, job, node.robot)) return false;
-    if (!table.parked[static_cast<size_t>(node.robot)].empty()) return false;
+    if (anyone_parked(table, node.robot)) return false;
     if (job.package == NO_CELL) return last_claim(node.robot) < node.time;
     return node.package == job.goal && last_claim(node.package) < node.time && last_claim(node.robot) < node.time;
   }
@@ -89,5 +89,5 @@ TimedResult repair_search(const FleetGrid& grid, const RobotJob& job, AgentId ro
   Run run{grid, job, robot, table, limits, scratch, SeenSet{scratch}, table.latest_claim + 1};
   const int32_t package = job.package == NO_CELL ? job.start : job.package;
   run.add(0, job.start, package, -1, run.at(0, job.start) + (package != job.start ? run.at(0, package) : 0));
-  return run_best_first(run, scratch, limits.expansions, limits.deadline);
+  return run_best_first(run, scratch, limits.expansions, limits.halt);
 }

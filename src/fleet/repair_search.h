@@ -2,12 +2,10 @@
 // robot cell, package cell) whose cost is the path's steps plus a penalty for
 // each collision with the paths held, ending only where its robot and package
 // may stay once the others have passed. The robot's own path must not be held.
-// Gives up after a number of expansions or at a deadline, and says which.
+// Gives up after a number of expansions or at the halt, and says which.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "fleet/path_table.h"
@@ -17,7 +15,7 @@ inline constexpr int32_t NO_COLLISIONS = -1;
 
 struct RepairLimits {
   uint64_t expansions = 0;
-  std::optional<std::chrono::steady_clock::time_point> deadline;
+  Halt halt{};
   int32_t penalty = 1;  // steps a collision is worth; NO_COLLISIONS: none allowed at all
   // Cells the robot may pass but not end on (the goals of the others), or null.
   const std::vector<uint8_t>* keep_clear = nullptr;

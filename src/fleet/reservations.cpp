@@ -98,3 +98,18 @@ void release_path(Reservations& reservations, const IndexPath& path) {
     }
   }
 }
+
+void clear_reservations(Reservations& reservations, const std::vector<IndexPath>& paths) {
+  for (const IndexPath& path : paths) {
+    const auto last = static_cast<int32_t>(path.size()) - 1;
+    for (int32_t time = 0; time <= last; ++time) {
+      for (const int32_t cell : {path[static_cast<size_t>(time)].robot, path[static_cast<size_t>(time)].package}) {
+        if (time < last) erase(reservations.claims, claim_key(time, cell));
+        reservations.last_claim[static_cast<size_t>(cell)] = -1;
+        reservations.parked_since[static_cast<size_t>(cell)] = NEVER;
+        reservations.parked_by[static_cast<size_t>(cell)] = -1;
+      }
+    }
+  }
+  reservations.latest_claim = -1;
+}

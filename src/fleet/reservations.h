@@ -63,3 +63,8 @@ void reserve_path(Reservations& reservations, AgentId robot, const IndexPath& pa
 
 // Takes back what reserve_path(robot, path) added.
 void release_path(Reservations& reservations, const IndexPath& path);
+
+// Takes back every path held, which must be all of `paths` (empty ones
+// aside): the reservations are then as empty_reservations made them, at the
+// cost of the paths' steps and not of the map's cells.
+void clear_reservations(Reservations& reservations, const std::vector<IndexPath>& paths);

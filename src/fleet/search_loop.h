@@ -1,13 +1,12 @@
 // The best-first loop the fleet's two timed searches share: the open list of
 // the scratch, lowest priority first, then the later time, then the earlier
-// node; a run ends at its first goal, at its expansion cap or, looking at the
-// clock every 256 expansions, at its deadline; and the path back to a node.
+// node; a run ends at its first goal, at its expansion cap or at the halt;
+// and the path back to a node.
 #pragma once
 
 #include <algorithm>
-#include <chrono>
-#include <optional>
 
+#include "fleet/halt.h"
 #include "fleet/timed_search.h"
 
 inline bool open_worse(const TimedScratch::Entry& a, const TimedScratch::Entry& b) {
@@ -30,8 +29,7 @@ inline IndexPath path_to(const TimedScratch& scratch, int32_t index) {
 // `run` offers is_goal(node) and expand(index), which puts successors on the
 // open list with open_worse.
 template <class Run>
-TimedResult run_best_first(Run& run, TimedScratch& scratch, uint64_t expansion_cap,
-                           const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+TimedResult run_best_first(Run& run, TimedScratch& scratch, uint64_t expansion_cap, const Halt& halt) {
   TimedResult result;
   while (!scratch.open.empty()) {
     std::pop_heap(scratch.open.begin(), scratch.open.end(), open_worse);
@@ -47,8 +45,8 @@ TimedResult run_best_first(Run& run, TimedScratch& scratch, uint64_t expansion_c
       result.end = SearchEnd::Capped;
       return result;
     }
-    if ((result.expansions & 255) == 0 && deadline && std::chrono::steady_clock::now() >= *deadline) {
-      result.end = SearchEnd::TimedOut;
+    if (halt.due_at(result.expansions)) {
+      result.end = SearchEnd::Halted;
       return result;
     }
     ++result.expansions;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-StateDistances state_distances(const FleetGrid& grid, int32_t goal) {
+std::optional<StateDistances> state_distances(const FleetGrid& grid, int32_t goal, const Halt& halt) {
   const auto cells = static_cast<size_t>(grid.height) * static_cast<size_t>(grid.width);
   StateDistances distance(cells * cells, STATE_UNREACHABLE);
   if (goal < 0 || static_cast<size_t>(goal) >= cells) return distance;
@@ -20,6 +20,7 @@ StateDistances state_distances(const FleetGrid& grid, int32_t goal) {
     queue.push_back(static_cast<uint32_t>(state));
   };
   for (size_t head = 0; head < queue.size(); ++head) {
+    if (halt.due_at(head)) return std::nullopt;
     const int32_t package = static_cast<int32_t>(queue[head] / cells);
     const int32_t robot = static_cast<int32_t>(queue[head] % cells);
     const uint8_t steps = static_cast<uint8_t>(std::min<int32_t>(distance[queue[head]] + 1, MOST_STATE_STEPS));

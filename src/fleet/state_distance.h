@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "fleet/fleet_grid.h"
@@ -22,7 +23,8 @@ inline constexpr int32_t STATE_TABLE_MOST_CELLS = 4096;
 // package * cells + robot, for map cells (cells = height * width).
 using StateDistances = std::vector<uint8_t>;
 
-StateDistances state_distances(const FleetGrid& grid, int32_t goal);
+// None when the halt comes first.
+std::optional<StateDistances> state_distances(const FleetGrid& grid, int32_t goal, const Halt& halt = {});
 
 // The table's value for a robot and package on distinct free map cells, or 0
 // (no bound) for any other: a robot may start on its own package, on a

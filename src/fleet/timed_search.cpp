@@ -94,7 +94,7 @@ TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reser
   }
   if (job.package != NO_CELL && job.package != job.goal && job.package >= grid.height * grid.width) return result;
   run.add(0, job.start, package, -1);
-  return run_best_first(run, scratch, limits.expansions, limits.deadline);
+  return run_best_first(run, scratch, limits.expansions, limits.halt);
 }
 
 std::vector<AgentId> worst_blockers(const TimedScratch& scratch, size_t count) {

@@ -2,16 +2,15 @@
 // robot cell, package cell) that keeps off every cell and swap the
 // reservations hold, and ends only where the robot and its package may stay
 // for good. A robot without a package only has to find such a place. The
-// search gives up after a number of expansions or at a deadline, and says which.
+// search gives up after a number of expansions or at the halt, and says which.
 #pragma once
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "fleet/fleet_grid.h"
+#include "fleet/halt.h"
 #include "fleet/push_distance.h"
 #include "fleet/reservations.h"
 #include "fleet/state_distance.h"
@@ -61,11 +60,11 @@ inline bool path_may_end(const Reservations& reservations, const RobotJob& job, 
   return package == job.goal && stays(package) && stays(robot);
 }
 
-enum class SearchEnd { Found, Exhausted, Capped, TimedOut };
+enum class SearchEnd { Found, Exhausted, Capped, Halted };
 
 struct SearchLimits {
   uint64_t expansions = 0;
-  std::optional<std::chrono::steady_clock::time_point> deadline;
+  Halt halt{};
   // Cells no search may enter at any step (the robots not planned yet), or null.
   const std::vector<uint8_t>* avoid = nullptr;
   // Cells the robot may pass but not end on (the goals of the other robots), or null.

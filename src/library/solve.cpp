@@ -147,6 +147,7 @@ Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
   switch (found.outcome) {
     case FleetOutcome::Impossible: answer.reason = NoPlanReason::ProvenImpossible; break;
     case FleetOutcome::TimeLimit: answer.reason = NoPlanReason::TimeLimit; break;
+    case FleetOutcome::Stopped: answer.reason = NoPlanReason::Stopped; break;
     case FleetOutcome::AttemptsSpent:
     case FleetOutcome::Plan: answer.reason = NoPlanReason::BudgetSpent; break;
   }

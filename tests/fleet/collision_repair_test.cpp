@@ -63,7 +63,7 @@ std::vector<IndexPath> alone_paths(const FleetProblem& problem, const std::vecto
   std::vector<IndexPath> paths(problem.jobs.size());
   for (size_t robot = 0; robot < problem.jobs.size(); ++robot) {
     if (std::find(skip.begin(), skip.end(), static_cast<AgentId>(robot)) != skip.end()) continue;
-    const RepairLimits limits{.expansions = 1 << 16, .deadline = std::nullopt, .penalty = 1, .keep_clear = &goals};
+    const RepairLimits limits{.expansions = 1 << 16, .penalty = 1, .keep_clear = &goals};
     TimedResult found =
         repair_search(problem.grid, problem.jobs[robot], static_cast<AgentId>(robot), nobody, limits, scratch);
     EXPECT_EQ(found.end, SearchEnd::Found);
@@ -81,7 +81,7 @@ uint32_t total_collisions(const FleetProblem& problem, const std::vector<IndexPa
   return total;
 }
 
-const RepairBudget BUDGET{.expansions = 1 << 14, .rounds = 2000, .stale_rounds = 500, .deadline = std::nullopt};
+const RepairBudget BUDGET{.expansions = 1 << 14, .rounds = 2000, .stale_rounds = 500};
 
 struct RepairCase {
   const char* name;

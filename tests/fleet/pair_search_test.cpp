@@ -36,14 +36,14 @@ TEST(PairSearch, PathsPassTheCheckerAndRunningOutOfStatesMeansNoPlan) {
     if (fleet->jobs.size() == 3) {
       // The third robot goes first, alone; the pair must keep off its path.
       TimedScratch scratch;
-      const SearchLimits alone{.expansions = CAP, .deadline = std::nullopt};
+      const SearchLimits alone{.expansions = CAP};
       TimedResult planned = timed_search(fleet->grid, fleet->jobs[2], reservations, alone, scratch);
       if (planned.end != SearchEnd::Found) continue;
       third = std::move(planned.path);
       reserve_path(reservations, 2, third);
     }
     const std::vector<uint8_t> goals = goals_of(*fleet);
-    const SearchLimits limits{.expansions = CAP, .deadline = std::nullopt, .keep_clear = &goals};
+    const SearchLimits limits{.expansions = CAP, .keep_clear = &goals};
     const PairResult pair = pair_search(fleet->grid, fleet->jobs[0], fleet->jobs[1], reservations, limits);
     if (pair.end == SearchEnd::Found) {
       ++found;
@@ -73,7 +73,7 @@ TEST(PairSearch, SolvesAPairThatNeedsEachToMoveFirst) {
   ASSERT_TRUE(fleet);
   const Reservations nobody = empty_reservations(grid_size(fleet->grid));
   const std::vector<uint8_t> goals = goals_of(*fleet);
-  const SearchLimits limits{.expansions = CAP, .deadline = std::nullopt, .keep_clear = &goals};
+  const SearchLimits limits{.expansions = CAP, .keep_clear = &goals};
   const PairResult pair = pair_search(fleet->grid, fleet->jobs[0], fleet->jobs[1], nobody, limits);
   ASSERT_EQ(pair.end, SearchEnd::Found);
   EXPECT_EQ(violation(problem, *fleet, {pair.first, pair.second}), "");

@@ -43,14 +43,14 @@ TEST(StateDistances, EqualTheMovesOfAForwardSearchFromEveryPair) {
   for (int trial = 0; trial < 60; ++trial) {
     const auto rows =
         random_rows(random, 1 + static_cast<int>(random.below(5)), 2 + static_cast<int>(random.below(4)), 20);
-    const FleetGrid grid = build_fleet_grid(map_of(rows));
+    const FleetGrid grid = *build_fleet_grid(map_of(rows));
     const int32_t cells = grid.height * grid.width;
     std::vector<int32_t> open;
     for (int32_t cell = 0; cell < cells; ++cell)
       if (grid.free[static_cast<size_t>(cell)]) open.push_back(cell);
     if (open.size() < 2) continue;
     const int32_t goal = open[random.below(open.size())];
-    const StateDistances table = state_distances(grid, goal);
+    const StateDistances table = *state_distances(grid, goal);
     for (const int32_t robot : open) {
       for (const int32_t package : open) {
         if (robot == package) continue;
@@ -72,8 +72,8 @@ TEST(StateDistances, EqualTheMovesOfAForwardSearchFromEveryPair) {
 
 TEST(StateDistances, LongPushesAreHeldAsTheirLargestValue) {
   // 298 pushes down a corridor of 300 cells.
-  const FleetGrid grid = build_fleet_grid(map_of({std::string(300, '.')}));
-  const StateDistances table = state_distances(grid, 299);
+  const FleetGrid grid = *build_fleet_grid(map_of({std::string(300, '.')}));
+  const StateDistances table = *state_distances(grid, 299);
   EXPECT_EQ(state_bound(table, grid, 0, 1), MOST_STATE_STEPS);
   EXPECT_EQ(state_bound(table, grid, 297, 298), 1);
   // Off the map, or behind the package's far side, no bound holds.

@@ -35,6 +35,7 @@ struct Run {
   std::vector<TimedScratch::Entry> open{};
   std::vector<uint64_t> keys{};  // open addressing, NO_KEY where free (a time below 2^16 - 1 never packs to it)
   size_t used = 0;
+  bool clipped = false;  // a state past the last time step was dropped
 
   bool is_goal(const Node& node) const {
     return path_may_end(reservations, *jobs[0], limits.keep_clear, node.time, node.cells[0], node.cells[1]) &&
@@ -68,7 +69,10 @@ struct Run {
   }
 
   void add(int32_t time, const std::array<int32_t, 4>& cells, int32_t parent) {
-    if (time > PAIR_LAST_TIME) return;
+    if (time > PAIR_LAST_TIME) {
+      clipped = true;
+      return;
+    }
     // The longer of the two robots' remaining steps.
     int32_t estimate = 0;
     for (size_t member = 0; member < 2; ++member) {
@@ -184,5 +188,6 @@ PairResult pair_search(const FleetGrid& grid, const RobotJob& first, const Robot
     ++result.expansions;
     run.expand(index, first_moves, second_moves);
   }
+  if (run.clipped) result.end = SearchEnd::Capped;
   return result;
 }

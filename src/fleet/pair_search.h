@@ -6,7 +6,7 @@
 // way of the other, whose goal closes the passage the first needs) have no
 // pair of paths planned one after the other, but one planned together.
 // For maps small enough for state distances; gives up after a number of
-// expansions or at the halt, and says which.
+// expansions, past its last time step or at the halt, and says which.
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,7 @@ struct Run {
   TimedScratch& scratch;
   SeenSet seen;
   int32_t settle_time;  // from this step on nothing but resting robots remains, so states repeat
+  bool clipped = false;
 
   int32_t last_claim(int32_t cell) const { return table.last_claim[static_cast<size_t>(cell)]; }
 
@@ -33,7 +34,11 @@ struct Run {
   int32_t swap(int32_t time, int32_t from, int32_t to) const { return swaps_at(table, time, from, to, self); }
 
   void add(int32_t time, int32_t robot, int32_t package, int32_t parent, int32_t collisions) {
-    if (time > LAST_TIME || (limits.penalty == NO_COLLISIONS && collisions > 0)) return;
+    if (time > LAST_TIME) {
+      clipped = true;
+      return;
+    }
+    if (limits.penalty == NO_COLLISIONS && collisions > 0) return;
     int32_t estimate = 0;
     if (job.package != NO_CELL) {
       // A moved package stands on the map: one off it never gets past the start check.
@@ -46,7 +51,7 @@ struct Run {
     const auto cost = static_cast<int32_t>(
         std::min<int64_t>(MOST_MOVES, (parent < 0 ? 0 : int64_t{scratch.costs[static_cast<size_t>(parent)]} + 1) +
                                           int64_t{limits.penalty} * collisions));
-    if (!seen.improve(seen_key(std::min(time, settle_time), robot, package), cost)) return;
+    if (!seen.improve({robot, package, std::min(time, settle_time)}, cost)) return;
     scratch.nodes.push_back({time, robot, package, parent});
     scratch.costs.push_back(cost);
     scratch.open.push_back({cost + estimate, time, static_cast<int32_t>(scratch.nodes.size()) - 1});
@@ -80,7 +85,6 @@ struct Run {
 TimedResult repair_search(const FleetGrid& grid, const RobotJob& job, AgentId robot, const PathTable& table,
                           const RepairLimits& limits, TimedScratch& scratch) {
   TimedResult result;
-  if (grid_size(grid) >= (int32_t{1} << CELL_BITS)) return result;
   if (job.package != NO_CELL && job.package != job.goal && job.package >= grid.height * grid.width) return result;
   start_seen_set(scratch);
   scratch.nodes.clear();

@@ -2,7 +2,7 @@
 // robot cell, package cell) whose cost is the path's steps plus a penalty for
 // each collision with the paths held, ending only where its robot and package
 // may stay once the others have passed. The robot's own path must not be held.
-// Gives up after a number of expansions or at the halt, and says which.
+// Gives up after a number of expansions, past its last time step or at the halt, and says which.
 #pragma once
 
 #include <cstdint>

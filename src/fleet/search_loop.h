@@ -27,7 +27,8 @@ inline IndexPath path_to(const TimedScratch& scratch, int32_t index) {
 }
 
 // `run` offers is_goal(node) and expand(index), which puts successors on the
-// open list with open_worse.
+// open list with open_worse, and `clipped`, set when it dropped a successor
+// past the last time step: running out of states then proves nothing.
 template <class Run>
 TimedResult run_best_first(Run& run, TimedScratch& scratch, uint64_t expansion_cap, const Halt& halt) {
   TimedResult result;
@@ -52,5 +53,6 @@ TimedResult run_best_first(Run& run, TimedScratch& scratch, uint64_t expansion_c
     ++result.expansions;
     run.expand(index);
   }
+  if (run.clipped) result.end = SearchEnd::Capped;
   return result;
 }

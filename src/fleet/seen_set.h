@@ -1,7 +1,8 @@
 // The set of states a timed search has reached, kept in the search's
-// scratch: per packed (time, robot cell, package cell) state the best value
-// it was reached with (the earliest time, or the lowest cost), emptied in
-// constant time between calls by a stamp.
+// scratch: per (time, robot cell, package cell) state the best value it was
+// reached with (the earliest time, or the lowest cost), emptied in constant
+// time between calls by a stamp. Cells and times take 32 bits each, so that
+// the states of any map the reader accepts fit.
 #pragma once
 
 #include <algorithm>
@@ -10,67 +11,62 @@
 
 #include "fleet/timed_search.h"
 
-inline constexpr int32_t TIME_BITS = 20;
-inline constexpr int32_t CELL_BITS = 22;
-inline constexpr int32_t LAST_TIME = (int32_t{1} << TIME_BITS) - 2;
+// The last time step a timed search reaches. With MOST_MOVES, a state's
+// priority (its time plus a bound on the moves left) stays in 32 bits.
+inline constexpr int32_t LAST_TIME = (int32_t{1} << 30) - 2;
 inline constexpr uint64_t NO_KEY = ~uint64_t{0};
 
-inline uint64_t seen_key(int32_t time, int32_t robot, int32_t package) {
-  return (static_cast<uint64_t>(time) << (2 * CELL_BITS)) | (static_cast<uint64_t>(robot) << CELL_BITS) |
-         static_cast<uint64_t>(package);
-}
-
+// Every bit of the key reaches the low bits of the slot: keys that differ
+// only in their time, packed in the top bits, must not share a home.
 inline size_t seen_slot(uint64_t key, size_t mask) {
-  uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
-  mixed ^= mixed >> 31;
-  return static_cast<size_t>(mixed) & mask;
+  uint64_t mixed = (key ^ (key >> 33)) * 0xFF51AFD7ED558CCDull;
+  mixed = (mixed ^ (mixed >> 33)) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<size_t>(mixed ^ (mixed >> 33)) & mask;
 }
 
-// The seen set holds, per packed state, the least value it was reached with (a time or a cost).
+// Each field spread by its own odd factor, then the high bits folded onto the low ones.
+inline size_t seen_slot(const TimedScratch::State& state, size_t mask) {
+  const uint64_t mixed = static_cast<uint64_t>(static_cast<uint32_t>(state.robot)) * 0x9E3779B97F4A7C15ull ^
+                         static_cast<uint64_t>(static_cast<uint32_t>(state.package)) * 0xC2B2AE3D27D4EB4Full ^
+                         static_cast<uint64_t>(static_cast<uint32_t>(state.time)) * 0x165667B19E3779F9ull;
+  return static_cast<size_t>(mixed ^ (mixed >> 29)) & mask;
+}
+
+// The seen set holds, per state, the least value it was reached with (a time or a cost).
 struct SeenSet {
   TimedScratch& scratch;
   size_t used = 0;
 
-  size_t find(uint64_t key) const {
+  size_t find(const TimedScratch::State& state) const {
     const size_t mask = scratch.seen.size() - 1;
-    size_t slot = seen_slot(key, mask);
-    while (scratch.seen_stamp[slot] == scratch.stamp && scratch.seen[slot] != key) slot = (slot + 1) & mask;
+    size_t slot = seen_slot(state, mask);
+    while (scratch.seen[slot].stamp == scratch.stamp && !(scratch.seen[slot].state == state)) slot = (slot + 1) & mask;
     return slot;
   }
 
   void grow() {
-    std::vector<uint64_t> keys;
-    std::vector<int32_t> times;
-    for (size_t i = 0; i < scratch.seen.size(); ++i) {
-      if (scratch.seen_stamp[i] != scratch.stamp) continue;
-      keys.push_back(scratch.seen[i]);
-      times.push_back(scratch.seen_time[i]);
-    }
+    std::vector<TimedScratch::Seen> kept;
+    for (const TimedScratch::Seen& entry : scratch.seen)
+      if (entry.stamp == scratch.stamp) kept.push_back(entry);
     const size_t size = std::max<size_t>(scratch.seen.size() * 2, 1 << 12);
-    scratch.seen.assign(size, NO_KEY);
-    scratch.seen_stamp.assign(size, 0);
-    scratch.seen_time.assign(size, 0);
+    scratch.seen.assign(size, {});
     scratch.stamp = 1;
-    for (size_t i = 0; i < keys.size(); ++i) {
-      const size_t slot = find(keys[i]);
-      scratch.seen[slot] = keys[i];
-      scratch.seen_stamp[slot] = scratch.stamp;
-      scratch.seen_time[slot] = times[i];
+    for (TimedScratch::Seen entry : kept) {
+      entry.stamp = scratch.stamp;
+      scratch.seen[find(entry.state)] = entry;
     }
   }
 
-  // True when `time` improves on every earlier value at `key`, which is then recorded.
-  bool improve(uint64_t key, int32_t time) {
+  // True when `value` improves on every earlier value at `state`, which is then recorded.
+  bool improve(const TimedScratch::State& state, int32_t value) {
     if ((used + 1) * 2 > scratch.seen.size()) grow();
-    const size_t slot = find(key);
-    if (scratch.seen_stamp[slot] == scratch.stamp) {
-      if (scratch.seen_time[slot] <= time) return false;
-      scratch.seen_time[slot] = time;
+    TimedScratch::Seen& entry = scratch.seen[find(state)];
+    if (entry.stamp == scratch.stamp) {
+      if (entry.value <= value) return false;
+      entry.value = value;
       return true;
     }
-    scratch.seen[slot] = key;
-    scratch.seen_stamp[slot] = scratch.stamp;
-    scratch.seen_time[slot] = time;
+    entry = {state, scratch.stamp, value};
     ++used;
     return true;
   }
@@ -78,14 +74,10 @@ struct SeenSet {
 
 // Empties the seen set for a new call.
 inline void start_seen_set(TimedScratch& scratch) {
-  if (scratch.seen.empty()) {
-    scratch.seen.assign(1 << 12, NO_KEY);
-    scratch.seen_stamp.assign(1 << 12, 0);
-    scratch.seen_time.assign(1 << 12, 0);
-  }
+  if (scratch.seen.empty()) scratch.seen.assign(1 << 12, {});
   if (++scratch.stamp == 0) {
     // The stamps wrapped around: every slot must look empty again.
-    std::fill(scratch.seen_stamp.begin(), scratch.seen_stamp.end(), 0);
+    for (TimedScratch::Seen& entry : scratch.seen) entry.stamp = 0;
     scratch.stamp = 1;
   }
 }

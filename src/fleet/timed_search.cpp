@@ -16,6 +16,7 @@ struct Run {
   TimedScratch& scratch;
   SeenSet seen;
   int32_t settle_time;  // from this step on nothing but parked robots remains, so states repeat
+  bool clipped = false;
 
   bool enterable(int32_t cell) const { return !(limits.avoid && (*limits.avoid)[static_cast<size_t>(cell)]); }
 
@@ -24,7 +25,10 @@ struct Run {
   }
 
   void add(int32_t time, int32_t robot, int32_t package, int32_t parent) {
-    if (time > LAST_TIME) return;
+    if (time > LAST_TIME) {
+      clipped = true;
+      return;
+    }
     int32_t priority = time;
     if (job.package != NO_CELL) {
       // A moved package stands on the map: one off it never gets past the start check.
@@ -32,7 +36,7 @@ struct Run {
       if (moves == NO_WAY) return;
       priority += std::max(moves, reservations.last_claim[static_cast<size_t>(job.goal)] + 1 - time);
     }
-    if (!seen.improve(seen_key(std::min(time, settle_time), robot, package), time)) return;
+    if (!seen.improve({robot, package, std::min(time, settle_time)}, time)) return;
     scratch.nodes.push_back({time, robot, package, parent});
     scratch.open.push_back({priority, time, static_cast<int32_t>(scratch.nodes.size()) - 1});
     std::push_heap(scratch.open.begin(), scratch.open.end(), open_worse);
@@ -79,7 +83,6 @@ struct Run {
 TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reservations& reservations,
                          const SearchLimits& limits, TimedScratch& scratch) {
   TimedResult result;
-  if (grid_size(grid) >= (int32_t{1} << CELL_BITS)) return result;
   start_seen_set(scratch);
   scratch.nodes.clear();
   scratch.open.clear();

@@ -2,7 +2,9 @@
 // robot cell, package cell) that keeps off every cell and swap the
 // reservations hold, and ends only where the robot and its package may stay
 // for good. A robot without a package only has to find such a place. The
-// search gives up after a number of expansions or at the halt, and says which.
+// search gives up after a number of expansions, past its last time step or at
+// the halt, and says which: it runs out of states (Exhausted) only when it has
+// looked at every state it could reach.
 #pragma once
 
 #include <algorithm>
@@ -60,6 +62,7 @@ inline bool path_may_end(const Reservations& reservations, const RobotJob& job, 
   return package == job.goal && stays(package) && stays(robot);
 }
 
+// Capped: the expansions were spent or a state lay past the last time step.
 enum class SearchEnd { Found, Exhausted, Capped, Halted };
 
 struct SearchLimits {
@@ -84,14 +87,25 @@ struct TimedScratch {
     int32_t time;
     int32_t node;
   };
+  // A state as the seen set tells states apart: its time is cut to the step
+  // from which nothing but parked robots remains.
+  struct State {
+    int32_t robot;
+    int32_t package;
+    int32_t time;
+    friend bool operator==(const State&, const State&) = default;
+  };
+  struct Seen {
+    State state{};
+    uint32_t stamp = 0;
+    int32_t value = 0;  // the earliest time, or the lowest cost, it was reached with
+  };
   std::vector<Node> nodes;
   std::vector<int32_t> costs;  // per node, for the searches that weigh collisions
   std::vector<Entry> open;
-  // Open addressing over packed states, each with the earliest time it was
-  // reached; a slot whose stamp is not the current call's is empty.
-  std::vector<uint64_t> seen;
-  std::vector<uint32_t> seen_stamp;
-  std::vector<int32_t> seen_time;
+  // Open addressing over states, one slot holding all a look-up reads; a
+  // slot whose stamp is not the current call's is empty.
+  std::vector<Seen> seen;
   uint32_t stamp = 0;
   // Per robot: how often its reservations turned a successor away in this call.
   std::vector<uint32_t> blocked;

@@ -1,7 +1,8 @@
 // The fleet solver: every plan it gives passes the independent checker, the
 // same seed gives the same plan, an impossibility it claims is never
-// contradicted by the exact planner or the exhaustive search, cells
-// anywhere in the 32-bit range are planned, and a passed deadline stops it.
+// contradicted by the exact planner or the exhaustive search, maps of any
+// size and cells anywhere in the 32-bit range are planned, and a passed
+// deadline stops it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -153,6 +154,27 @@ TEST(FleetSearch, ProblemsThatOnceGotBrokenPlansGetValidAnswers) {
     if (answer.outcome == FleetOutcome::Impossible) {
       EXPECT_FALSE(exists) << c.name << ": " << answer.reason;
     }
+  }
+}
+
+struct MapSizeCase {
+  int32_t height;
+  int32_t width;
+};
+
+// The states of the timed searches once packed their cells in 22 bits each,
+// and a map of 2^22 cells or more got "impossible" for every robot.
+TEST(FleetSearch, PlansMapsOfAnySize) {
+  const MapSizeCase cases[] = {{1, (1 << 22) - 1}, {1, 1 << 22}, {2048, 2048}, {3, (1 << 22) / 3 + 7}};
+  for (const MapSizeCase& c : cases) {
+    Problem problem;
+    problem.map = CellMap{c.height, c.width, std::vector<uint8_t>(static_cast<size_t>(c.height) * c.width, 1)};
+    // Pushed along the last row towards its far end; a robot without a package stands in the first row.
+    const int32_t row = c.height - 1, far = c.width - 1;
+    problem.tasks = {Task{{row, far - 6}, Cell{row, far - 5}, {row, far - 2}}, Task{{0, 3}, std::nullopt, {0, 3}}};
+    const FleetAnswer answer = fleet_search(problem.tasks, problem.map, {});
+    ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << c.height << " x " << c.width << ": " << answer.reason;
+    EXPECT_EQ(violation(problem, *answer.paths), "") << c.height << " x " << c.width;
   }
 }
 

@@ -64,6 +64,24 @@ TEST(PairSearch, PathsPassTheCheckerAndRunningOutOfStatesMeansNoPlan) {
   EXPECT_GT(with_third, 30);
 }
 
+// A pair that can never end (every cell is another's goal to keep clear of)
+// beside a robot that waits for longer than the pair search's last time step:
+// its states differ at every step up to there, and dropping those past it
+// leaves the search without states, which proves nothing.
+TEST(PairSearch, RunningPastTheLastTimeStepIsNoProof) {
+  const Problem problem = load(R"({"grid":[[".",".","."]],"tasks":[
+      {"robot":[0,0],"goal":[0,0]},{"robot":[0,1],"goal":[0,1]},{"robot":[0,2],"goal":[0,2]}]})");
+  const auto fleet = fleet_of(problem);
+  ASSERT_TRUE(fleet);
+  Reservations reservations = empty_reservations(grid_size(fleet->grid));
+  reserve_path(reservations, 2, IndexPath(70000, IndexStep{2, 2}));
+  const std::vector<uint8_t> everywhere(static_cast<size_t>(grid_size(fleet->grid)), 1);
+  const SearchLimits limits{.expansions = CAP, .keep_clear = &everywhere};
+  const PairResult pair = pair_search(fleet->grid, fleet->jobs[0], fleet->jobs[1], reservations, limits);
+  EXPECT_EQ(pair.end, SearchEnd::Capped);
+  EXPECT_LT(pair.expansions, CAP);
+}
+
 TEST(PairSearch, SolvesAPairThatNeedsEachToMoveFirst) {
   // In a room of a room map, robot 12's package stands just under the door
   // that is its goal, and robot 9's package must pass through that door:

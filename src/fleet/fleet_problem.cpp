@@ -34,6 +34,20 @@ std::optional<std::string> shared_start(const FleetProblem& problem) {
   return std::nullopt;
 }
 
+// Whether the robot, starting on a cell it may leave but never enter (blocked
+// or off the map) right behind its package, pushes it at its first step onto
+// a cell from which pushes reach the goal: the push distances, which push
+// only from free cells, leave that first push out.
+bool first_push_helps(const FleetGrid& grid, const RobotJob& job) {
+  if (free_cell(grid, job.start)) return false;
+  for (int direction = 0; direction < 4; ++direction) {
+    if (neighbour(grid, job.start, direction) != job.package) continue;
+    const int32_t beyond = neighbour(grid, job.package, direction);
+    if (beyond != NO_CELL && (*job.distances)[static_cast<size_t>(beyond)] != UNREACHABLE) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map, const Halt& halt) {
@@ -86,7 +100,8 @@ FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map, cons
     }
     job.distances = table.get();
     if (job.package == job.goal) continue;
-    if (!free_cell(problem.grid, job.package) || (*table)[static_cast<size_t>(job.package)] == UNREACHABLE)
+    if (!free_cell(problem.grid, job.package) ||
+        ((*table)[static_cast<size_t>(job.package)] == UNREACHABLE && !first_push_helps(problem.grid, job)))
       mark("its package can never reach its goal");
   }
   if (problem.impossible) return problem;

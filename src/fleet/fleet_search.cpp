@@ -289,6 +289,15 @@ std::vector<AgentId> first_order(const FleetProblem& problem) {
   return order;
 }
 
+bool starts_on_free_cells(const FleetProblem& problem) {
+  const auto free = [&](int32_t cell) {
+    return cell < problem.grid.height * problem.grid.width && problem.grid.free[static_cast<size_t>(cell)];
+  };
+  for (const RobotJob& job : problem.jobs)
+    if (!free(job.start) || (job.package != NO_CELL && !free(job.package))) return false;
+  return true;
+}
+
 // Robots with packages stay ahead of those without in a shuffled order.
 void shuffle_order(std::vector<AgentId>& order, const FleetProblem& problem, SplitMix64& random) {
   std::vector<AgentId> pushers, movers;
@@ -376,9 +385,10 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
       answer.stats = solver.stats;
       return answer;
     }
-    if (first && tasks.size() <= SMALL_FLEET) {
+    if (first && tasks.size() <= SMALL_FLEET && starts_on_free_cells(problem)) {
       // A small fleet that needs its robots to take turns more finely than
-      // whole paths allow is what the conflict-based search is good at.
+      // whole paths allow is what the conflict-based search is good at. It
+      // plans only bodies that start on free cells, the only ones the library passes on.
       CoordinatorStats exact_stats;
       auto exact =
           cbs_search(tasks, map, CoordinatorOptions{.deadline = options.deadline, .stop = options.stop}, &exact_stats);

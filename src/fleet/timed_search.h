@@ -35,7 +35,12 @@ inline constexpr int64_t MOST_MOVES = (int64_t{1} << 30) - 1;
 inline int32_t moves_to_goal(const FleetGrid& grid, const RobotJob& job, int32_t robot, int32_t package) {
   if (package == job.goal) return 0;
   const int32_t pushes = (*job.distances)[static_cast<size_t>(package)];
-  if (pushes == UNREACHABLE) return NO_WAY;
+  if (pushes == UNREACHABLE) {
+    // The push distances push only from free cells; a robot still on its
+    // blocked or off-map start cell may push from there, at its first step.
+    const bool on_free_cell = robot < grid.height * grid.width && grid.free[static_cast<size_t>(robot)];
+    return on_free_cell ? NO_WAY : 0;
+  }
   const int32_t moves = job.states ? state_bound(*job.states, grid, robot, package) : 0;
   if (moves == STATE_UNREACHABLE) return NO_WAY;
   const int64_t walk_and_push = pushes + manhattan(grid, robot, package) - 1;

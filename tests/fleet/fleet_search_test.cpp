@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The exhaustive search's table holds a byte per packed joint state.
+constexpr uint64_t MOST_JOINT_STATES = uint64_t{1} << 22;
+
 TEST(FleetSearch, EveryPlanIsValidRepeatsForItsSeedAndImpossibilityHolds) {
   int plans = 0, impossible = 0;
   for (uint64_t seed = 1; seed <= 600; ++seed) {
@@ -45,9 +48,12 @@ TEST(FleetSearch, EveryPlanIsValidRepeatsForItsSeedAndImpossibilityHolds) {
     if (first.outcome == FleetOutcome::Impossible) {
       ++impossible;
       EXPECT_TRUE(first.reason.starts_with("impossible, robot")) << first.reason;
-      // The conflict-based search takes only bodies on free cells, as the library passes them on.
+      // The conflict-based search takes only bodies on free cells, as the
+      // library passes them on; the others are left to the exhaustive search where it is cheap.
       if (starts_on_free_cells(problem)) {
         EXPECT_FALSE(cbs_search(problem.tasks, problem.map)) << text << "\n" << first.reason;
+      } else if (joint_states(problem.map, problem.tasks) <= MOST_JOINT_STATES) {
+        EXPECT_FALSE(joint_plan_exists(problem.map, problem.tasks)) << text << "\n" << first.reason;
       }
     }
   }
@@ -201,6 +207,23 @@ TEST(FleetSearch, CellsAtTheEdgesOfTheRangeOverflowNothing) {
     EXPECT_EQ(answer.outcome, FleetOutcome::Impossible) << c.robot.row << ", " << c.robot.column;
     EXPECT_EQ(answer.reason, "impossible, robot 0: its package can never reach its goal");
     EXPECT_EQ(fleet_lower_bound(problem.tasks, problem.map), c.lower_bound) << c.robot.row << ", " << c.robot.column;
+  }
+}
+
+// A robot may start on a cell it can never enter again (blocked or off the
+// map) right behind its package and push it at its first step, a push the
+// push distances leave out. The library refuses such starts; the fleet still never calls them impossible.
+TEST(FleetSearch, APushFromABlockedOrOffMapStartIsNoProof) {
+  const char* const cases[] = {
+      R"({"grid":[["#",".","."]],"tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,2]}]})",
+      R"({"grid":[[".","."]],"tasks":[{"robot":[0,-1],"package":[0,0],"goal":[0,1]}]})",
+      R"({"grid":[["."],["."],["."]],"tasks":[{"robot":[-1,0],"package":[0,0],"goal":[2,0]}]})",
+  };
+  for (const char* text : cases) {
+    const Problem problem = load(text);
+    EXPECT_EQ(fleet_proof_of_no_plan(problem.tasks, problem.map), std::nullopt) << text;
+    const FleetAnswer answer = fleet_search(problem.tasks, problem.map, {});
+    EXPECT_EQ(answer.outcome, FleetOutcome::Plan) << text << ": " << answer.reason;
   }
 }
 

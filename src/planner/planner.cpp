@@ -69,6 +69,9 @@ struct Request {
 // which on a big map is a backward search over most of it; settling them here
 // first lets a call stop during that search as it would during its own.
 bool settle_sides(Workspace& work, const PlannerOptions& options, const CallCells& call) {
+  // A package that starts in a wall or off the map has a code of its own,
+  // past the table's entries; the search asks for its sides only once it stands on the map.
+  if (!is_free_code(work.grid, call.package)) return true;
   PushTable& pushes = push_distances(work.push_tables, work.grid, call.goal, options.goal_table_bytes,
                                      options.whole_table_entries);
   for (const Direction side : DIRECTIONS)

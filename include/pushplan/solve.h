@@ -102,8 +102,9 @@ std::string write_answer(const Answer& answer);
 
 // The sum over the robots of each one's shortest path length alone (steps, the
 // start included): a lower bound on any plan's sum of path lengths. An Error
-// when the grid cannot be planned on.
-std::variant<uint64_t, Error> lone_lower_bound(const Problem& problem);
+// when the grid cannot be planned on, or when `time_limit` seconds pass first
+// ("the time limit was reached before the lower bound was known").
+std::variant<uint64_t, Error> lone_lower_bound(const Problem& problem, std::optional<double> time_limit = {});
 
 // "budget spent", "time limit", "proven impossible", "memory limit", "stopped",
 // "solver fault"; "" for None.

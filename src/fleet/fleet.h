@@ -78,5 +78,7 @@ std::optional<std::string> fleet_proof_of_no_plan(const TaskList& tasks, const C
 
 // The sum over the robots of each one's shortest path length alone (steps, the
 // start included): a lower bound on any plan's sum of path lengths. A robot
-// whose own search is cut short counts with a weaker bound.
-uint64_t fleet_lower_bound(const TaskList& tasks, const CellMap& map);
+// whose own search is cut short counts with a weaker bound. None when the
+// deadline passes first.
+std::optional<uint64_t> fleet_lower_bound(const TaskList& tasks, const CellMap& map,
+                                          std::optional<std::chrono::steady_clock::time_point> deadline = {});

@@ -11,8 +11,11 @@ constexpr uint64_t ALONE_CAP = uint64_t{1} << 20;
 
 }  // namespace
 
-uint64_t fleet_lower_bound(const TaskList& tasks, const CellMap& map) {
-  const FleetProblem problem = build_fleet_problem(tasks, map);
+std::optional<uint64_t> fleet_lower_bound(const TaskList& tasks, const CellMap& map,
+                                          std::optional<std::chrono::steady_clock::time_point> deadline) {
+  const Halt halt{.deadline = deadline};
+  const FleetProblem problem = build_fleet_problem(tasks, map, halt);
+  if (problem.halted) return std::nullopt;
   const Reservations nobody = empty_reservations(grid_size(problem.grid));
   TimedScratch scratch;
   uint64_t bound = 0;
@@ -23,7 +26,9 @@ uint64_t fleet_lower_bound(const TaskList& tasks, const CellMap& map) {
                                ? (*job.distances)[static_cast<size_t>(job.package)]
                                : UNREACHABLE;
     if (pushes == UNREACHABLE) continue;
-    const TimedResult alone = timed_search(problem.grid, job, nobody, {.expansions = ALONE_CAP}, scratch);
+    const TimedResult alone =
+        timed_search(problem.grid, job, nobody, {.expansions = ALONE_CAP, .halt = halt}, scratch);
+    if (halt.due()) return std::nullopt;
     if (alone.end == SearchEnd::Found) {
       bound += alone.path.size() - 1;
     } else {

@@ -279,12 +279,14 @@ std::variant<Answer, Error> solve(const Problem& problem, const SolveOptions& op
   return outcome;
 }
 
-std::variant<uint64_t, Error> lone_lower_bound(const Problem& problem) {
+std::variant<uint64_t, Error> lone_lower_bound(const Problem& problem, std::optional<double> time_limit) {
+  const auto start = std::chrono::steady_clock::now();
   auto planning = planning_problem(problem);
   if (auto* why = std::get_if<Error>(&planning)) return *why;
   const PlanningProblem& tasks = std::get<PlanningProblem>(planning);
   if (tasks.tasks.empty()) return uint64_t{0};
-  return fleet_lower_bound(tasks.tasks, tasks.map);
+  if (auto bound = fleet_lower_bound(tasks.tasks, tasks.map, deadline_of(start, time_limit))) return *bound;
+  return Error{"the time limit was reached before the lower bound was known"};
 }
 
 }  // namespace pushplan

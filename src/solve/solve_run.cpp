@@ -1,5 +1,6 @@
 #include "solve/solve_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <variant>
 
@@ -77,6 +78,7 @@ SolveResult solve_document(std::string_view input_bytes, const SolveOptions& opt
       progress(progress_line(std::chrono::duration<double>(Clock::now() - start).count(), now));
     };
   }
+  const Clock::time_point solve_start = Clock::now();
   auto solved = pushplan::solve(problem, chosen);
   if (auto* failure = std::get_if<pushplan::Error>(&solved)) return bad_input(failure->description);
   const pushplan::Answer& answer = std::get<pushplan::Answer>(solved);
@@ -98,11 +100,16 @@ SolveResult solve_document(std::string_view input_bytes, const SolveOptions& opt
     result.diagnostic = "pushplan-solve: no plan: " + answer.explanation + "\n";
   }
   result.document = pushplan::write_answer(answer);
-  result.row.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  // The bound is part of the run, so it gets what is left of the time limit
+  // and is left out when that runs out first.
   if (want_lower_bound) {
-    auto bound = pushplan::lone_lower_bound(problem);
+    std::optional<double> left;
+    if (chosen.time_limit)
+      left = std::max(1e-9, *chosen.time_limit - std::chrono::duration<double>(Clock::now() - solve_start).count());
+    auto bound = pushplan::lone_lower_bound(problem, left);
     if (auto* value = std::get_if<uint64_t>(&bound))
       result.row.lower_bound = cost_of_path_lengths(*value, problem.tasks.size());
   }
+  result.row.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return result;
 }

@@ -353,8 +353,7 @@ print(json.dumps(pushplan.plan(json.loads(sys.argv[3]))["reason"]), flush=True)
 """
 
 
-@pytest.mark.parametrize("solver", ["exact", pytest.param("fleet", marks=pytest.mark.xfail(
-    reason="the fleet solver does not read the stop flag within one order's search yet", strict=False))])
+@pytest.mark.parametrize("solver", ["exact", "fleet"])
 def test_ctrl_c_stops_a_plan_with_keyboard_interrupt(solver):
     child = subprocess.Popen([sys.executable, "-c", INTERRUPTED_CHILD, str(LONG_PLAN), solver, json.dumps(TWO_ROBOTS)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)

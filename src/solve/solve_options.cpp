@@ -38,7 +38,10 @@ std::variant<SolveOptions, OptionsError> parse_options(const std::vector<std::st
   for (const char* fleet_only : {"--seed", "--improve"})
     if (!fleet && option_given(line, fleet_only))
       return OptionsError{std::string(fleet_only) + " applies to the fleet solver only: give --solver fleet"};
-  for (const auto& [name, value] : line.options) {
+  for (const auto& option : line.options) {
+    // Named copies, since a lambda may not capture a structured binding in every compiler this builds with.
+    const std::string& name = option.first;
+    const std::string& value = option.second;
     std::optional<std::string> why;
     const auto number = [&](uint64_t lowest, uint64_t highest, const char* unit) -> std::optional<uint64_t> {
       auto read = whole_number(name, value, lowest, highest, unit);

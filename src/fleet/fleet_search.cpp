@@ -311,13 +311,16 @@ void shuffle_order(std::vector<AgentId>& order, const FleetProblem& problem, Spl
 
 // The answer of a run the halt ended before it found a plan.
 void end_halted(FleetAnswer& answer, const Halt& halt) {
-  const std::string attempts = std::to_string(answer.stats.attempts);
+  const uint64_t count = answer.stats.attempts;
+  const std::string when = count == 0   ? "before the first attempt was finished"
+                           : count == 1 ? "after 1 attempt"
+                                        : "after " + std::to_string(count) + " attempts";
   if (halt.stopped()) {
     answer.outcome = FleetOutcome::Stopped;
-    answer.reason = "the search was stopped after " + attempts + " attempts";
+    answer.reason = "the search was stopped " + when;
   } else {
     answer.outcome = FleetOutcome::TimeLimit;
-    answer.reason = "the time limit was reached after " + attempts + " attempts";
+    answer.reason = "the time limit was reached " + when;
   }
 }
 

@@ -53,7 +53,7 @@ TEST(FleetHalt, TheStopFlagEndsTheRunAsTheDeadlineDoes) {
   options.stop = &stop;
   FleetAnswer answer = fleet_search(problem.tasks, problem.map, options);
   EXPECT_EQ(answer.outcome, FleetOutcome::Stopped);
-  EXPECT_EQ(answer.reason, "the search was stopped after 0 attempts");
+  EXPECT_EQ(answer.reason, "the search was stopped before the first attempt was finished");
   EXPECT_FALSE(answer.paths);
   // A stop and a passed deadline together: the caller's stop is what the answer names.
   options.deadline = Clock::now();
@@ -62,7 +62,7 @@ TEST(FleetHalt, TheStopFlagEndsTheRunAsTheDeadlineDoes) {
   stop = false;
   answer = fleet_search(problem.tasks, problem.map, options);
   EXPECT_EQ(answer.outcome, FleetOutcome::TimeLimit);
-  EXPECT_EQ(answer.reason, "the time limit was reached after 0 attempts");
+  EXPECT_EQ(answer.reason, "the time limit was reached before the first attempt was finished");
 }
 
 TEST(FleetHalt, AStopDuringTheFirstOrderEndsItWithoutAPlan) {
@@ -75,7 +75,7 @@ TEST(FleetHalt, AStopDuringTheFirstOrderEndsItWithoutAPlan) {
   options.progress = [&stop](const FleetProgress&) { stop = true; };
   const FleetAnswer answer = fleet_search(problem.tasks, problem.map, options);
   EXPECT_EQ(answer.outcome, FleetOutcome::Stopped);
-  EXPECT_EQ(answer.reason, "the search was stopped after 1 attempts");
+  EXPECT_EQ(answer.reason, "the search was stopped after 1 attempt");
   EXPECT_FALSE(answer.paths);
 }
 

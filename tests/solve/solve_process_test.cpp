@@ -63,7 +63,9 @@ TEST(SolveProcess, FleetPlansOnTheSmallAndStressSuitesPassTheValidator) {
   int plans = 0;
   for (const std::string suite : {"small", "stress"}) {
     for (const auto& problem : suite_problems(suite)) {
-      const ProcessResult result = solve({"-i", problem.string(), "--solver", "fleet", "--time-limit", "2"});
+      // A budget of orders, not a time limit, ends each run, so that a busy machine plans the same.
+      const ProcessResult result =
+          solve({"-i", problem.string(), "--solver", "fleet", "--budget", "50", "--time-limit", "100000"});
       ASSERT_TRUE(result.exit_status == 0 || result.exit_status == 1) << problem << result.err;
       if (result.exit_status == 1) {
         EXPECT_EQ(result.out, "{\"results\":null}\n") << problem;
@@ -224,10 +226,13 @@ testing::AssertionResult checked(const fs::path& problem_file, const std::string
   return testing::AssertionSuccess();
 }
 
-TEST(SolveProcess, ImprovingKeepsTheBestPlanFoundUntilTheTimeLimit) {
+TEST(SolveProcess, ImprovingKeepsTheBestPlanOfTheOrdersTried) {
   const fs::path problem = SHARED / "bench/suites/fleet/random-32-32-10_r40_p80_s800.json";
-  const ProcessResult first = solve({"-i", problem.string(), "--solver", "fleet"});
-  const ProcessResult improved = solve({"-i", problem.string(), "--solver", "fleet", "--improve", "--time-limit", "1"});
+  // Budgets of orders, not the clock, end both runs, so that a busy machine gives the same plans.
+  const ProcessResult first =
+      solve({"-i", problem.string(), "--solver", "fleet", "--budget", "1", "--time-limit", "100000"});
+  const ProcessResult improved = solve(
+      {"-i", problem.string(), "--solver", "fleet", "--improve", "--budget", "8", "--time-limit", "100000"});
   ASSERT_EQ(first.exit_status, 0) << first.err;
   ASSERT_EQ(improved.exit_status, 0) << improved.err;
   PlanSummary plain, better;

@@ -26,6 +26,10 @@ bool refresh_grid_index(GridIndex& index, const CellMap& map, CallStop* stop) {
   index.rows.assign(slot(index.cells) + 2, 0);
   index.columns.assign(slot(index.cells) + 2, 0);
   for (CellCode code = 0; code < index.cells; ++code) {
+    if (stop && stop_now(*stop, static_cast<uint64_t>(code))) {
+      index.height = -1;
+      return true;
+    }
     const int32_t row = code / index.width;
     const int32_t column = code % index.width;
     index.rows[slot(code)] = row;

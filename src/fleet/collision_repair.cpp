@@ -53,7 +53,7 @@ struct Repair {
   // pass there first would be shut in (a package waiting in front of it).
   IndexPath standing(AgentId robot) const {
     const RobotJob& job = problem.jobs[static_cast<size_t>(robot)];
-    return {{job.start, job.package == NO_CELL ? job.start : job.package}};
+    return {{job.start, job.package == FLEET_NO_CELL ? job.start : job.package}};
   }
 
   // Plans the robots one after another, each standing on its start cells
@@ -115,7 +115,7 @@ struct Repair {
       const int32_t cell = path[static_cast<size_t>(time)].robot;
       for (int direction = -1; direction < 4; ++direction) {
         const int32_t at = direction < 0 ? cell : neighbour(problem.grid, cell, direction);
-        if (at == NO_CELL) continue;
+        if (at == FLEET_NO_CELL) continue;
         for (int32_t when = std::max(0, time - 1); when <= time + 1; ++when) robots_at(table, when, at, near);
       }
     }

@@ -11,9 +11,9 @@ int32_t free_cell_beside(const FleetGrid& grid, Cell cell, int direction) {
   // Shifted in 64 bits, so that a cell at the edge of the 32-bit range has a neighbour off the map, not an overflow.
   const int64_t row = int64_t{cell.row} + ROW_SHIFT[direction];
   const int64_t column = int64_t{cell.column} + COLUMN_SHIFT[direction];
-  if (row < 0 || row >= grid.height || column < 0 || column >= grid.width) return NO_CELL;
+  if (row < 0 || row >= grid.height || column < 0 || column >= grid.width) return FLEET_NO_CELL;
   const auto index = static_cast<int32_t>(row * grid.width + column);
-  return grid.free[static_cast<size_t>(index)] ? index : NO_CELL;
+  return grid.free[static_cast<size_t>(index)] ? index : FLEET_NO_CELL;
 }
 
 std::optional<FleetGrid> build_fleet_grid(const CellMap& map, const Halt& halt) {
@@ -29,7 +29,8 @@ std::optional<FleetGrid> build_fleet_grid(const CellMap& map, const Halt& halt) 
       if (halt.due_at(index)) return std::nullopt;
       uint8_t sides = 0;
       for (int direction = 0; direction < 4; ++direction)
-        if (free_cell_beside(grid, {row, column}, direction) != NO_CELL) sides |= static_cast<uint8_t>(1 << direction);
+        if (free_cell_beside(grid, {row, column}, direction) != FLEET_NO_CELL)
+          sides |= static_cast<uint8_t>(1 << direction);
       grid.open_sides[index] = sides;
     }
   }

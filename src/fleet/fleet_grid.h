@@ -12,7 +12,7 @@
 #include "fleet/halt.h"
 #include "model/cell.h"
 
-inline constexpr int32_t NO_CELL = -1;
+inline constexpr int32_t FLEET_NO_CELL = -1;
 
 struct FleetGrid {
   int32_t height = 0;
@@ -38,16 +38,16 @@ int32_t index_of_start(FleetGrid& grid, Cell cell);
 
 Cell cell_of(const FleetGrid& grid, int32_t index);
 
-// The free map cell at `cell` shifted by one step in `direction`, or NO_CELL;
+// The free map cell at `cell` shifted by one step in `direction`, or FLEET_NO_CELL;
 // for cells anywhere in the 32-bit range.
 int32_t free_cell_beside(const FleetGrid& grid, Cell cell, int direction);
 
-// The free cell one step from `index` in direction `direction` (0 up, 1 down, 2 left, 3 right), or NO_CELL.
+// The free cell one step from `index` in direction `direction` (0 up, 1 down, 2 left, 3 right), or FLEET_NO_CELL.
 inline int32_t neighbour(const FleetGrid& grid, int32_t index, int direction) {
   if (index < grid.height * grid.width)
     return (grid.open_sides[static_cast<size_t>(index)] >> direction) & 1
                ? index + grid.shift[static_cast<size_t>(direction)]
-               : NO_CELL;
+               : FLEET_NO_CELL;
   return free_cell_beside(grid, cell_of(grid, index), direction);
 }
 

@@ -22,7 +22,7 @@ std::optional<std::string> shared_start(const FleetProblem& problem) {
   for (size_t robot = 0; robot < problem.jobs.size(); ++robot) {
     const RobotJob& job = problem.jobs[robot];
     for (const int32_t cell : {job.start, job.package}) {
-      if (cell == NO_CELL) continue;
+      if (cell == FLEET_NO_CELL) continue;
       const auto [at, fresh] = holders.emplace(cell, static_cast<AgentId>(robot));
       if (fresh || at->second == static_cast<AgentId>(robot)) continue;
       std::string why = "impossible, robots ";
@@ -43,7 +43,7 @@ bool first_push_helps(const FleetGrid& grid, const RobotJob& job) {
   for (int direction = 0; direction < 4; ++direction) {
     if (neighbour(grid, job.start, direction) != job.package) continue;
     const int32_t beyond = neighbour(grid, job.package, direction);
-    if (beyond != NO_CELL && (*job.distances)[static_cast<size_t>(beyond)] != UNREACHABLE) return true;
+    if (beyond != FLEET_NO_CELL && (*job.distances)[static_cast<size_t>(beyond)] != FLEET_UNREACHABLE) return true;
   }
   return false;
 }
@@ -77,13 +77,13 @@ FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map, cons
   }
   for (size_t robot = 0; robot < tasks.size(); ++robot) {
     RobotJob& job = problem.jobs[robot];
-    if (job.package == NO_CELL) continue;
+    if (job.package == FLEET_NO_CELL) continue;
     const auto mark = [&](const std::string& why) {
       if (problem.impossible) return;
       problem.impossible = "impossible, robot ";
       problem.impossible->append(std::to_string(robot)).append(": ").append(why);
     };
-    if (job.goal == NO_CELL) {
+    if (job.goal == FLEET_NO_CELL) {
       mark(std::string("its goal ").append(cell_text(tasks[robot].goal)).append(" is blocked or off the map"));
       continue;
     }
@@ -101,7 +101,7 @@ FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map, cons
     job.distances = table.get();
     if (job.package == job.goal) continue;
     if (!free_cell(problem.grid, job.package) ||
-        ((*table)[static_cast<size_t>(job.package)] == UNREACHABLE && !first_push_helps(problem.grid, job)))
+        ((*table)[static_cast<size_t>(job.package)] == FLEET_UNREACHABLE && !first_push_helps(problem.grid, job)))
       mark("its package can never reach its goal");
   }
   if (problem.impossible) return problem;
@@ -116,7 +116,7 @@ void add_state_distances(FleetProblem& problem, const Halt& halt) {
   const auto cells = static_cast<uint64_t>(problem.grid.height) * static_cast<uint64_t>(problem.grid.width);
   if (cells > static_cast<uint64_t>(STATE_TABLE_MOST_CELLS)) return;
   for (RobotJob& job : problem.jobs) {
-    if (job.package == NO_CELL || !job.distances) continue;
+    if (job.package == FLEET_NO_CELL || !job.distances) continue;
     auto table = problem.states.find(job.goal);
     if (table == problem.states.end()) {
       if ((problem.states.size() + 1) * cells * cells > STATE_TABLES_MOST_BYTES) continue;
@@ -131,7 +131,7 @@ void add_state_distances(FleetProblem& problem, const Halt& halt) {
 std::vector<uint8_t> goals_of(const FleetProblem& problem) {
   std::vector<uint8_t> goals(static_cast<size_t>(grid_size(problem.grid)), 0);
   for (const RobotJob& job : problem.jobs)
-    if (job.package != NO_CELL) goals[static_cast<size_t>(job.goal)] = 1;
+    if (job.package != FLEET_NO_CELL) goals[static_cast<size_t>(job.goal)] = 1;
   return goals;
 }
 

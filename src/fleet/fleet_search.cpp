@@ -82,7 +82,7 @@ struct Solver {
     const Reservations none = empty_reservations(cells);
     for (size_t robot = 0; robot < problem.jobs.size(); ++robot) {
       const RobotJob& job = problem.jobs[robot];
-      if (job.package == NO_CELL || !job.states) continue;
+      if (job.package == FLEET_NO_CELL || !job.states) continue;
       // With exact distances and the map to itself, the search walks straight down its route.
       const SearchLimits limits{.expansions = FIRST_CAP, .halt = halt};
       const TimedResult found = timed_search(problem.grid, job, none, limits, scratch);
@@ -105,7 +105,7 @@ struct Solver {
   // The routes other than the robot's own through its goal: a package there shuts them.
   int32_t routes_shut_by(AgentId robot) const {
     const RobotJob& job = problem.jobs[static_cast<size_t>(robot)];
-    if (job.package == NO_CELL) return 0;
+    if (job.package == FLEET_NO_CELL) return 0;
     const auto& route = routes[static_cast<size_t>(robot)];
     const bool own = std::binary_search(route.begin(), route.end(), job.goal);
     return route_use[static_cast<size_t>(job.goal)] - (own ? 1 : 0);
@@ -183,7 +183,7 @@ struct Solver {
     std::vector<uint8_t> waiting(static_cast<size_t>(cells), 0);
     for (const RobotJob& job : problem.jobs) {
       ++waiting[static_cast<size_t>(job.start)];
-      if (job.package != NO_CELL) ++waiting[static_cast<size_t>(job.package)];
+      if (job.package != FLEET_NO_CELL) ++waiting[static_cast<size_t>(job.package)];
     }
     result.paths.resize(problem.jobs.size());
     std::vector<uint8_t> started(problem.jobs.size(), 0);
@@ -195,7 +195,7 @@ struct Solver {
     uint64_t repairs = problem.jobs.size();
     const auto mark_waiting = [&](const RobotJob& job, int change) {
       waiting[static_cast<size_t>(job.start)] = static_cast<uint8_t>(waiting[static_cast<size_t>(job.start)] + change);
-      if (job.package != NO_CELL)
+      if (job.package != FLEET_NO_CELL)
         waiting[static_cast<size_t>(job.package)] =
             static_cast<uint8_t>(waiting[static_cast<size_t>(job.package)] + change);
     };
@@ -283,9 +283,9 @@ uint64_t cost_of(const std::vector<IndexPath>& paths) {
 std::vector<AgentId> first_order(const FleetProblem& problem) {
   std::vector<AgentId> order;
   for (size_t robot = 0; robot < problem.jobs.size(); ++robot)
-    if (problem.jobs[robot].package != NO_CELL) order.push_back(static_cast<AgentId>(robot));
+    if (problem.jobs[robot].package != FLEET_NO_CELL) order.push_back(static_cast<AgentId>(robot));
   for (size_t robot = 0; robot < problem.jobs.size(); ++robot)
-    if (problem.jobs[robot].package == NO_CELL) order.push_back(static_cast<AgentId>(robot));
+    if (problem.jobs[robot].package == FLEET_NO_CELL) order.push_back(static_cast<AgentId>(robot));
   return order;
 }
 
@@ -294,7 +294,7 @@ bool starts_on_free_cells(const FleetProblem& problem) {
     return cell < problem.grid.height * problem.grid.width && problem.grid.free[static_cast<size_t>(cell)];
   };
   for (const RobotJob& job : problem.jobs)
-    if (!free(job.start) || (job.package != NO_CELL && !free(job.package))) return false;
+    if (!free(job.start) || (job.package != FLEET_NO_CELL && !free(job.package))) return false;
   return true;
 }
 
@@ -302,7 +302,7 @@ bool starts_on_free_cells(const FleetProblem& problem) {
 void shuffle_order(std::vector<AgentId>& order, const FleetProblem& problem, SplitMix64& random) {
   std::vector<AgentId> pushers, movers;
   for (const AgentId robot : order)
-    (problem.jobs[static_cast<size_t>(robot)].package != NO_CELL ? pushers : movers).push_back(robot);
+    (problem.jobs[static_cast<size_t>(robot)].package != FLEET_NO_CELL ? pushers : movers).push_back(robot);
   shuffle(pushers, random);
   shuffle(movers, random);
   order = pushers;
@@ -381,10 +381,10 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
     }
     if (result.failed_alone && result.failed_end == SearchEnd::Exhausted) {
       answer.outcome = FleetOutcome::Impossible;
-      answer.reason =
-          "impossible, robot " + std::to_string(failed) +
-          (problem.jobs[static_cast<size_t>(failed)].package != NO_CELL ? ": its package can never reach its goal"
-                                                                        : ": it can never keep clear of the others");
+      answer.reason = "impossible, robot " + std::to_string(failed) +
+                      (problem.jobs[static_cast<size_t>(failed)].package != FLEET_NO_CELL
+                           ? ": its package can never reach its goal"
+                           : ": it can never keep clear of the others");
       answer.stats = solver.stats;
       return answer;
     }
@@ -433,8 +433,8 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
         solver.take_care();
         // The pushers whose goals shut the fewest routes go first.
         std::stable_sort(order.begin(), order.end(), [&](AgentId a, AgentId b) {
-          const bool pushes_a = problem.jobs[static_cast<size_t>(a)].package != NO_CELL;
-          const bool pushes_b = problem.jobs[static_cast<size_t>(b)].package != NO_CELL;
+          const bool pushes_a = problem.jobs[static_cast<size_t>(a)].package != FLEET_NO_CELL;
+          const bool pushes_b = problem.jobs[static_cast<size_t>(b)].package != FLEET_NO_CELL;
           if (pushes_a != pushes_b) return pushes_a;
           return solver.routes_shut_by(a) < solver.routes_shut_by(b);
         });

@@ -21,13 +21,12 @@ std::optional<uint64_t> fleet_lower_bound(const TaskList& tasks, const CellMap& 
   uint64_t bound = 0;
   for (const RobotJob& job : problem.jobs) {
     ++bound;  // the start step
-    if (job.package == NO_CELL || job.package == job.goal || !job.distances) continue;
+    if (job.package == FLEET_NO_CELL || job.package == job.goal || !job.distances) continue;
     const int32_t pushes = job.package < problem.grid.height * problem.grid.width
                                ? (*job.distances)[static_cast<size_t>(job.package)]
-                               : UNREACHABLE;
-    if (pushes == UNREACHABLE) continue;
-    const TimedResult alone =
-        timed_search(problem.grid, job, nobody, {.expansions = ALONE_CAP, .halt = halt}, scratch);
+                               : FLEET_UNREACHABLE;
+    if (pushes == FLEET_UNREACHABLE) continue;
+    const TimedResult alone = timed_search(problem.grid, job, nobody, {.expansions = ALONE_CAP, .halt = halt}, scratch);
     if (halt.due()) return std::nullopt;
     if (alone.end == SearchEnd::Found) {
       bound += alone.path.size() - 1;

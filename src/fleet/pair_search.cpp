@@ -77,7 +77,7 @@ struct Run {
     int32_t estimate = 0;
     for (size_t member = 0; member < 2; ++member) {
       const RobotJob& job = *jobs[member];
-      if (job.package == NO_CELL) continue;
+      if (job.package == FLEET_NO_CELL) continue;
       const int32_t moves = moves_to_goal(grid, job, cells[2 * member], cells[2 * member + 1]);
       if (moves == NO_WAY) return;
       estimate = std::max({estimate, moves, reservations.last_claim[static_cast<size_t>(job.goal)] + 1 - time});
@@ -94,19 +94,19 @@ struct Run {
   // The moves of one member from its cells at `time` that keep off the reservations.
   void moves_of(size_t member, int32_t time, int32_t robot, int32_t package, std::vector<Move>& moves) const {
     moves.clear();
-    const bool pushing = jobs[member]->package != NO_CELL;
+    const bool pushing = jobs[member]->package != FLEET_NO_CELL;
     const int32_t next = time + 1;
     if (free_at(next, robot) && (!pushing || free_at(next, package))) moves.push_back({robot, package});
     for (int direction = 0; direction < 4; ++direction) {
       const int32_t cell = neighbour(grid, robot, direction);
-      if (cell == NO_CELL || !free_at(next, cell) || !no_swap(next, robot, cell)) continue;
+      if (cell == FLEET_NO_CELL || !free_at(next, cell) || !no_swap(next, robot, cell)) continue;
       if (!pushing) {
         moves.push_back({cell, cell});
       } else if (cell != package) {
         if (free_at(next, package)) moves.push_back({cell, package});
       } else {
         const int32_t beyond = neighbour(grid, package, direction);
-        if (beyond != NO_CELL && free_at(next, beyond) && no_swap(next, package, beyond))
+        if (beyond != FLEET_NO_CELL && free_at(next, beyond) && no_swap(next, package, beyond))
           moves.push_back({cell, beyond});
       }
     }
@@ -153,12 +153,13 @@ PairResult pair_search(const FleetGrid& grid, const RobotJob& first, const Robot
   result.end = SearchEnd::Capped;
   if (grid_size(grid) >= (1 << PAIR_CELL_BITS) || grid.height * grid.width > STATE_TABLE_MOST_CELLS) return result;
   for (const RobotJob* job : {&first, &second})
-    if (job->package != NO_CELL && (!job->states || job->package >= grid.height * grid.width)) return result;
+    if (job->package != FLEET_NO_CELL && (!job->states || job->package >= grid.height * grid.width)) return result;
   result.end = SearchEnd::Exhausted;
   for (const RobotJob* job : {&first, &second})
-    if (job->package != NO_CELL && reservations.parked_since[static_cast<size_t>(job->goal)] != NEVER) return result;
+    if (job->package != FLEET_NO_CELL && reservations.parked_since[static_cast<size_t>(job->goal)] != NEVER)
+      return result;
   Run run{grid, {&first, &second}, reservations, limits, reservations.latest_claim + 1};
-  const auto package_of = [](const RobotJob& job) { return job.package == NO_CELL ? job.start : job.package; };
+  const auto package_of = [](const RobotJob& job) { return job.package == FLEET_NO_CELL ? job.start : job.package; };
   run.add(0, {first.start, package_of(first), second.start, package_of(second)}, -1);
   std::vector<Move> first_moves, second_moves;
   while (!run.open.empty()) {

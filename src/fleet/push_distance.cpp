@@ -4,7 +4,7 @@
 
 std::optional<PushDistances> push_distances(const FleetGrid& grid, int32_t goal, const Halt& halt) {
   const auto cells = static_cast<size_t>(grid.height) * static_cast<size_t>(grid.width);
-  PushDistances distance(cells, UNREACHABLE);
+  PushDistances distance(cells, FLEET_UNREACHABLE);
   if (goal < 0 || static_cast<size_t>(goal) >= cells || !grid.free[static_cast<size_t>(goal)]) return distance;
   std::vector<int32_t> queue;
   queue.reserve(cells);
@@ -16,8 +16,8 @@ std::optional<PushDistances> push_distances(const FleetGrid& grid, int32_t goal,
     for (int direction = 0; direction < 4; ++direction) {
       // The package came to q from p, pushed away from `direction`'s side by a robot standing beyond p.
       const int32_t p = neighbour(grid, q, direction);
-      if (p == NO_CELL || distance[static_cast<size_t>(p)] != UNREACHABLE) continue;
-      if (neighbour(grid, p, direction) == NO_CELL) continue;
+      if (p == FLEET_NO_CELL || distance[static_cast<size_t>(p)] != FLEET_UNREACHABLE) continue;
+      if (neighbour(grid, p, direction) == FLEET_NO_CELL) continue;
       distance[static_cast<size_t>(p)] =
           static_cast<uint16_t>(std::min<int32_t>(distance[static_cast<size_t>(q)] + 1, MOST_PUSHES));
       queue.push_back(p);

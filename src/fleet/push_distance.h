@@ -12,11 +12,11 @@
 
 // Two bytes a cell, since a fleet of thousands keeps one table per goal:
 // distances beyond MOST_PUSHES are held as MOST_PUSHES, which keeps them lower bounds.
-inline constexpr int32_t UNREACHABLE = 65535;
+inline constexpr int32_t FLEET_UNREACHABLE = 65535;
 inline constexpr int32_t MOST_PUSHES = 65534;
 
 using PushDistances = std::vector<uint16_t>;
 
-// Per map index; UNREACHABLE where the package can never reach `goal`. Only
+// Per map index; FLEET_UNREACHABLE where the package can never reach `goal`. Only
 // the goal's own entry is 0. None when the halt comes first.
 std::optional<PushDistances> push_distances(const FleetGrid& grid, int32_t goal, const Halt& halt = {});

@@ -26,7 +26,7 @@ struct Run {
   bool is_goal(const TimedScratch::Node& node) const {
     if (!may_end_on(limits.keep_clear, job, node.robot)) return false;
     if (anyone_parked(table, node.robot)) return false;
-    if (job.package == NO_CELL) return last_claim(node.robot) < node.time;
+    if (job.package == FLEET_NO_CELL) return last_claim(node.robot) < node.time;
     return node.package == job.goal && last_claim(node.package) < node.time && last_claim(node.robot) < node.time;
   }
 
@@ -40,7 +40,7 @@ struct Run {
     }
     if (limits.penalty == NO_COLLISIONS && collisions > 0) return;
     int32_t estimate = 0;
-    if (job.package != NO_CELL) {
+    if (job.package != FLEET_NO_CELL) {
       // A moved package stands on the map: one off it never gets past the start check.
       const int32_t moves = moves_to_goal(grid, job, robot, package);
       if (moves == NO_WAY) return;
@@ -61,12 +61,12 @@ struct Run {
   void expand(int32_t index) {
     const TimedScratch::Node node = scratch.nodes[static_cast<size_t>(index)];
     const int32_t next = node.time + 1;
-    const bool pushing = job.package != NO_CELL;
+    const bool pushing = job.package != FLEET_NO_CELL;
     const int32_t package_stays = pushing ? at(next, node.package) : 0;
     add(next, node.robot, pushing ? node.package : node.robot, index, at(next, node.robot) + package_stays);
     for (int direction = 0; direction < 4; ++direction) {
       const int32_t cell = neighbour(grid, node.robot, direction);
-      if (cell == NO_CELL) continue;
+      if (cell == FLEET_NO_CELL) continue;
       const int32_t step = at(next, cell) + swap(next, node.robot, cell);
       if (!pushing) {
         add(next, cell, cell, index, step);
@@ -74,7 +74,7 @@ struct Run {
         add(next, cell, node.package, index, step + package_stays);
       } else {
         const int32_t beyond = neighbour(grid, node.package, direction);
-        if (beyond != NO_CELL) add(next, cell, beyond, index, step + at(next, beyond) + swap(next, cell, beyond));
+        if (beyond != FLEET_NO_CELL) add(next, cell, beyond, index, step + at(next, beyond) + swap(next, cell, beyond));
       }
     }
   }
@@ -85,13 +85,13 @@ struct Run {
 TimedResult repair_search(const FleetGrid& grid, const RobotJob& job, AgentId robot, const PathTable& table,
                           const RepairLimits& limits, TimedScratch& scratch) {
   TimedResult result;
-  if (job.package != NO_CELL && job.package != job.goal && job.package >= grid.height * grid.width) return result;
+  if (job.package != FLEET_NO_CELL && job.package != job.goal && job.package >= grid.height * grid.width) return result;
   start_seen_set(scratch);
   scratch.nodes.clear();
   scratch.costs.clear();
   scratch.open.clear();
   Run run{grid, job, robot, table, limits, scratch, SeenSet{scratch}, table.latest_claim + 1};
-  const int32_t package = job.package == NO_CELL ? job.start : job.package;
+  const int32_t package = job.package == FLEET_NO_CELL ? job.start : job.package;
   run.add(0, job.start, package, -1, run.at(0, job.start) + (package != job.start ? run.at(0, package) : 0));
   return run_best_first(run, scratch, limits.expansions, limits.halt);
 }

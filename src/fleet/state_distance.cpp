@@ -27,11 +27,11 @@ std::optional<StateDistances> state_distances(const FleetGrid& grid, int32_t goa
     for (int direction = 0; direction < 4; ++direction) {
       // The robot walked here from the cell beside it.
       const int32_t from = neighbour(grid, robot, direction);
-      if (from != NO_CELL && from != package) reach(from, package, steps);
+      if (from != FLEET_NO_CELL && from != package) reach(from, package, steps);
       // Or it pushed the package from its own cell to the one ahead, standing behind it before.
       if (neighbour(grid, robot, direction ^ 1) != package) continue;
       const int32_t behind = neighbour(grid, robot, direction);
-      if (behind != NO_CELL) reach(behind, robot, steps);
+      if (behind != FLEET_NO_CELL) reach(behind, robot, steps);
     }
   }
   return distance;

@@ -30,7 +30,7 @@ struct Run {
       return;
     }
     int32_t priority = time;
-    if (job.package != NO_CELL) {
+    if (job.package != FLEET_NO_CELL) {
       // A moved package stands on the map: one off it never gets past the start check.
       const int32_t moves = moves_to_goal(grid, job, robot, package);
       if (moves == NO_WAY) return;
@@ -56,12 +56,13 @@ struct Run {
   void expand(int32_t index) {
     const TimedScratch::Node node = scratch.nodes[static_cast<size_t>(index)];
     const int32_t next = node.time + 1;
-    const bool pushing = job.package != NO_CELL;
+    const bool pushing = job.package != FLEET_NO_CELL;
     if (free_at(next, node.robot) && (!pushing || free_at(next, node.package)))
       add(next, node.robot, pushing ? node.package : node.robot, index);
     for (int direction = 0; direction < 4; ++direction) {
       const int32_t cell = neighbour(grid, node.robot, direction);
-      if (cell == NO_CELL || !enterable(cell) || !free_at(next, cell) || !no_swap(next, node.robot, cell)) continue;
+      if (cell == FLEET_NO_CELL || !enterable(cell) || !free_at(next, cell) || !no_swap(next, node.robot, cell))
+        continue;
       if (!pushing) {
         add(next, cell, cell, index);
         continue;
@@ -71,7 +72,8 @@ struct Run {
         continue;
       }
       const int32_t beyond = neighbour(grid, node.package, direction);
-      if (beyond == NO_CELL || !enterable(beyond) || !free_at(next, beyond) || !no_swap(next, node.package, beyond))
+      if (beyond == FLEET_NO_CELL || !enterable(beyond) || !free_at(next, beyond) ||
+          !no_swap(next, node.package, beyond))
         continue;
       add(next, cell, beyond, index);
     }
@@ -89,13 +91,13 @@ TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reser
   for (const AgentId robot : scratch.blockers) scratch.blocked[static_cast<size_t>(robot)] = 0;
   scratch.blockers.clear();
   Run run{grid, job, reservations, limits, scratch, SeenSet{scratch}, reservations.latest_claim + 1};
-  const int32_t package = job.package == NO_CELL ? job.start : job.package;
-  if (job.package != NO_CELL && reservations.parked_since[static_cast<size_t>(job.goal)] != NEVER) {
+  const int32_t package = job.package == FLEET_NO_CELL ? job.start : job.package;
+  if (job.package != FLEET_NO_CELL && reservations.parked_since[static_cast<size_t>(job.goal)] != NEVER) {
     // Another robot ends on the goal: it alone is in the way.
     run.clear(reservations.parked_by[static_cast<size_t>(job.goal)]);
     return result;
   }
-  if (job.package != NO_CELL && job.package != job.goal && job.package >= grid.height * grid.width) return result;
+  if (job.package != FLEET_NO_CELL && job.package != job.goal && job.package >= grid.height * grid.width) return result;
   run.add(0, job.start, package, -1);
   return run_best_first(run, scratch, limits.expansions, limits.halt);
 }

@@ -19,8 +19,8 @@
 
 struct RobotJob {
   int32_t start = 0;
-  int32_t package = NO_CELL;  // NO_CELL for a robot without a package
-  int32_t goal = NO_CELL;
+  int32_t package = FLEET_NO_CELL;  // FLEET_NO_CELL for a robot without a package
+  int32_t goal = FLEET_NO_CELL;
   const PushDistances* distances = nullptr;  // push_distances of the goal, for a robot with a package
   const StateDistances* states = nullptr;    // state_distances of the goal, when the solver built them
 };
@@ -35,7 +35,7 @@ inline constexpr int64_t MOST_MOVES = (int64_t{1} << 30) - 1;
 inline int32_t moves_to_goal(const FleetGrid& grid, const RobotJob& job, int32_t robot, int32_t package) {
   if (package == job.goal) return 0;
   const int32_t pushes = (*job.distances)[static_cast<size_t>(package)];
-  if (pushes == UNREACHABLE) {
+  if (pushes == FLEET_UNREACHABLE) {
     // The push distances push only from free cells; a robot still on its
     // blocked or off-map start cell may push from there, at its first step.
     const bool on_free_cell = robot < grid.height * grid.width && grid.free[static_cast<size_t>(robot)];
@@ -63,7 +63,7 @@ inline bool path_may_end(const Reservations& reservations, const RobotJob& job, 
            reservations.last_claim[static_cast<size_t>(cell)] < time;
   };
   if (!may_end_on(keep_clear, job, robot)) return false;
-  if (job.package == NO_CELL) return stays(robot);
+  if (job.package == FLEET_NO_CELL) return stays(robot);
   return package == job.goal && stays(package) && stays(robot);
 }
 

@@ -27,9 +27,9 @@ int32_t moves_to_goal(const FleetGrid& grid, int32_t robot, int32_t package, int
     if (p == goal) return at(r, p);
     for (int direction = 0; direction < 4; ++direction) {
       const int32_t next = neighbour(grid, r, direction);
-      if (next == NO_CELL) continue;
+      if (next == FLEET_NO_CELL) continue;
       const int32_t moved = next == p ? neighbour(grid, p, direction) : p;
-      if (moved == NO_CELL || at(next, moved) >= 0) continue;
+      if (moved == FLEET_NO_CELL || at(next, moved) >= 0) continue;
       at(next, moved) = at(r, p) + 1;
       queue.push_back({next, moved});
     }

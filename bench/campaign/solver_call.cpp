@@ -9,7 +9,7 @@ namespace {
 
 // The fleet solver through pushplan-solve's own run, with its default limits.
 SolverAnswer solve_with_fleet(std::string_view problem) {
-  SolveOptions options;
+  SolveCommand options;
   options.solver = SolverKind::Fleet;
   options.quiet = true;
   const SolveResult result = solve_document(problem, options, true, {});

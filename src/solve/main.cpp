@@ -54,7 +54,7 @@ bool write_stream(std::FILE* file, const std::string& bytes) {
 void say(const std::string& line) { (void)write_stream(stderr, line); }
 
 // The row's instance and peak memory belong to the process, not to the solve.
-std::string finished_row(const SolveOptions& options, StatsRow row) {
+std::string finished_row(const SolveCommand& options, StatsRow row) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   row.instance = instance_name(options.input_path.value_or("-"));
@@ -62,7 +62,7 @@ std::string finished_row(const SolveOptions& options, StatsRow row) {
   return stats_row_text(row);
 }
 
-std::optional<std::string> read_input(const SolveOptions& options) {
+std::optional<std::string> read_input(const SolveCommand& options) {
   if (!options.input_path) {
     auto input = read_stream(stdin);
     if (!input) say(std::string("pushplan-solve: cannot read standard input: ") + std::strerror(errno) + "\n");
@@ -80,7 +80,7 @@ std::optional<std::string> read_input(const SolveOptions& options) {
 
 // The run once its files are open. `doing` names the step under way, for
 // the line that reports exhausted memory.
-int solve_and_write(const SolveOptions& options, OutputFile& answer, const StatsFile* stats, const char*& doing) {
+int solve_and_write(const SolveCommand& options, OutputFile& answer, const StatsFile* stats, const char*& doing) {
   doing = "reading the problem";
   const std::optional<std::string> input = read_input(options);
   if (!input) return EXIT_BAD_INPUT;
@@ -114,7 +114,7 @@ int solve_and_write(const SolveOptions& options, OutputFile& answer, const Stats
 
 // The row of a run that ran out of memory, appended when the memory the run
 // held, given back by now, leaves enough for it.
-void append_exhausted_row(const SolveOptions& options, const StatsFile& stats, const char* doing, double seconds) {
+void append_exhausted_row(const SolveCommand& options, const StatsFile& stats, const char* doing, double seconds) {
   try {
     StatsRow row;
     row.solver = options.solver == SolverKind::Exact ? "exact" : "fleet";
@@ -127,7 +127,7 @@ void append_exhausted_row(const SolveOptions& options, const StatsFile& stats, c
   }
 }
 
-int run(const SolveOptions& options, const char*& doing) {
+int run(const SolveCommand& options, const char*& doing) {
   // "-" is a file name to pushplan-solve, as it always was: standard output is chosen by giving no -o.
   const std::string answer_path =
       options.output_path ? (*options.output_path == "-" ? "./-" : *options.output_path) : "-";
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     auto parsed = parse_options(arguments);
     if (auto* error = std::get_if<OptionsError>(&parsed)) return refuse_arguments(PROGRAM, error->message);
-    const SolveOptions& options = std::get<SolveOptions>(parsed);
+    const SolveCommand& options = std::get<SolveCommand>(parsed);
     if (options.help) return print_help(usage_text()) ? EXIT_PLAN : EXIT_OUTPUT_FAILURE;
     return run(options, doing);
   } catch (const std::bad_alloc&) {

@@ -17,11 +17,11 @@ constexpr uint64_t EXACT_BUDGET_MOST = UINT32_MAX;
 
 }  // namespace
 
-std::variant<SolveOptions, OptionsError> parse_options(const std::vector<std::string>& arguments) {
+std::variant<SolveCommand, OptionsError> parse_options(const std::vector<std::string>& arguments) {
   auto parsed = parse_command_line(arguments, OPTIONS);
   if (auto* why = std::get_if<std::string>(&parsed)) return OptionsError{*why};
   const CommandLine& line = std::get<CommandLine>(parsed);
-  SolveOptions options;
+  SolveCommand options;
   if (line.help) {
     options.help = true;
     return options;

@@ -1,6 +1,6 @@
 // The command line of pushplan-solve, read by the rules of
 // common/command_line.h: parse_options turns the arguments (after the program
-// name) into SolveOptions, or into a one-line complaint about the first
+// name) into SolveCommand, or into a one-line complaint about the first
 // argument it cannot use, an option that does not apply to the chosen solver
 // included. Nothing is read or opened here.
 #pragma once
@@ -13,7 +13,7 @@
 
 enum class SolverKind { Exact, Fleet };
 
-struct SolveOptions {
+struct SolveCommand {
   std::optional<std::string> input_path;   // standard input when none
   std::optional<std::string> output_path;  // standard output when none
   SolverKind solver = SolverKind::Exact;
@@ -42,6 +42,6 @@ struct OptionsError {
   std::string message;
 };
 
-std::variant<SolveOptions, OptionsError> parse_options(const std::vector<std::string>& arguments);
+std::variant<SolveCommand, OptionsError> parse_options(const std::vector<std::string>& arguments);
 
 std::string usage_text();

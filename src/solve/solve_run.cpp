@@ -19,7 +19,7 @@ PlanFigures measure_plan(const std::vector<pushplan::RobotPath>& paths) {
 
 // The library's options for the command line's: the fleet solver always has
 // a time limit, so that a run always ends.
-pushplan::SolveOptions library_options(const SolveOptions& options) {
+pushplan::SolveOptions library_options(const SolveCommand& options) {
   pushplan::SolveOptions chosen;
   chosen.seed = options.seed;
   chosen.improve = options.improve;
@@ -54,7 +54,7 @@ std::string progress_line(double seconds, const pushplan::Progress& now) {
   return line + "\n";
 }
 
-SolveResult solve_document(std::string_view input_bytes, const SolveOptions& options, bool want_lower_bound,
+SolveResult solve_document(std::string_view input_bytes, const SolveCommand& options, bool want_lower_bound,
                            const std::function<void(const std::string&)>& progress) {
   const Clock::time_point start = Clock::now();
   SolveResult result;

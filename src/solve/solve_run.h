@@ -36,5 +36,5 @@ std::string progress_line(double seconds, const pushplan::Progress& now);
 // `progress` receives a progress line now and then for long runs, when set.
 // The lower bound is worked out only when asked for, as it plans every robot
 // alone once more.
-SolveResult solve_document(std::string_view input_bytes, const SolveOptions& options, bool want_lower_bound,
+SolveResult solve_document(std::string_view input_bytes, const SolveCommand& options, bool want_lower_bound,
                            const std::function<void(const std::string&)>& progress);

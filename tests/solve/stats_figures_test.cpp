@@ -28,7 +28,7 @@ TEST(StatsFigures, RowFiguresAreTheCheckersSummaryOfThePlan) {
     size_t planned = 0;
     for (const auto& path : suite_problems("small")) {
       const std::string text = read_file(path.string());
-      SolveOptions options;
+      SolveCommand options;
       options.solver = c.solver;
       options.budget = c.budget;
       options.time_limit = 1e9;
@@ -65,7 +65,7 @@ TEST(StatsFigures, LowerBoundOfALoneRobotIsItsCost) {
   const std::string corridor =
       R"({"grid":[[".",".",".",".","."]],"tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,4]}]})";
   for (const SolverKind solver : {SolverKind::Exact, SolverKind::Fleet}) {
-    SolveOptions options;
+    SolveCommand options;
     options.solver = solver;
     options.time_limit = 1e9;
     const SolveResult result = solve_document(corridor, options, true, {});

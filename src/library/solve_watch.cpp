@@ -69,6 +69,8 @@ const std::atomic<bool>* start_watch(SolveWatch& watch, const std::atomic<bool>*
   return &watch.raised;
 }
 
+SolveWatch::~SolveWatch() { end_watch(*this); }
+
 void end_watch(SolveWatch& watch) {
   {
     std::lock_guard lock(watch.mutex);

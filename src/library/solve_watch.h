@@ -21,6 +21,12 @@ struct SolveWatch {
   std::condition_variable wake;
   bool finished = false;
   std::thread thread;
+
+  SolveWatch() = default;
+  SolveWatch(const SolveWatch&) = delete;
+  SolveWatch& operator=(const SolveWatch&) = delete;
+  // A watch left on any path, an exception's included, ends its thread.
+  ~SolveWatch();
 };
 
 // The flag the solvers should read: the caller's own when no memory limit is

@@ -152,19 +152,24 @@ std::optional<uint64_t> memory_limit_of(const py::handle& value) {
   return mebibytes;
 }
 
-// Any real number but a bool; a str is not read as a number, as float()
-// would, since the keyword takes seconds, not text.
-std::optional<double> time_limit_of(const py::handle& value) {
-  if (value.is_none()) return std::nullopt;
-  constexpr const char* what = "a number of seconds above 0, or None";
+// Any real number but a bool, as a double; a str is not read as a number, as
+// float() would, since the keywords take seconds, not text.
+double seconds_value(const py::handle& value, const char* name, const char* what) {
   if (PyBool_Check(value.ptr()) || !(PyFloat_Check(value.ptr()) || PyIndex_Check(value.ptr())))
-    refuse("time_limit", what, value);
+    refuse(name, what, value);
   const double seconds = PyFloat_AsDouble(value.ptr());
   if (seconds == -1.0 && PyErr_Occurred()) {
     if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
     PyErr_Clear();
-    refuse("time_limit", what, value);
+    refuse(name, what, value);
   }
+  return seconds;
+}
+
+std::optional<double> time_limit_of(const py::handle& value) {
+  if (value.is_none()) return std::nullopt;
+  constexpr const char* what = "a number of seconds above 0, or None";
+  const double seconds = seconds_value(value, "time_limit", what);
   if (!(std::isfinite(seconds) && seconds > 0)) refuse("time_limit", what, value);
   return seconds;
 }
@@ -172,14 +177,7 @@ std::optional<double> time_limit_of(const py::handle& value) {
 // From 0 (at every chance the search gives) to the library's longest interval.
 double progress_every_of(const py::handle& value) {
   constexpr const char* what = "a number of seconds from 0 to 1000000";
-  if (PyBool_Check(value.ptr()) || !(PyFloat_Check(value.ptr()) || PyIndex_Check(value.ptr())))
-    refuse("progress_every", what, value);
-  const double seconds = PyFloat_AsDouble(value.ptr());
-  if (seconds == -1.0 && PyErr_Occurred()) {
-    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
-    PyErr_Clear();
-    refuse("progress_every", what, value);
-  }
+  const double seconds = seconds_value(value, "progress_every", what);
   if (!(std::isfinite(seconds) && seconds >= 0 && seconds <= 1e6)) refuse("progress_every", what, value);
   return seconds;
 }

@@ -28,11 +28,11 @@
 #include "campaign/bench_options.h"
 #include "campaign/child_runs.h"
 #include "campaign/instance_report.h"
-#include "common/memory_exhaustion.h"
-#include "common/stats_row.h"
-#include "common/termination.h"
-#include "common/text.h"
-#include "common/tool_files.h"
+#include "checker/stats_row.h"
+#include "model/text.h"
+#include "toolkit/memory_exhaustion.h"
+#include "toolkit/termination.h"
+#include "toolkit/tool_files.h"
 
 namespace fs = std::filesystem;
 

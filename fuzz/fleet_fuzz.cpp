@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "common/plan_check.h"
-#include "common/problem.h"
+#include "checker/plan_check.h"
+#include "checker/problem.h"
 #include "fleet/fleet.h"
 #include "fleet/joint_plan.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/plan_check.h"
-#include "common/plan_reader.h"
-#include "common/problem.h"
+#include "checker/plan_check.h"
+#include "checker/plan_reader.h"
+#include "checker/problem.h"
 #include "documents/input.h"
 #include "documents/utf8_check.h"
 #include "main/run.h"

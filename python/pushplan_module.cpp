@@ -21,8 +21,8 @@
 #include <string>
 #include <thread>
 
-#include "common/figures.h"
-#include "common/stats_row.h"
+#include "checker/figures.h"
+#include "checker/stats_row.h"
 #include "pushplan/pushplan.h"
 
 namespace py = pybind11;

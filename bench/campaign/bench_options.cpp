@@ -1,6 +1,6 @@
 #include "campaign/bench_options.h"
 
-#include "common/text.h"
+#include "model/text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "campaign/solver_call.h"
-#include "common/command_line.h"
+#include "toolkit/command_line.h"
 
 inline constexpr const char* BENCH_HELP =
     "usage: pushplan_bench SUITE_DIR [--expected DIR] [--timeout SECONDS] [--filter TEXT] [--csv FILE] [--jobs N]\n"

@@ -16,9 +16,9 @@
 #include <optional>
 #include <sstream>
 
-#include "common/memory_exhaustion.h"
-#include "common/stats_row.h"
-#include "common/text.h"
+#include "checker/stats_row.h"
+#include "model/text.h"
+#include "toolkit/memory_exhaustion.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <variant>
 
-#include "common/plan_reader.h"
-#include "common/text.h"
+#include "checker/plan_reader.h"
 #include "documents/input.h"
+#include "model/text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "campaign/child_runs.h"
-#include "common/stats_row.h"
+#include "checker/stats_row.h"
 
 struct InstanceRow {
   StatsRow stats;  // its expected column: equal, different, or empty without an expected file

@@ -1,6 +1,6 @@
 #include "campaign/solver_call.h"
 
-#include "common/figures.h"
+#include "checker/figures.h"
 #include "main/run.h"
 #include "solve/solve_options.h"
 #include "solve/solve_run.h"

@@ -1,5 +1,5 @@
 #include "pushplan/check.h"
-#include "common/plan_check.h"
+#include "checker/plan_check.h"
 #include "library/conversion.h"
 
 namespace pushplan {

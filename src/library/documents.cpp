@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "common/plan_reader.h"
+#include "checker/plan_reader.h"
 #include "documents/output.h"
 #include "documents/utf8_check.h"
 #include "library/conversion.h"

@@ -16,15 +16,15 @@
 #include <system_error>
 #include <vector>
 
-#include "common/command_line.h"
-#include "common/memory_exhaustion.h"
-#include "common/stats_row.h"
-#include "common/termination.h"
-#include "common/tool_files.h"
+#include "checker/stats_row.h"
 #include "main/run.h"
 #include "solve/solve_options.h"
 #include "solve/solve_run.h"
 #include "solve/stats_file.h"
+#include "toolkit/command_line.h"
+#include "toolkit/memory_exhaustion.h"
+#include "toolkit/termination.h"
+#include "toolkit/tool_files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "common/command_line.h"
+#include "toolkit/command_line.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <variant>
 
-#include "common/figures.h"
+#include "checker/figures.h"
 #include "pushplan/pushplan.h"
 
 namespace {

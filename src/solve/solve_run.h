@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/command_line.h"
-#include "common/stats_row.h"
+#include "checker/stats_row.h"
 #include "pushplan/solve.h"
 #include "solve/solve_options.h"
+#include "toolkit/command_line.h"
 
 inline constexpr int EXIT_PLAN = 0;
 inline constexpr int EXIT_NO_PLAN = 1;

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/stats_row.h"
+#include "checker/stats_row.h"
 
 StatsFile::StatsFile(StatsFile&& other) noexcept : path(std::move(other.path)), fd(other.fd) { other.fd = -1; }
 

@@ -4,7 +4,7 @@
 // line and exit status 4, and a child that does is a crash row that says so.
 #include <filesystem>
 
-#include "common/text.h"
+#include "model/text.h"
 #include "tools/running_child.h"
 #include "tools/tool_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "common/text.h"
+#include "model/text.h"
 #include "tools/tool_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // independent checker accepts, the same for the same seed.
 #include <gtest/gtest.h>
 
-#include "common/plan_check.h"
-#include "common/problem.h"
+#include "checker/plan_check.h"
+#include "checker/problem.h"
 #include "coordinator/coordinator.h"
 #include "fleet/collision_repair.h"
 #include "fleet/path_table.h"

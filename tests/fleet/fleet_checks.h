@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "common/plan_check.h"
-#include "common/problem.h"
+#include "checker/plan_check.h"
+#include "checker/problem.h"
 #include "fleet/fleet_problem.h"
 #include "support/process_runner.h"
 

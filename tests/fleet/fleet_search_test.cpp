@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "common/plan_check.h"
-#include "common/problem.h"
+#include "checker/plan_check.h"
+#include "checker/problem.h"
 #include "coordinator/coordinator.h"
 #include "fleet/fleet.h"
 #include "fleet_checks.h"

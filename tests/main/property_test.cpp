@@ -2,9 +2,9 @@
 // valid by the independent checker, and a second run prints the same bytes.
 #include <gtest/gtest.h>
 
-#include "common/plan_check.h"
-#include "common/plan_reader.h"
-#include "common/problem.h"
+#include "checker/plan_check.h"
+#include "checker/plan_reader.h"
+#include "checker/problem.h"
 #include "main/run.h"
 #include "support/random_problems.h"
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/plan_check.h"
-#include "common/plan_reader.h"
-#include "common/problem.h"
+#include "checker/plan_check.h"
+#include "checker/plan_reader.h"
+#include "checker/problem.h"
 #include "support/process_runner.h"
 #include "support/suite_problems.h"
 
@@ -231,8 +231,8 @@ TEST(SolveProcess, ImprovingKeepsTheBestPlanOfTheOrdersTried) {
   // Budgets of orders, not the clock, end both runs, so that a busy machine gives the same plans.
   const ProcessResult first =
       solve({"-i", problem.string(), "--solver", "fleet", "--budget", "1", "--time-limit", "100000"});
-  const ProcessResult improved = solve(
-      {"-i", problem.string(), "--solver", "fleet", "--improve", "--budget", "8", "--time-limit", "100000"});
+  const ProcessResult improved =
+      solve({"-i", problem.string(), "--solver", "fleet", "--improve", "--budget", "8", "--time-limit", "100000"});
   ASSERT_EQ(first.exit_status, 0) << first.err;
   ASSERT_EQ(improved.exit_status, 0) << improved.err;
   PlanSummary plain, better;

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "common/plan_check.h"
-#include "common/plan_reader.h"
-#include "common/problem.h"
+#include "checker/plan_check.h"
+#include "checker/plan_reader.h"
+#include "checker/problem.h"
 #include "solve/solve_run.h"
 #include "support/process_runner.h"
 #include "support/suite_problems.h"

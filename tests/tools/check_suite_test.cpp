@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "common/plan_reader.h"
+#include "checker/plan_reader.h"
 #include "documents/output.h"
 #include "model/random.h"
 #include "support/suite_problems.h"

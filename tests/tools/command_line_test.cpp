@@ -2,7 +2,7 @@
 // ranges named in their complaints, and every built program giving its help
 // with its exit statuses (exit 0) and refusing a repeated option in one line
 // (exit 2).
-#include "common/command_line.h"
+#include "toolkit/command_line.h"
 
 #include <gtest/gtest.h>
 

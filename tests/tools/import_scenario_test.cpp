@@ -3,8 +3,8 @@
 // skipped and counted, and a bad file is refused naming its line and column.
 #include <filesystem>
 
-#include "common/text.h"
 #include "documents/input.h"
+#include "model/text.h"
 #include "tools/import_oracle.h"
 #include "tools/tool_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/plan_reader.h"
+#include "checker/plan_reader.h"
 #include "documents/output.h"
 
 namespace {

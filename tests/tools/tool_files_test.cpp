@@ -16,10 +16,10 @@
 #include <optional>
 #include <thread>
 
-#include "common/memory_exhaustion.h"
-#include "common/termination.h"
-#include "common/tool_files.h"
 #include "support/process_runner.h"
+#include "toolkit/memory_exhaustion.h"
+#include "toolkit/termination.h"
+#include "toolkit/tool_files.h"
 #include "tools/running_child.h"
 
 namespace fs = std::filesystem;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "common/plan_check.h"
-#include "common/plan_reader.h"
-#include "common/problem.h"
+#include "checker/plan_check.h"
+#include "checker/plan_reader.h"
+#include "checker/problem.h"
 
 namespace {
 

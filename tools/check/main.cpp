@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.h"
-#include "common/memory_exhaustion.h"
-#include "common/tool_files.h"
 #include "pushplan/check.h"
 #include "pushplan/problem.h"
+#include "toolkit/command_line.h"
+#include "toolkit/memory_exhaustion.h"
+#include "toolkit/tool_files.h"
 
 namespace {
 

@@ -17,15 +17,15 @@
 #include <utility>
 #include <vector>
 
-#include "common/command_line.h"
-#include "common/text.h"
-#include "common/tool_files.h"
-#include "common/tool_main.h"
 #include "import/map_file.h"
 #include "import/placement.h"
 #include "import/problem_text.h"
 #include "import/scenario_file.h"
 #include "import/scenario_tasks.h"
+#include "model/text.h"
+#include "toolkit/command_line.h"
+#include "toolkit/tool_files.h"
+#include "toolkit/tool_main.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "common/digits.h"
-#include "common/text.h"
+#include "model/text.h"
+#include "toolkit/digits.h"
 
 namespace {
 

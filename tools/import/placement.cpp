@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/text.h"
 #include "import/push_route.h"
 #include "model/random.h"
+#include "model/text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "import/problem_text.h"
 
-#include "common/text.h"
+#include "model/text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "common/digits.h"
-#include "common/text.h"
+#include "model/text.h"
+#include "toolkit/digits.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.h"
-#include "common/plan_reader.h"
-#include "common/problem.h"
-#include "common/text.h"
-#include "common/tool_files.h"
-#include "common/tool_main.h"
+#include "checker/plan_reader.h"
+#include "checker/problem.h"
+#include "model/text.h"
+#include "toolkit/command_line.h"
+#include "toolkit/tool_files.h"
+#include "toolkit/tool_main.h"
 #include "view/page.h"
 #include "view/svg.h"
 

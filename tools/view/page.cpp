@@ -1,6 +1,6 @@
 #include "view/page.h"
 
-#include "common/text.h"
+#include "model/text.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "common/plan_check.h"
-#include "common/problem.h"
+#include "checker/plan_check.h"
+#include "checker/problem.h"
 #include "documents/output.h"
 
 struct SceneRobot {

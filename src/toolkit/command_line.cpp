@@ -1,11 +1,11 @@
-#include "common/command_line.h"
+#include "toolkit/command_line.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "common/text.h"
+#include "model/text.h"
 
 namespace {
 

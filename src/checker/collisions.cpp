@@ -1,4 +1,4 @@
-#include "common/collisions.h"
+#include "checker/collisions.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "common/figures.h"
+#include "checker/figures.h"
 
 #include <algorithm>
 

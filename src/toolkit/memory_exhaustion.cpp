@@ -1,4 +1,4 @@
-#include "common/memory_exhaustion.h"
+#include "toolkit/memory_exhaustion.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <exception>
 #include <new>
 
-#include "common/termination.h"
+#include "toolkit/termination.h"
 
 namespace {
 

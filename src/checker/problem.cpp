@@ -1,4 +1,4 @@
-#include "common/problem.h"
+#include "checker/problem.h"
 
 #include "documents/input.h"
 #include "documents/task_preparation.h"

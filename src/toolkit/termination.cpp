@@ -1,4 +1,4 @@
-#include "common/termination.h"
+#include "toolkit/termination.h"
 
 #include <limits.h>
 #include <unistd.h>

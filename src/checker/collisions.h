@@ -7,6 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "common/plan_check.h"
+#include "checker/plan_check.h"
 
 std::optional<Violation> find_first_collision(const TaskList& tasks, const std::vector<RobotPlan>& plans);

@@ -13,9 +13,9 @@
 #include <variant>
 #include <vector>
 
-#include "common/command_line.h"
-#include "common/memory_exhaustion.h"
-#include "common/termination.h"
+#include "toolkit/command_line.h"
+#include "toolkit/memory_exhaustion.h"
+#include "toolkit/termination.h"
 
 template <class Arguments, class Run>
 int run_tool(int argc, char** argv, const char* name, const char* help, int written,

@@ -1,4 +1,4 @@
-#include "common/stats_row.h"
+#include "checker/stats_row.h"
 
 #include <cstdio>
 #include <iterator>

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/problem.h"
+#include "checker/problem.h"
 #include "documents/output.h"
 
 struct PlanStep {

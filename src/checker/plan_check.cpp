@@ -1,13 +1,13 @@
-#include "common/plan_check.h"
+#include "checker/plan_check.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-#include "common/collisions.h"
-#include "common/figures.h"
-#include "common/motion_rules.h"
-#include "common/text.h"
+#include "checker/collisions.h"
+#include "checker/figures.h"
+#include "checker/motion_rules.h"
+#include "model/text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/plan_reader.h"
+#include "checker/plan_reader.h"
 
 #include <charconv>
 #include <cstdint>

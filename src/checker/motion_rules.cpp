@@ -1,9 +1,9 @@
-#include "common/motion_rules.h"
+#include "checker/motion_rules.h"
 
 #include <cstdint>
 #include <utility>
 
-#include "common/text.h"
+#include "model/text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/tool_files.h"
+#include "toolkit/tool_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/termination.h"
 #include "documents/utf8_check.h"
+#include "toolkit/termination.h"
 
 namespace {
 

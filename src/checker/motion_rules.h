@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/plan_check.h"
+#include "checker/plan_check.h"
 
 std::optional<Violation> find_motion_violation(const CellMap& map, const TaskList& tasks,
                                                const std::vector<RobotPlan>& plans);

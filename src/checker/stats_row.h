@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/figures.h"
+#include "checker/figures.h"
 
 struct StatsRow {
   std::string instance;

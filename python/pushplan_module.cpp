@@ -114,8 +114,8 @@ uint64_t budget_of(const py::handle& value, pushplan::Solver solver) {
   uint64_t budget = 0;
   if (whole_number(value, 1, budget) != Count::Whole || (exact && budget > UINT32_MAX))
     refuse("budget",
-           exact ? "a whole number of nodes from 1 to 4294967295"
-                 : "a whole number of orders from 1 to 18446744073709551615",
+           exact ? "a whole number of nodes from 1 to 4294967295, or None"
+                 : "a whole number of orders from 1 to 18446744073709551615, or None",
            value);
   return budget;
 }
@@ -346,10 +346,9 @@ struct ProgressCall {
 py::dict plan(const py::handle& problem, const py::handle& solver, const py::handle& time_limit,
               const py::handle& budget, const py::handle& seed, const py::handle& memory_limit,
               const py::handle& improve, const py::handle& progress, const py::handle& progress_every) {
-  pushplan::SolveOptions options;
-  options.solver = solver_named(solver);
-  options.time_limit = time_limit_of(time_limit);
-  options.budget = budget_of(budget, options.solver);
+  pushplan::SolveOptions options = pushplan::solver_defaults(solver_named(solver));
+  if (!time_limit.is_none()) options.time_limit = time_limit_of(time_limit);
+  if (!budget.is_none()) options.budget = budget_of(budget, options.solver);
   options.seed = seed_of(seed, options.solver);
   options.memory_limit_mib = memory_limit_of(memory_limit);
   options.improve = improve_of(improve, options.solver);
@@ -455,19 +454,23 @@ py::dict check(const py::handle& problem, const py::handle& plan_document) {
 
 PYBIND11_MODULE(pushplan, module) {
   module.doc() = "Plans robots pushing packages on grid maps, and checks plans.";
-  module.def("plan", &plan, py::arg("problem"), py::arg("solver") = "exact", py::arg("time_limit") = py::none(),
-             py::arg("budget") = 5000, py::arg("seed") = py::none(), py::arg("memory_limit") = py::none(),
-             py::arg("improve") = false, py::arg("progress") = py::none(), py::arg("progress_every") = 1.0,
-             "Plans a problem (a dict of the JSON document's shape, or its JSON text). Returns a dict: results "
-             "(robot number strings to [[r, c], [pr, pc]] steps, or None), reason (None, 'budget spent', 'time "
-             "limit', 'proven impossible', 'memory limit', 'stopped' or 'solver fault'), explanation and "
-             "statistics, pushplan-solve's statistics row. seed and improve (keep improving until the time limit) are "
-             "the fleet solver's. progress, when given, is called every progress_every seconds with a dict of the "
-             "search's progress (attempts, planned, robots, best_path_lengths, lowest_path_lengths); an exception "
-             "it raises stops the search and is raised by plan(). memory_limit is the process's resident memory in "
-             "MiB past which the search gives up. "
-             "Ctrl-C stops the search and raises KeyboardInterrupt. Raises ValueError for a problem the planner "
-             "refuses, with its description, and for an argument pushplan-solve would refuse.");
+  module.def(
+      "plan", &plan, py::arg("problem"), py::arg("solver") = "exact", py::arg("time_limit") = py::none(),
+      py::arg("budget") = py::none(), py::arg("seed") = py::none(), py::arg("memory_limit") = py::none(),
+      py::arg("improve") = false, py::arg("progress") = py::none(), py::arg("progress_every") = 1.0,
+      "Plans a problem (a dict of the JSON document's shape, or its JSON text). Returns a dict: results "
+      "(robot number strings to [[r, c], [pr, pc]] steps, or None), reason (None, 'budget spent', 'time "
+      "limit', 'proven impossible', 'memory limit', 'stopped' or 'solver fault'), explanation and "
+      "statistics, pushplan-solve's statistics row. time_limit (seconds) and budget (exact: examined sets; fleet: "
+      "orders tried) left as None are the solver's defaults, as pushplan-solve's: exact 5000 and no limit, "
+      "fleet 10000 and 9.5 s; a time limit of 1e9 s or more is none. seed and improve (keep improving until the time "
+      "limit) are "
+      "the fleet solver's. progress, when given, is called every progress_every seconds with a dict of the "
+      "search's progress (attempts, planned, robots, best_path_lengths, lowest_path_lengths); an exception "
+      "it raises stops the search and is raised by plan(). memory_limit is the process's resident memory in "
+      "MiB past which the search gives up. "
+      "Ctrl-C stops the search and raises KeyboardInterrupt. Raises ValueError for a problem the planner "
+      "refuses, with its description, and for an argument pushplan-solve would refuse.");
   module.def("check", &check, py::arg("problem"), py::arg("plan"),
              "Checks a plan document (a dict with results, such as plan()'s answer, or JSON text) against its "
              "problem as pushplan-check does. Returns a dict: verdict ('valid', 'invalid', 'no plan'), line, "

@@ -93,6 +93,12 @@ struct Answer {
   Statistics statistics;
 };
 
+// The options a solver runs with unless told otherwise, which pushplan-solve
+// and the Python module start from: the exact solver 5000 examined sets and no
+// time limit; the fleet solver 10000 orders and 9.5 seconds, so that a run
+// always ends.
+SolveOptions solver_defaults(Solver solver);
+
 // An Error when the grid cannot be planned on, or the options ask for what
 // this build does not offer.
 std::variant<Answer, Error> solve(const Problem& problem, const SolveOptions& options = {});

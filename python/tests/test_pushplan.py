@@ -94,8 +94,8 @@ def test_a_dict_is_read_as_its_json_text():
 
 LARGEST = 2**64 - 1
 WHOLE = "a whole number from 0 to 18446744073709551615, or None"
-NODES = "budget needs a whole number of nodes from 1 to 4294967295, not "
-ORDERS = "budget needs a whole number of orders from 1 to 18446744073709551615, not "
+NODES = "budget needs a whole number of nodes from 1 to 4294967295, or None, not "
+ORDERS = "budget needs a whole number of orders from 1 to 18446744073709551615, or None, not "
 SECONDS = "time_limit needs a number of seconds above 0, or None, not "
 MIB = "memory_limit needs a whole number of MiB from 1 to 18446744073709551615, or None, not "
 FLEET = {"solver": "fleet"}
@@ -110,7 +110,6 @@ FLEET = {"solver": "fleet"}
     ({"budget": 5000.0}, NODES + "5000.0"),
     ({"budget": True}, NODES + "True"),
     ({"budget": "5000"}, NODES + "'5000'"),
-    ({"budget": None}, NODES + "None"),
     ({"budget": 2**32}, NODES + "4294967296"),
     ({"budget": 0, **FLEET}, ORDERS + "0"),
     ({"budget": 2**64, **FLEET}, ORDERS + "18446744073709551616"),

@@ -234,9 +234,23 @@ void stopped_by_watch(Answer& answer, WatchCause cause, const SolveOptions& opti
 
 }  // namespace
 
+SolveOptions solver_defaults(Solver solver) {
+  SolveOptions options;
+  options.solver = solver;
+  if (solver == Solver::Fleet) {
+    options.budget = 10000;
+    // Its searches look at the clock every few thousand expansions and a run
+    // also reads and writes its documents, so this leaves half a second of the
+    // ten a run answers within.
+    options.time_limit = 9.5;
+  }
+  return options;
+}
+
 std::variant<Answer, Error> solve(const Problem& problem, const SolveOptions& options) {
   const auto start = std::chrono::steady_clock::now();
-  if (options.time_limit && !(*options.time_limit > 0)) return Error{"the time limit must be a positive number of seconds"};
+  if (options.time_limit && !(*options.time_limit > 0))
+    return Error{"the time limit must be a positive number of seconds"};
   if (!(std::isfinite(options.progress_every) && options.progress_every >= 0 && options.progress_every <= 1e6))
     return Error{"the progress interval must be a number of seconds from 0 to 1000000"};
   if (options.memory_limit_mib && *options.memory_limit_mib == 0)

@@ -27,12 +27,6 @@ struct SolveCommand {
   bool help = false;
 };
 
-// The fleet solver stops here when no time limit is given, so that a run always
-// ends. Its searches look at the clock every few thousand expansions and a run
-// also reads and writes its documents, so the default leaves half a second of
-// the ten a run answers within.
-inline constexpr double FLEET_DEFAULT_TIME_LIMIT = 9.5;
-
 // The memory limit when none is given: half of the machine's memory, so that
 // a search that grows without end stops with an answer long before the
 // system would have to end the process.

@@ -17,22 +17,16 @@ PlanFigures measure_plan(const std::vector<pushplan::RobotPath>& paths) {
   return figures;
 }
 
-// The library's options for the command line's: the fleet solver always has
-// a time limit, so that a run always ends.
+// The library's options for the command line's: what the command line leaves
+// out is the solver's default.
 pushplan::SolveOptions library_options(const SolveCommand& options) {
-  pushplan::SolveOptions chosen;
+  pushplan::SolveOptions chosen = pushplan::solver_defaults(
+      options.solver == SolverKind::Exact ? pushplan::Solver::Exact : pushplan::Solver::Fleet);
   chosen.seed = options.seed;
   chosen.improve = options.improve;
   chosen.memory_limit_mib = options.memory_limit_mib.value_or(default_memory_limit_mib());
-  if (options.solver == SolverKind::Exact) {
-    chosen.solver = pushplan::Solver::Exact;
-    chosen.budget = options.budget.value_or(5000);
-    chosen.time_limit = options.time_limit;
-  } else {
-    chosen.solver = pushplan::Solver::Fleet;
-    chosen.budget = options.budget.value_or(10000);
-    chosen.time_limit = options.time_limit.value_or(FLEET_DEFAULT_TIME_LIMIT);
-  }
+  if (options.budget) chosen.budget = *options.budget;
+  if (options.time_limit) chosen.time_limit = options.time_limit;
   return chosen;
 }
 

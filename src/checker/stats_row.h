@@ -1,7 +1,7 @@
 // The statistics row of one solved problem, the same for every program that
 // writes one (pushplan-solve --stats, pushplan_bench --csv) and for Python's
 // statistics: the columns in one order, times in seconds, memory in MiB, the
-// cost figures of common/figures.h, and the instance named by its file name
+// cost figures of checker/figures.h, and the instance named by its file name
 // without the folder and ".json". A figure that is not known stays empty. A
 // field holding a comma, a quote or a line break (\r or \n) is quoted, its
 // quotes doubled, as RFC 4180 writes it.

@@ -43,7 +43,10 @@ bool first_push_helps(const FleetGrid& grid, const RobotJob& job) {
   for (int direction = 0; direction < 4; ++direction) {
     if (neighbour(grid, job.start, direction) != job.package) continue;
     const int32_t beyond = neighbour(grid, job.package, direction);
-    if (beyond != FLEET_NO_CELL && (*job.distances)[static_cast<size_t>(beyond)] != FLEET_UNREACHABLE) return true;
+    int32_t pushes = FLEET_UNREACHABLE;
+    if (beyond != FLEET_NO_CELL && settle_pushes(*job.distances, grid, beyond, Halt{}, pushes) &&
+        pushes != FLEET_UNREACHABLE)
+      return true;
   }
   return false;
 }
@@ -89,19 +92,15 @@ FleetProblem build_fleet_problem(const TaskList& tasks, const CellMap& map, cons
     }
     // A package already on a goal that cannot be entered can never be pushed off it, and needs no distances.
     if (!free_cell(problem.grid, job.goal)) continue;
-    auto& table = problem.distances[job.goal];
-    if (!table) {
-      auto built = push_distances(problem.grid, job.goal, halt);
-      if (!built) {
-        problem.halted = true;
-        return problem;
-      }
-      table = std::make_unique<PushDistances>(std::move(*built));
-    }
-    job.distances = table.get();
+    FleetPushTable& table = fleet_push_table(*problem.distances, job.goal);
+    job.distances = &table;
     if (job.package == job.goal) continue;
-    if (!free_cell(problem.grid, job.package) ||
-        ((*table)[static_cast<size_t>(job.package)] == FLEET_UNREACHABLE && !first_push_helps(problem.grid, job)))
+    int32_t pushes = FLEET_UNREACHABLE;
+    if (!settle_pushes(table, problem.grid, job.package, halt, pushes)) {
+      problem.halted = true;
+      return problem;
+    }
+    if (!free_cell(problem.grid, job.package) || (pushes == FLEET_UNREACHABLE && !first_push_helps(problem.grid, job)))
       mark("its package can never reach its goal");
   }
   if (problem.impossible) return problem;

@@ -1,9 +1,10 @@
 // The task list in the fleet solver's terms: one RobotJob per robot on the
-// fleet grid, with the push distances of every goal built once and shared by
-// the robots that have it, and the first reason the problem can have no plan
-// that a quick look finds (two robots on one cell at the start, a package
-// that no sequence of pushes can bring to its goal). Building stops when the
-// halt comes first, and the problem then says so.
+// fleet grid, with the push distances of every goal (searched only as far as
+// they are asked for, push_distance.h) shared by the robots that have it, and
+// the first reason the problem can have no plan that a quick look finds (two
+// robots on one cell at the start, a package that no sequence of pushes can
+// bring to its goal). Building stops when the halt comes first, and the
+// problem then says so.
 #pragma once
 
 #include <map>
@@ -20,8 +21,8 @@
 struct FleetProblem {
   FleetGrid grid;
   std::vector<RobotJob> jobs;                                   // indexed by AgentId
-  std::map<int32_t, std::unique_ptr<PushDistances>> distances;  // by goal index
-  std::map<int32_t, std::unique_ptr<StateDistances>> states;    // by goal index, once add_state_distances ran
+  std::unique_ptr<FleetPushTables> distances = std::make_unique<FleetPushTables>();  // by goal index
+  std::map<int32_t, std::unique_ptr<StateDistances>> states;  // by goal index, once add_state_distances ran
   std::optional<std::string> impossible;
   bool halted = false;  // the halt came first: the tables are not all built, and no proof was looked for
 };

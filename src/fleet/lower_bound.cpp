@@ -22,9 +22,7 @@ std::optional<uint64_t> fleet_lower_bound(const TaskList& tasks, const CellMap& 
   for (const RobotJob& job : problem.jobs) {
     ++bound;  // the start step
     if (job.package == FLEET_NO_CELL || job.package == job.goal || !job.distances) continue;
-    const int32_t pushes = job.package < problem.grid.height * problem.grid.width
-                               ? (*job.distances)[static_cast<size_t>(job.package)]
-                               : FLEET_UNREACHABLE;
+    const int32_t pushes = pushes_to_goal(*job.distances, problem.grid, job.package);
     if (pushes == FLEET_UNREACHABLE) continue;
     const TimedResult alone = timed_search(problem.grid, job, nobody, {.expansions = ALONE_CAP, .halt = halt}, scratch);
     if (halt.due()) return std::nullopt;

@@ -21,7 +21,7 @@ struct RobotJob {
   int32_t start = 0;
   int32_t package = FLEET_NO_CELL;  // FLEET_NO_CELL for a robot without a package
   int32_t goal = FLEET_NO_CELL;
-  const PushDistances* distances = nullptr;  // push_distances of the goal, for a robot with a package
+  FleetPushTable* distances = nullptr;      // the push distances of the goal, for a robot with a package
   const StateDistances* states = nullptr;    // state_distances of the goal, when the solver built them
 };
 
@@ -34,7 +34,7 @@ inline constexpr int64_t MOST_MOVES = (int64_t{1} << 30) - 1;
 // can. The timed searches order their states by it and drop those with no way.
 inline int32_t moves_to_goal(const FleetGrid& grid, const RobotJob& job, int32_t robot, int32_t package) {
   if (package == job.goal) return 0;
-  const int32_t pushes = (*job.distances)[static_cast<size_t>(package)];
+  const int32_t pushes = pushes_to_goal(*job.distances, grid, package);
   if (pushes == FLEET_UNREACHABLE) {
     // The push distances push only from free cells; a robot still on its
     // blocked or off-map start cell may push from there, at its first step.

@@ -1,0 +1,50 @@
+#include "lifelong/assignment.h"
+
+#include <algorithm>
+#include <limits>
+
+void assign_free_robots(const CompetitionMap& map, std::vector<RobotState>& robots, TaskStream& stream,
+                        AppearanceQueue& queue, int64_t step, std::vector<Event>& events) {
+  const auto& tasks = *stream.tasks;
+  for (size_t robot = 0; robot < robots.size() && !stream.waiting.empty(); ++robot) {
+    RobotState& state = robots[robot];
+    if (state.task != NO_TASK || state.delivered) continue;
+    size_t best = 0;
+    int32_t best_distance = std::numeric_limits<int32_t>::max();
+    // `waiting` ascends, so the first of equal distance is the earlier task.
+    for (size_t i = 0; i < stream.waiting.size(); ++i) {
+      const int32_t distance = manhattan(map, state.cell, tasks[static_cast<size_t>(stream.waiting[i])].front());
+      if (distance < best_distance) {
+        best_distance = distance;
+        best = i;
+      }
+    }
+    const int32_t task = stream.waiting[best];
+    stream.waiting.erase(stream.waiting.begin() + static_cast<std::ptrdiff_t>(best));
+    stream.phase[static_cast<size_t>(task)] = TaskPhase::Assigned;
+    state.task = task;
+    state.stage = 0;
+    state.package = NOWHERE;
+    state.last_progress = step;
+    events.push_back({step, EventKind::Assigned, task, static_cast<int32_t>(robot)});
+    queue.robots.push_back(static_cast<int32_t>(robot));
+  }
+}
+
+void let_packages_appear(std::vector<RobotState>& robots, const TaskStream& stream, AppearanceQueue& queue,
+                         std::vector<uint8_t>& occupied, int64_t step, std::vector<Event>& events) {
+  const auto& tasks = *stream.tasks;
+  std::erase_if(queue.robots, [&](int32_t robot) {
+    RobotState& state = robots[static_cast<size_t>(robot)];
+    const std::vector<int32_t>& errands = tasks[static_cast<size_t>(state.task)];
+    if (is_visit(errands)) return true;
+    const int32_t cell = errands.front();
+    if (occupied[static_cast<size_t>(cell)]) return false;
+    occupied[static_cast<size_t>(cell)] = 1;
+    state.package = cell;
+    state.stage = advanced_stage(errands, 0, state.cell, cell);
+    state.last_progress = step;
+    events.push_back({step, EventKind::Appeared, state.task, robot});
+    return true;
+  });
+}

@@ -1,0 +1,34 @@
+// Distances on the static map that guide the window searches: walking
+// distances to a cell and push distances of a package to a cell (the pushes
+// a package needs when its robot may always stand behind it: a relaxation,
+// so a cell it calls unreachable truly is). Tables are built when first asked
+// for and kept until released; a distance too long for 16 bits counts as TOO_FAR.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "documents/competition.h"
+
+inline constexpr uint16_t TOO_FAR = 0xFFFF;
+
+using DistanceTable = std::vector<uint16_t>;  // per cell
+
+struct DistanceTables {
+  const CompetitionMap* map = nullptr;
+  std::unordered_map<int32_t, DistanceTable> walk;  // by target cell
+  std::unordered_map<int32_t, DistanceTable> push;  // by goal cell of the package
+  std::vector<int32_t> queue;                       // the breadth-first searches' scratch
+};
+
+const DistanceTable& walk_table(DistanceTables& tables, int32_t target);
+const DistanceTable& push_table(DistanceTables& tables, int32_t goal);
+
+// The pushes that bring a package from `from` to `to` in the relaxation, or
+// none when no pushes can; stops as soon as `from` is reached, keeps no table.
+std::optional<int32_t> push_length(DistanceTables& tables, int32_t from, int32_t to);
+
+// Drops the tables whose cells `keep` (per cell flags) does not name.
+void release_unused(DistanceTables& tables, const std::vector<uint8_t>& keep);

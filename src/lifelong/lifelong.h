@@ -1,0 +1,84 @@
+// The lifelong run: a warehouse that keeps receiving tasks, simulated step
+// by step. Tasks are revealed as the competition reveals them, given to
+// free robots (assignment.h), their packages appear when their cells are
+// free, and the fleet is planned a window at a time (window_plan.h) within a
+// hard budget per step, or, for comparison, every robot is planned alone and
+// waits where its step would collide (baseline.h). The log holds every
+// executed step, the events and the planning time of every step. With a
+// budget in expansions and no time limit, the same problem, options and seed
+// give the same log on every run.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "documents/competition.h"
+#include "lifelong/assignment.h"
+#include "lifelong/window_plan.h"
+#include "lifelong/world.h"
+
+struct LifelongOptions {
+  int64_t steps = 5000;
+  int32_t window = 16;        // steps planned ahead
+  int32_t replan_every = 4;   // steps executed of each plan, at most `window`
+  std::optional<double> step_seconds = 1.0;  // hard limit on the work of one step
+  std::optional<uint64_t> step_expansions;   // budget of one step's planning in expansions
+  uint64_t per_robot_expansions = 4096;
+  uint64_t seed = 0;
+  bool baseline = false;
+};
+
+struct LifelongLog {
+  int32_t width = 0;
+  int32_t height = 0;
+  size_t robots = 0;
+  std::vector<int32_t> states;  // per step 0..steps: robot cell, package cell (NOWHERE = -1) of every robot
+  std::vector<Event> events;
+  std::vector<double> step_seconds;  // per executed step: the time of its work (events, assignment, planning)
+  double preprocessing_seconds = 0;  // the first reveal and its checks, before step 0
+  uint64_t revealed = 0;
+  uint64_t finished = 0;
+  uint64_t skipped = 0;
+  uint64_t robots_left_waiting = 0;  // summed over the plans: robots whose turn the budget did not reach
+  uint64_t expansions = 0;
+};
+
+struct LifelongSession {
+  const CompetitionProblem* problem = nullptr;
+  LifelongOptions options;
+  DistanceTables tables;
+  TaskStream stream;
+  AppearanceQueue queue;
+  std::vector<RobotState> robots;
+  std::vector<uint8_t> occupied;   // per cell, scratch of the appearances
+  WindowReservations reservations;
+  WindowScratch scratch;
+  WindowPlan plan;
+  int64_t plan_step = -1;          // the step the current plan starts at
+  std::vector<uint64_t> tiebreak;  // per robot, drawn from the seed
+  std::vector<uint8_t> left_waiting;  // per robot: the last plan did not reach it
+  // The baseline's own paths: each robot's path alone and where it stands on it.
+  std::vector<WindowPath> own;
+  std::vector<size_t> own_at;
+  int64_t step = 0;
+  LifelongLog log;
+};
+
+// Reveals the first tasks (preprocessing, timed apart) and records step 0's state.
+LifelongSession start_session(const CompetitionProblem& problem, const LifelongOptions& options);
+
+// Does step `session.step` (events, assignment, appearances, planning) and
+// moves every robot to the next step, recorded in the log.
+void advance(LifelongSession& session);
+
+LifelongLog run_lifelong(const CompetitionProblem& problem, const LifelongOptions& options);
+
+// Figures of the log's per-step times: median, 99th percentile, maximum.
+struct TimeFigures {
+  double median = 0;
+  double p99 = 0;
+  double max = 0;
+};
+TimeFigures time_figures(std::vector<double> seconds);

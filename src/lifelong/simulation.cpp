@@ -1,0 +1,230 @@
+#include <algorithm>
+#include <numeric>
+
+#include "lifelong/baseline.h"
+#include "lifelong/lifelong.h"
+#include "model/random.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A baseline robot plans this far ahead alone, and each of its searches expands at most this many states.
+constexpr int32_t BASELINE_HORIZON = 64;
+constexpr uint64_t BASELINE_EXPANSIONS = 1 << 15;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void record_state(LifelongSession& session) {
+  for (const RobotState& robot : session.robots) {
+    session.log.states.push_back(robot.cell);
+    session.log.states.push_back(robot.package);
+  }
+}
+
+void mark_occupied(LifelongSession& session, uint8_t value) {
+  for (const RobotState& robot : session.robots) {
+    session.occupied[static_cast<size_t>(robot.cell)] = value;
+    if (robot.package != NOWHERE) session.occupied[static_cast<size_t>(robot.package)] = value;
+  }
+}
+
+// A robot's task that reached its last errand at this step is finished; the
+// robot is free, and its package gone, from the next step on.
+void note_progress(LifelongSession& session, int64_t step) {
+  for (size_t id = 0; id < session.robots.size(); ++id) {
+    RobotState& robot = session.robots[id];
+    if (robot.task == NO_TASK || robot.delivered) continue;
+    const std::vector<int32_t>& errands = session.problem->tasks[static_cast<size_t>(robot.task)];
+    const int32_t stage = advanced_stage(errands, robot.stage, robot.cell, robot.package);
+    if (stage == robot.stage) continue;
+    robot.stage = stage;
+    robot.last_progress = step;
+    if (static_cast<size_t>(stage) < errands.size()) continue;
+    robot.delivered = true;
+    session.log.events.push_back(
+        {step, is_visit(errands) ? EventKind::Visited : EventKind::Delivered, robot.task, static_cast<int32_t>(id)});
+    finish(session.stream, robot.task);
+  }
+}
+
+void free_delivered(LifelongSession& session) {
+  for (RobotState& robot : session.robots)
+    if (robot.delivered) {
+      robot.delivered = false;
+      robot.task = NO_TASK;
+      robot.stage = 0;
+      robot.package = NOWHERE;
+    }
+}
+
+void reveal_more(LifelongSession& session, int64_t step) {
+  reveal(session.stream, session.tables, session.problem->revealed_at_once, step, session.log.events);
+}
+
+// Cut robots first, then robots with a task, the longest without progress first, then the seed's draw.
+std::vector<int32_t> planning_order(const LifelongSession& session) {
+  std::vector<int32_t> order(session.robots.size());
+  std::iota(order.begin(), order.end(), 0);
+  const auto key = [&](int32_t id) {
+    const RobotState& robot = session.robots[static_cast<size_t>(id)];
+    return std::tuple(session.left_waiting[static_cast<size_t>(id)] ? 0 : 1, robot.task == NO_TASK ? 1 : 0,
+                      robot.last_progress, session.tiebreak[static_cast<size_t>(id)]);
+  };
+  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
+  return order;
+}
+
+// The tables that the next plans need: every task's errands and packages on the way.
+void drop_unused_tables(LifelongSession& session) {
+  std::vector<uint8_t> keep(session.occupied.size(), 0);
+  for (const RobotState& robot : session.robots) {
+    if (robot.task == NO_TASK) continue;
+    for (const int32_t cell : session.problem->tasks[static_cast<size_t>(robot.task)])
+      keep[static_cast<size_t>(cell)] = 1;
+    if (robot.package != NOWHERE) keep[static_cast<size_t>(robot.package)] = 1;
+  }
+  release_unused(session.tables, keep);
+}
+
+void plan_fleet(LifelongSession& session, Clock::time_point deadline_from) {
+  if (session.tables.walk.size() + session.tables.push.size() > 4 * session.robots.size() + 1024)
+    drop_unused_tables(session);
+  PlanLimits limits;
+  limits.per_robot = session.options.per_robot_expansions;
+  limits.expansions = session.options.step_expansions;
+  if (session.options.step_seconds)
+    limits.deadline = deadline_from + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(*session.options.step_seconds));
+  session.plan = plan_window(session.problem->map, session.robots,
+                             session.stream, session.tables, planning_order(session), limits, session.reservations,
+                             session.scratch);
+  session.plan_step = session.step;
+  session.log.expansions += session.plan.expansions;
+  session.log.robots_left_waiting += session.plan.left_waiting;
+  for (size_t id = 0; id < session.robots.size(); ++id) session.left_waiting[id] = !session.plan.planned[id];
+}
+
+// Each robot alone: its own path when it has none left or its task changed.
+void move_baseline(LifelongSession& session) {
+  const CompetitionMap& map = session.problem->map;
+  const size_t count = session.robots.size();
+  std::vector<WindowStep> now(count), wanted(count), stay(count);
+  for (size_t id = 0; id < count; ++id) {
+    const RobotState& robot = session.robots[id];
+    now[id] = {robot.cell, robot.package};
+    stay[id] = {robot.cell, lasting_package(robot)};
+    WindowPath& own = session.own[id];
+    size_t& at = session.own_at[id];
+    const bool off_path = own.empty() || at + 1 >= own.size() || !(own[at] == now[id]) ||
+                          session.robots[id].last_progress == session.step;
+    if (off_path) {
+      const WindowJob job = robot_job(map, robot, session.stream, session.tables);
+      const SearchBudget budget{BASELINE_EXPANSIONS, nullptr, std::nullopt};
+      own = window_search(map, job, session.reservations, budget, session.scratch).path;
+      at = 0;
+    }
+    wanted[id] = own[at + 1];
+  }
+  const std::vector<WindowStep> taken = settle_moves(now, wanted, stay, map.height * map.width);
+  for (size_t id = 0; id < count; ++id) {
+    if (taken[id] == wanted[id]) ++session.own_at[id];
+    session.robots[id].cell = taken[id].robot;
+    session.robots[id].package = taken[id].package;
+  }
+}
+
+void move_by_plan(LifelongSession& session) {
+  const size_t t = static_cast<size_t>(session.step + 1 - session.plan_step);
+  for (size_t id = 0; id < session.robots.size(); ++id) {
+    const WindowStep& next = session.plan.paths[id][t];
+    session.robots[id].cell = next.robot;
+    session.robots[id].package = next.package;
+  }
+}
+
+}  // namespace
+
+LifelongSession start_session(const CompetitionProblem& problem, const LifelongOptions& options) {
+  LifelongSession session;
+  session.problem = &problem;
+  session.options = options;
+  session.options.replan_every = std::clamp(options.replan_every, 1, std::max(options.window, 1));
+  const Clock::time_point start = Clock::now();
+  session.tables.map = &problem.map;
+  session.stream = start_stream(problem.tasks);
+  const int32_t cells = problem.map.height * problem.map.width;
+  session.occupied.assign(static_cast<size_t>(cells), 0);
+  session.robots.resize(problem.starts.size());
+  for (size_t id = 0; id < problem.starts.size(); ++id) session.robots[id].cell = problem.starts[id];
+  session.left_waiting.assign(problem.starts.size(), 0);
+  SplitMix64 random{options.seed};
+  for (size_t id = 0; id < problem.starts.size(); ++id) session.tiebreak.push_back(random.next());
+  session.reservations =
+      empty_window_reservations(options.baseline ? BASELINE_HORIZON : session.options.window, cells);
+  session.own.resize(problem.starts.size());
+  session.own_at.assign(problem.starts.size(), 0);
+  session.log.width = problem.map.width;
+  session.log.height = problem.map.height;
+  session.log.robots = problem.starts.size();
+  reveal_more(session, 0);
+  session.log.preprocessing_seconds = seconds_since(start);
+  return session;
+}
+
+void advance(LifelongSession& session) {
+  const Clock::time_point start = Clock::now();
+  const int64_t step = session.step;
+  if (step > 0) {
+    free_delivered(session);
+    note_progress(session, step);
+    reveal_more(session, step);
+  }
+  const bool replan = session.options.baseline || session.plan_step < 0 ||
+                      step - session.plan_step >= session.options.replan_every;
+  if (replan) {
+    assign_free_robots(session.problem->map, session.robots, session.stream, session.queue, step, session.log.events);
+    mark_occupied(session, 1);
+    let_packages_appear(session.robots, session.stream, session.queue, session.occupied, step, session.log.events);
+    mark_occupied(session, 0);
+    note_progress(session, step);
+    if (!session.options.baseline) plan_fleet(session, start);
+  }
+  record_state(session);
+  if (session.options.baseline) {
+    move_baseline(session);
+  } else {
+    move_by_plan(session);
+  }
+  session.log.step_seconds.push_back(seconds_since(start));
+  session.step = step + 1;
+}
+
+LifelongLog run_lifelong(const CompetitionProblem& problem, const LifelongOptions& options) {
+  LifelongSession session = start_session(problem, options);
+  while (session.step < options.steps) advance(session);
+  // The last step's state: what its moves brought, its deliveries counted.
+  free_delivered(session);
+  note_progress(session, session.step);
+  record_state(session);
+  session.log.revealed = session.stream.next;
+  session.log.finished = session.stream.finished;
+  session.log.skipped = session.stream.skipped;
+  return std::move(session.log);
+}
+
+TimeFigures time_figures(std::vector<double> seconds) {
+  TimeFigures figures;
+  if (seconds.empty()) return figures;
+  std::sort(seconds.begin(), seconds.end());
+  const auto at = [&](double share) {
+    const size_t index = std::min(seconds.size() - 1, static_cast<size_t>(share * static_cast<double>(seconds.size())));
+    return seconds[index];
+  };
+  figures.median = at(0.5);
+  figures.p99 = at(0.99);
+  figures.max = seconds.back();
+  return figures;
+}

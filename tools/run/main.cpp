@@ -1,0 +1,158 @@
+// pushplan-run PROBLEM.json: runs a lifelong warehouse from the competition's
+// problem files for a number of steps, planning the fleet a window at a time
+// within a hard budget per step (or the baseline), and writes the executed
+// log and a row of lifelong figures. Exit status 0 after the run, 2 for
+// arguments or files that cannot be used, 4 when memory runs out.
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "lifelong/lifelong.h"
+#include "lifelong/run_log.h"
+#include "toolkit/command_line.h"
+#include "toolkit/memory_exhaustion.h"
+#include "toolkit/tool_files.h"
+
+namespace {
+
+constexpr const char* PROGRAM = "pushplan-run";
+
+const char* const HELP =
+    "usage: pushplan-run PROBLEM.json [--steps N] [--step-time SECONDS] [--window W] [--replan R]\n"
+    "                    [--step-expansions N] [--robot-expansions N] [--seed S] [--planner window|baseline]\n"
+    "                    [-o LOG.json] [--stats FILE.csv] [--quiet]\n"
+    "\n"
+    "Runs the lifelong problem of the competition's start kit (a problem file naming its map, agents\n"
+    "and tasks) for N steps (default 5000): tasks are revealed as the start kit reveals them, given to\n"
+    "the nearest free robot, their packages appear when their cells are free and are pushed over their\n"
+    "errands to the last, where they leave the map.\n"
+    "\n"
+    "  --step-time S        hard limit on the work of one step, in seconds (default 1); robots whose\n"
+    "                       turn the limit does not reach wait\n"
+    "  --window W           steps planned ahead (default 16, at most 100)\n"
+    "  --replan R           steps executed of each plan before the next (default 4, at most W)\n"
+    "  --step-expansions N  a budget of one step's planning in states expanded instead of time: with it\n"
+    "                       and without --step-time the run is the same on every machine\n"
+    "  --robot-expansions N states one robot's search expands at most (default 4096)\n"
+    "  --seed S             the seed of the planning order's ties (default 0)\n"
+    "  --planner baseline   every robot planned alone, waiting where its step would collide\n"
+    "  -o LOG.json          the executed steps, the events and the figures\n"
+    "  --stats FILE.csv     append a row of lifelong figures (the header once)\n"
+    "  --quiet              no summary line on standard error\n"
+    "\n"
+    "Exit status: 0 the run is done, 2 bad arguments or unreadable files, 4 out of memory.\n";
+
+constexpr OptionSpec OPTIONS[] = {{"--steps", true},        {"--step-time", true}, {"--window", true},
+                                  {"--replan", true},       {"--step-expansions", true},
+                                  {"--robot-expansions", true}, {"--seed", true},  {"--planner", true},
+                                  {"-o", true},             {"--stats", true},     {"--quiet", false}};
+
+int unusable(const std::string& why) {
+  std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
+  return EXIT_BAD_ARGUMENTS;
+}
+
+std::string base_name(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.size() > 5 && name.ends_with(".json")) name.resize(name.size() - 5);
+  return name;
+}
+
+bool append_row(const std::string& path, const std::string& row) {
+  std::FILE* probe = std::fopen(path.c_str(), "rb");
+  bool empty = true;
+  if (probe) {
+    empty = std::fgetc(probe) == EOF;
+    std::fclose(probe);
+  }
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (!file) return false;
+  std::string text = empty ? lifelong_stats_header() : std::string();
+  text += row;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}
+
+int run(const CommandLine& line, const char*& doing) {
+  if (line.operands.size() != 1) return refuse_arguments(PROGRAM, "expected one problem file");
+  LifelongOptions options;
+  const auto whole_option = [&](const char* name, uint64_t lowest, uint64_t highest, auto& into) -> std::string {
+    const auto text = option_value(line, name);
+    if (!text) return {};
+    auto value = whole_number(name, *text, lowest, highest);
+    if (auto* why = std::get_if<std::string>(&value)) return *why;
+    into = static_cast<std::remove_reference_t<decltype(into)>>(std::get<uint64_t>(value));
+    return {};
+  };
+  uint64_t step_expansions = 0;
+  for (const std::string& why :
+       {whole_option("--steps", 0, uint64_t{1} << 40, options.steps), whole_option("--window", 1, 100, options.window),
+        whole_option("--replan", 1, 100, options.replan_every),
+        whole_option("--step-expansions", 1, uint64_t{1} << 50, step_expansions),
+        whole_option("--robot-expansions", 1, uint64_t{1} << 30, options.per_robot_expansions),
+        whole_option("--seed", 0, UINT64_MAX, options.seed)})
+    if (!why.empty()) return refuse_arguments(PROGRAM, why);
+  if (option_given(line, "--step-expansions")) {
+    options.step_expansions = step_expansions;
+    options.step_seconds.reset();
+  }
+  if (const auto text = option_value(line, "--step-time")) {
+    auto value = seconds_value("--step-time", *text);
+    if (auto* why = std::get_if<std::string>(&value)) return refuse_arguments(PROGRAM, *why);
+    options.step_seconds = std::get<double>(value);
+  }
+  if (const auto planner = option_value(line, "--planner")) {
+    if (*planner != "window" && *planner != "baseline")
+      return refuse_arguments(PROGRAM, "--planner is window or baseline, not " + quoted(*planner));
+    options.baseline = *planner == "baseline";
+  }
+  if (options.replan_every > options.window) return refuse_arguments(PROGRAM, "--replan is at most --window");
+
+  doing = "reading the problem";
+  auto problem = read_competition_problem(line.operands[0]);
+  if (auto* why = std::get_if<std::string>(&problem)) return unusable(*why);
+  doing = "running the warehouse";
+  const LifelongLog log = run_lifelong(std::get<CompetitionProblem>(problem), options);
+  doing = "writing the log";
+  if (const auto path = option_value(line, "-o")) {
+    std::FILE* file = std::fopen(path->c_str(), "wb");
+    const std::string text = log_document(log);
+    if (!file) return unusable("cannot write " + *path);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) != 0 || !written) return unusable("cannot write " + *path);
+  }
+  const std::string planner = options.baseline ? "baseline" : "window";
+  if (const auto path = option_value(line, "--stats"))
+    if (!append_row(*path, lifelong_stats_row(base_name(line.operands[0]), planner, log)))
+      return unusable("cannot write " + *path);
+  if (!option_given(line, "--quiet")) {
+    const TimeFigures times = time_figures(log.step_seconds);
+    std::fprintf(stderr,
+                 "%s: %s, %zu robots, %zu steps: %llu tasks finished, %llu skipped, %llu revealed; step seconds "
+                 "median %.4f, p99 %.4f, max %.4f; %llu robot turns left waiting\n",
+                 PROGRAM, planner.c_str(), log.robots, log.step_seconds.size(),
+                 static_cast<unsigned long long>(log.finished), static_cast<unsigned long long>(log.skipped),
+                 static_cast<unsigned long long>(log.revealed), times.median, times.p99, times.max,
+                 static_cast<unsigned long long>(log.robots_left_waiting));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  report_exhausted_memory_at_termination(PROGRAM);
+  const char* doing = "reading the arguments";
+  try {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    auto parsed = parse_command_line(args, OPTIONS);
+    if (auto* why = std::get_if<std::string>(&parsed)) return refuse_arguments(PROGRAM, *why);
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    if (line.help) return print_help(HELP) ? 0 : EXIT_BAD_ARGUMENTS;
+    return run(line, doing);
+  } catch (const std::bad_alloc&) {
+    return exhausted_memory(PROGRAM, doing);
+  }
+}

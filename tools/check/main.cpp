@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "checker/lifelong_log.h"
+#include "documents/competition.h"
 #include "pushplan/check.h"
 #include "pushplan/problem.h"
 #include "toolkit/command_line.h"
@@ -30,10 +32,15 @@ int unreadable(const std::string& message) {
 
 const char* const HELP =
     "usage: pushplan-check PROBLEM PLAN   (either file may be - for standard input)\n"
+    "       pushplan-check --lifelong PROBLEM.json LOG.json\n"
     "\n"
     "Checks a plan document against its problem document and prints the verdict: valid with the\n"
     "plan's sum of costs (steps moved and waited, step 0 not counted), sum of path lengths and\n"
     "makespan, or the plan's first violation.\n"
+    "\n"
+    "pushplan-check --lifelong PROBLEM.json LOG.json checks the log of pushplan-run step by step\n"
+    "against the competition's problem: moves, pushes, collisions, tasks revealed, given, appearing\n"
+    "and delivered at the right cells.\n"
     "\n"
     "Exit status: 0 valid, 1 invalid, 2 bad arguments, an unreadable file or a problem the planner\n"
     "refuses, 3 no plan (results is null), 4 out of memory.\n";
@@ -66,6 +73,29 @@ int check(const std::string& problem_path, const std::string& plan_path, const c
   return INVALID;
 }
 
+int check_lifelong(const std::string& problem_path, const std::string& log_path, const char*& doing) {
+  doing = "reading the problem";
+  auto problem = read_competition_problem(problem_path);
+  if (auto* why = std::get_if<std::string>(&problem)) return unreadable(*why);
+  doing = "reading the log";
+  auto log_text = read_text_file(log_path);
+  if (auto* why = std::get_if<FileProblem>(&log_text)) return unreadable(why->reason);
+  auto log = read_lifelong_log(std::get<std::string>(log_text));
+  if (auto* why = std::get_if<std::string>(&log)) return unreadable("log " + log_path + ": " + *why);
+  doing = "checking the log";
+  auto checked = check_lifelong_log(std::get<CompetitionProblem>(problem), std::get<LifelongLogDocument>(log));
+  if (auto* why = std::get_if<std::string>(&checked)) {
+    std::printf("invalid: %s\n", why->c_str());
+    return INVALID;
+  }
+  const LogSummary& summary = std::get<LogSummary>(checked);
+  std::printf("valid: %zu steps, %llu tasks finished, %llu skipped\n", summary.steps,
+              static_cast<unsigned long long>(summary.finished), static_cast<unsigned long long>(summary.skipped));
+  return VALID;
+}
+
+constexpr OptionSpec CHECK_OPTIONS[] = {{"--lifelong", false}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,14 +103,15 @@ int main(int argc, char** argv) {
   const char* doing = "reading the arguments";
   try {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    auto parsed = parse_command_line(args, {});
+    auto parsed = parse_command_line(args, CHECK_OPTIONS);
     if (auto* why = std::get_if<std::string>(&parsed)) return refuse_arguments(PROGRAM, *why);
     const CommandLine& line = std::get<CommandLine>(parsed);
     if (line.help) return print_help(HELP) ? VALID : UNREADABLE;
     if (line.operands.size() != 2) return refuse_arguments(PROGRAM, "expected two files, the problem and the plan");
     if (line.operands[0] == "-" && line.operands[1] == "-")
       return refuse_arguments(PROGRAM, "only one of PROBLEM and PLAN can be standard input");
-    const int status = check(line.operands[0], line.operands[1], doing);
+    const int status = option_given(line, "--lifelong") ? check_lifelong(line.operands[0], line.operands[1], doing)
+                                                        : check(line.operands[0], line.operands[1], doing);
     if (std::fflush(stdout) != 0) return unreadable("cannot write to standard output");
     return status;
   } catch (const std::bad_alloc&) {

@@ -1,8 +1,8 @@
 // On small maps, the exact number of moves that bring a package from every
-// (robot cell, package cell) pair to one goal with the map to itself: a
-// breadth-first search backwards from every pair with the package on the
-// goal. It bounds a timed search's remaining steps far more tightly than
-// push counts and Manhattan walks where walls make robots walk around.
+// (robot cell, package cell) pair to one goal with the map to itself: the
+// planner's pair search (planner/pair_moves.h) over the map's cells. It
+// bounds a timed search's remaining steps far more tightly than push counts
+// and Manhattan walks where walls make robots walk around.
 // One byte a pair; longer distances are held as MOST_STATE_STEPS, which keeps
 // them lower bounds.
 #pragma once

@@ -1,7 +1,6 @@
 #include "planner/push_distances.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -94,42 +93,6 @@ bool advance_pushes(PushTable& table, const GridIndex& index, size_t& settled) {
   }
 }
 
-// Queue entries pack (package, robot) as package << 16 | robot: pair tables
-// exist only for maps of at most PAIR_TABLE_MOST_CELLS cells.
-void fill_pairs(std::vector<uint8_t>& steps, std::vector<int32_t>& queue, const GridIndex& index, CellCode goal) {
-  const size_t cells = slot(index.cells);
-  steps.assign(cells * cells, PAIRS_UNREACHABLE);
-  queue.clear();
-  for (CellCode robot = 0; robot < index.cells; ++robot) {
-    if (robot == goal || !is_free_code(index, robot)) continue;
-    steps[slot(goal) * cells + slot(robot)] = 0;
-    queue.push_back(goal << 16 | robot);
-  }
-  auto reach = [&](CellCode package, CellCode robot, uint8_t value) {
-    uint8_t& entry = steps[slot(package) * cells + slot(robot)];
-    if (entry != PAIRS_UNREACHABLE) return;
-    entry = value;
-    queue.push_back(package << 16 | robot);
-  };
-  for (size_t head = 0; head < queue.size(); ++head) {
-    const CellCode package = queue[head] >> 16;
-    const CellCode robot = queue[head] & 0xFFFF;
-    const uint8_t known = steps[slot(package) * cells + slot(robot)];
-    const uint8_t next = known >= PAIRS_CAP ? PAIRS_CAP : static_cast<uint8_t>(known + 1);
-    std::array<CellCode, 4> around{};
-    for (const Direction direction : DIRECTIONS)
-      around[direction_index(direction)] = neighbour(index, robot, direction);
-    for (const Direction direction : DIRECTIONS) {
-      const CellCode came_from = around[direction_index(direction)];
-      if (came_from == NO_CELL) continue;
-      // A plain step from a neighbour that is not the package's cell.
-      if (came_from != package) reach(package, came_from, next);
-      // A push: the package stood on the robot's cell and went on in this direction.
-      if (around[direction_index(opposite(direction))] == package) reach(robot, came_from, next);
-    }
-  }
-}
-
 }  // namespace
 
 PushTable& push_distances(PushTables& cache, const GridIndex& index, CellCode goal, uint64_t cache_bytes,
@@ -165,7 +128,7 @@ GoalTable<uint8_t>& pair_distances(GoalTables<uint8_t>& cache, TableScratch& scr
   if (GoalTable<uint8_t>* known = find_goal_table(cache, goal)) return *known;
   GoalTable<uint8_t>& table =
       claim_goal_table(cache, goal, table_limit(cache_bytes, slot(index.cells) * slot(index.cells)));
-  fill_pairs(table.values, scratch.queue, index, goal);
+  fill_pair_moves(table.values, scratch.queue, {index.cells, index.neighbours.data(), index.free.data()}, goal);
   return table;
 }
 

@@ -11,9 +11,9 @@
 // the entries it never reached unreachable.
 //
 // Pair distances: on maps small enough, for a goal cell the exact number of
-// moves from every (robot cell, package cell) pair, constraints aside, by a
-// breadth-first search backwards over all pairs; one byte each, longer
-// distances stored as PAIRS_CAP, which still bounds them from below.
+// moves from every (robot cell, package cell) pair, constraints aside
+// (pair_moves.h); one byte each, longer distances stored as PAIRS_CAP,
+// which still bounds them from below.
 #pragma once
 
 #include <array>
@@ -24,6 +24,7 @@
 #include "planner/call_stop.h"
 #include "planner/goal_tables.h"
 #include "planner/grid_index.h"
+#include "planner/pair_moves.h"
 
 inline constexpr uint16_t PUSHES_UNREACHABLE = 0xFFFF;
 inline constexpr uint16_t PUSHES_PENDING = 0xFFFE;  // not settled yet
@@ -52,14 +53,12 @@ using PushTables = GoalTables<uint16_t, PushFill, BlockArray<uint16_t>>;
 
 // Working storage of the pair table builds, kept for reuse.
 struct TableScratch {
-  std::vector<int32_t> queue;
+  std::vector<uint32_t> queue;
 };
 
-inline constexpr uint8_t PAIRS_UNREACHABLE = 0xFF;
-inline constexpr uint8_t PAIRS_CAP = 0xFE;
-
-// Pair tables pack a cell number into 16 bits while they are built.
-inline constexpr int32_t PAIR_TABLE_MOST_CELLS = 0xFFFF;
+inline constexpr uint8_t PAIRS_UNREACHABLE = PAIR_MOVES_UNREACHABLE;
+inline constexpr uint8_t PAIRS_CAP = PAIR_MOVES_CAP;
+inline constexpr int32_t PAIR_TABLE_MOST_CELLS = PAIR_MOVES_MOST_CELLS;
 
 // 4 entries per cell: side_slot(package cell, pushing side), PUSHES_PENDING
 // until asked for through settled_push. `goal` is a free cell of `index`'s

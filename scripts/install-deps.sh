@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the tests need beyond a fresh machine of this
 # kind: clang's runtime for the fuzz targets, chromium for the viewer test,
-# and for the Python module pybind11, Python's headers and pytest.
+# for the Python module pybind11, Python's headers and pytest, and for
+# pushplan-campaign and its tests YAML, Dask distributed and matplotlib.
 set -euo pipefail
 
 missing=()
@@ -11,6 +12,9 @@ command -v chromium >/dev/null 2>&1 || missing+=(chromium)
 [ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] || missing+=(pybind11-dev)
 [ -e /usr/include/python3.11/Python.h ] || missing+=(python3-dev)
 /usr/bin/python3 -c "import pytest" >/dev/null 2>&1 || missing+=(python3-pytest)
+/usr/bin/python3 -c "import yaml" >/dev/null 2>&1 || missing+=(python3-yaml)
+/usr/bin/python3 -c "import distributed" >/dev/null 2>&1 || missing+=(python3-distributed)
+/usr/bin/python3 -c "import matplotlib" >/dev/null 2>&1 || missing+=(python3-matplotlib)
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 

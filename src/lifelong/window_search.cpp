@@ -22,6 +22,29 @@ int32_t next_package(const WindowJob& job, int32_t package, int32_t stage) {
   return finished(job, stage) ? NOWHERE : package;
 }
 
+// Near its package, the robot's way to a cell behind it from which a push
+// brings it nearer its errand: standing beside it on the wrong side costs
+// the walk around, so a robot is not content to wait there. Farther away,
+// the walk to the package.
+template <class WalkTo>
+int32_t walk_behind(const CompetitionMap& map, const DistanceTable& pushes, int32_t robot, int32_t package,
+                    const WalkTo& walk_to) {
+  if (manhattan(map, robot, package) > 3) return std::max(walk_to(package) - 1, 0);
+  const uint16_t here = pushes[static_cast<size_t>(package)];
+  int32_t best = 4;
+  for (const Heading d : HEADINGS) {
+    const int32_t ahead = next_cell(map, package, d);
+    if (ahead == NOWHERE || pushes[static_cast<size_t>(ahead)] + 1 != here) continue;
+    const int32_t behind = next_cell(map, package, {-d.row, -d.column});
+    if (behind == NOWHERE) continue;
+    // Around the package, not through it: a cell on the far side is two steps more than Manhattan says.
+    int32_t steps = manhattan(map, robot, behind);
+    if (steps == 2 && manhattan(map, robot, ahead) == 0) steps = 4;
+    best = std::min(best, steps);
+  }
+  return best;
+}
+
 int32_t estimate(const CompetitionMap& map, const WindowJob& job, int32_t robot, int32_t package, int32_t stage) {
   if (finished(job, stage)) return 0;
   const auto walk_to = [&](int32_t cell) -> int32_t {
@@ -32,12 +55,12 @@ int32_t estimate(const CompetitionMap& map, const WindowJob& job, int32_t robot,
     return manhattan(map, robot, cell);
   };
   if (!has_package_task(job)) return walk_to(job.approach_cell);
-  if (package == NOWHERE) return walk_to(job.pending) + (*job.pushes_after)[0];
+  // A robot standing where its package is to appear must step off first, or it never appears.
+  if (package == NOWHERE) return (robot == job.pending ? 2 : walk_to(job.pending)) + (*job.pushes_after)[0];
   const DistanceTable& pushes = *job.pushes[static_cast<size_t>(stage - job.stage)];
   const uint16_t d = pushes[static_cast<size_t>(package)];
   if (d == TOO_FAR) return UNREACHABLE;
-  const int32_t walk = adjacent(map, robot, package) ? 0 : std::max(walk_to(package) - 1, 0);
-  return d + (*job.pushes_after)[static_cast<size_t>(stage)] + walk;
+  return d + (*job.pushes_after)[static_cast<size_t>(stage)] + walk_behind(map, pushes, robot, package, walk_to);
 }
 
 uint64_t state_key(int32_t time, int32_t stage_offset, int32_t robot, int32_t package) {
@@ -151,7 +174,7 @@ WindowResult window_search(const CompetitionMap& map, const WindowJob& job, cons
       if (action > 0) {
         const Heading d = HEADINGS[static_cast<size_t>(action - 1)];
         robot = next_cell(map, node.robot, d);
-        if (robot == NOWHERE || robot == job.pending) continue;
+        if (robot == NOWHERE || (robot == job.pending && robot != node.robot)) continue;
         if (package != NOWHERE && robot == package) {
           moved_package = next_cell(map, package, d);
           if (moved_package == NOWHERE) continue;

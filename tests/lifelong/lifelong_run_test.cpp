@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "checker/lifelong_log.h"
+#include "lifelong/lifelong.h"
+#include "lifelong/run_log.h"
+#include "lifelong/lifelong_problems.h"
+
+using namespace lifelong_test;
+
+namespace {
+
+const std::vector<std::string> ROOM = {
+    "........",
+    "........",
+    "...@@...",
+    "........",
+    "........",
+    "........",
+};
+
+LifelongOptions budgeted(int64_t steps, uint64_t expansions = 20000) {
+  LifelongOptions options;
+  options.steps = steps;
+  options.step_seconds.reset();
+  options.step_expansions = expansions;
+  options.window = 8;
+  options.replan_every = 2;
+  return options;
+}
+
+// The log as pushplan-run writes it, read back and checked by the independent checker.
+std::string verdict(const CompetitionProblem& problem, const LifelongLog& log) {
+  auto read = read_lifelong_log(log_document(log));
+  if (auto* why = std::get_if<std::string>(&read)) return "unreadable: " + *why;
+  auto checked = check_lifelong_log(problem, std::get<LifelongLogDocument>(read));
+  if (auto* why = std::get_if<std::string>(&checked)) return *why;
+  return "valid";
+}
+
+size_t count_events(const LifelongLog& log, EventKind kind, int32_t robot = -2) {
+  return static_cast<size_t>(std::count_if(log.events.begin(), log.events.end(), [&](const Event& event) {
+    return event.kind == kind && (robot == -2 || event.robot == robot);
+  }));
+}
+
+struct RunCase {
+  const char* name;
+  SmallProblem problem;
+  bool baseline;
+  uint64_t least_finished;
+};
+
+TEST(LifelongRun, SmallStreamsGiveValidLogsThatDeliver) {
+  const std::vector<RunCase> cases = {
+      {"one robot, a stream of pushes", {ROOM, {{0, 0}}, {{{1, 1}, {1, 5}}, {{4, 2}, {4, 6}}, {{3, 6}, {0, 6}, {0, 2}}}},
+       false, 3},
+      {"three robots in a room",
+       {ROOM,
+        {{0, 0}, {5, 7}, {5, 0}},
+        {{{1, 1}, {1, 5}}, {{4, 2}, {4, 6}}, {{3, 6}, {0, 6}}, {{4, 4}, {1, 4}}, {{1, 6}, {4, 6}}, {{3, 1}, {3, 5}}},
+        1.5},
+       false, 4},
+      {"visits and pushes", {ROOM, {{0, 0}, {5, 7}}, {{{5, 5}}, {{1, 2}, {1, 6}}, {{0, 7}}, {{4, 1}, {4, 5}}}}, false,
+       4},
+      {"the baseline", {ROOM, {{0, 0}, {5, 7}}, {{{1, 1}, {1, 5}}, {{4, 2}, {4, 6}}, {{3, 6}, {0, 6}}}}, true, 1},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CompetitionProblem problem = load(c.problem, "run");
+    LifelongOptions options = budgeted(120);
+    options.baseline = c.baseline;
+    const LifelongLog log = run_lifelong(problem, options);
+    EXPECT_EQ(verdict(problem, log), "valid");
+    EXPECT_GE(log.finished, c.least_finished);
+    EXPECT_EQ(log.states.size(), static_cast<size_t>(121) * 2 * problem.starts.size());
+  }
+}
+
+TEST(LifelongRun, ARobotThatDeliversTakesTheNextTask) {
+  const CompetitionProblem problem =
+      load({ROOM, {{0, 0}}, {{{1, 1}, {1, 4}}, {{4, 1}, {4, 4}}, {{3, 6}, {0, 6}}}}, "next");
+  const LifelongLog log = run_lifelong(problem, budgeted(100));
+  ASSERT_EQ(verdict(problem, log), "valid");
+  EXPECT_EQ(count_events(log, EventKind::Delivered, 0), 3u);
+  EXPECT_EQ(count_events(log, EventKind::Assigned, 0), 3u);
+  // Each task is given only after the one before was delivered.
+  int64_t delivered_at = -1;
+  for (const Event& event : log.events) {
+    if (event.kind == EventKind::Assigned) {
+      EXPECT_GT(event.step, delivered_at);
+    }
+    if (event.kind == EventKind::Delivered) delivered_at = event.step;
+  }
+}
+
+TEST(LifelongRun, APackageWaitsUntilItsCellIsFree) {
+  // Task 0's package appears where robot 1 starts; robot 1 first leaves for its own task.
+  const CompetitionProblem problem =
+      load({ROOM, {{3, 0}, {3, 4}}, {{{3, 4}, {3, 7}}, {{0, 4}, {0, 7}}}, 1.0}, "wait");
+  const LifelongLog log = run_lifelong(problem, budgeted(60));
+  ASSERT_EQ(verdict(problem, log), "valid");
+  const auto appeared = std::find_if(log.events.begin(), log.events.end(), [](const Event& event) {
+    return event.kind == EventKind::Appeared && event.task == 0;
+  });
+  ASSERT_NE(appeared, log.events.end());
+  EXPECT_GT(appeared->step, 0);
+  EXPECT_EQ(log.states[1], NOWHERE);  // robot 0 has no package on the map at step 0
+  EXPECT_GE(log.finished, 1u);
+}
+
+TEST(LifelongRun, ATaskNoPushesCanDoIsSkipped) {
+  // The corner (0, 0) can take a package, but nothing pushes one out of it towards (5, 7).
+  const CompetitionProblem problem = load({ROOM, {{2, 0}}, {{{0, 0}, {5, 7}}, {{1, 1}, {1, 5}}}}, "skip");
+  const LifelongLog log = run_lifelong(problem, budgeted(40));
+  EXPECT_EQ(verdict(problem, log), "valid");
+  EXPECT_EQ(log.skipped, 1u);
+  EXPECT_EQ(count_events(log, EventKind::Skipped), 1u);
+  EXPECT_EQ(log.finished, 1u);
+}
+
+TEST(LifelongRun, TheStepBudgetInExpansionsIsHonoured) {
+  SmallProblem crowded{ROOM, {}, {}, 1.0};
+  for (int c = 0; c < 8; ++c) crowded.starts.push_back({5, c});
+  for (int c = 0; c < 8; ++c) crowded.tasks.push_back({{1, c}, {4, 7 - c}});
+  const CompetitionProblem problem = load(crowded, "budget");
+  for (const uint64_t budget : {uint64_t{1}, uint64_t{7}, uint64_t{50}}) {
+    SCOPED_TRACE(budget);
+    LifelongOptions options = budgeted(30, budget);
+    const LifelongLog log = run_lifelong(problem, options);
+    EXPECT_EQ(verdict(problem, log), "valid");
+    const uint64_t plans = (30 + options.replan_every - 1) / options.replan_every;
+    EXPECT_LE(log.expansions, budget * plans);
+    EXPECT_GT(log.robots_left_waiting, 0u);
+  }
+}
+
+TEST(LifelongRun, TheSameSeedAndBudgetGiveTheSameLog) {
+  const CompetitionProblem problem = load(
+      {ROOM, {{0, 0}, {5, 7}, {5, 0}}, {{{1, 1}, {1, 5}}, {{4, 2}, {4, 6}}, {{3, 6}, {0, 6}}, {{4, 4}, {1, 4}}}, 1.0},
+      "same");
+  for (const uint64_t seed : {uint64_t{0}, uint64_t{9}}) {
+    LifelongOptions options = budgeted(80, 300);
+    options.seed = seed;
+    // Everything but the measured times.
+    const auto untimed = [&] {
+      LifelongLog log = run_lifelong(problem, options);
+      std::fill(log.step_seconds.begin(), log.step_seconds.end(), 0.0);
+      log.preprocessing_seconds = 0;
+      return log_document(log);
+    };
+    EXPECT_EQ(untimed(), untimed());
+  }
+}
+
+}  // namespace

@@ -99,6 +99,19 @@ void release_path(Reservations& reservations, const IndexPath& path) {
   }
 }
 
+void reserve_step(Reservations& reservations, AgentId robot, int32_t time, int32_t cell) {
+  insert(reservations.claims, claim_key(time, cell), robot);
+  auto& latest = reservations.last_claim[static_cast<size_t>(cell)];
+  latest = std::max(latest, time);
+  reservations.latest_claim = std::max(reservations.latest_claim, time);
+}
+
+void release_step(Reservations& reservations, int32_t time, int32_t cell) {
+  erase(reservations.claims, claim_key(time, cell));
+  auto& latest = reservations.last_claim[static_cast<size_t>(cell)];
+  while (latest >= 0 && holder(reservations, latest, cell) < 0) --latest;
+}
+
 void clear_reservations(Reservations& reservations, const std::vector<IndexPath>& paths) {
   for (const IndexPath& path : paths) {
     const auto last = static_cast<int32_t>(path.size()) - 1;

@@ -64,6 +64,14 @@ void reserve_path(Reservations& reservations, AgentId robot, const IndexPath& pa
 // Takes back what reserve_path(robot, path) added.
 void release_path(Reservations& reservations, const IndexPath& path);
 
+// One cell held at one step, as by a path that only passes there: a search
+// keeps off it at that step and may end on it only after. Each robot given
+// its own number never makes a swap with another's step.
+void reserve_step(Reservations& reservations, AgentId robot, int32_t time, int32_t cell);
+
+// Takes back what reserve_step(robot, time, cell) added.
+void release_step(Reservations& reservations, int32_t time, int32_t cell);
+
 // Takes back every path held, which must be all of `paths` (empty ones
 // aside): the reservations are then as empty_reservations made them, at the
 // cost of the paths' steps and not of the map's cells.

@@ -18,6 +18,7 @@
 
 #include "checker/stats_row.h"
 #include "main/run.h"
+#include "solve/benchmark_input.h"
 #include "solve/solve_options.h"
 #include "solve/solve_run.h"
 #include "solve/stats_file.h"
@@ -57,12 +58,33 @@ void say(const std::string& line) { (void)write_stream(stderr, line); }
 std::string finished_row(const SolveCommand& options, StatsRow row) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  row.instance = instance_name(options.input_path.value_or("-"));
+  row.instance = run_instance_name(options, row.robots.value_or(0));
   row.peak_memory_mib = mib_of_kib(static_cast<uint64_t>(usage.ru_maxrss));
   return stats_row_text(row);
 }
 
-std::optional<std::string> read_input(const SolveCommand& options) {
+// The problem document, or none after the line that says why it cannot be
+// had; a map and scenario whose content is refused give a bad input result.
+std::optional<std::string> read_input(const SolveCommand& options, std::optional<SolveResult>& refused) {
+  if (options.map_path) {
+    auto made = benchmark_input(options);
+    if (auto* refusal = std::get_if<BenchmarkInputRefusal>(&made)) {
+      if (refusal->unreadable) {
+        say("pushplan-solve: " + refusal->reason + "\n");
+        return std::nullopt;
+      }
+      refused.emplace();
+      refused->exit_status = EXIT_BAD_INPUT;
+      refused->diagnostic = "pushplan-solve: " + refusal->reason + "\n";
+      refused->row.solver = solver_name(options.solver);
+      refused->row.outcome = "bad input";
+      refused->row.reason = refusal->reason;
+      return std::nullopt;
+    }
+    BenchmarkInput& input = std::get<BenchmarkInput>(made);
+    if (!input.skipped.empty()) say("pushplan-solve: " + input.skipped + "\n");
+    return std::move(input.document);
+  }
   if (!options.input_path) {
     auto input = read_stream(stdin);
     if (!input) say(std::string("pushplan-solve: cannot read standard input: ") + std::strerror(errno) + "\n");
@@ -82,14 +104,22 @@ std::optional<std::string> read_input(const SolveCommand& options) {
 // the line that reports exhausted memory.
 int solve_and_write(const SolveCommand& options, OutputFile& answer, const StatsFile* stats, const char*& doing) {
   doing = "reading the problem";
-  const std::optional<std::string> input = read_input(options);
-  if (!input) return EXIT_BAD_INPUT;
+  const Clock::time_point start = Clock::now();
+  std::optional<SolveResult> refused;
+  const std::optional<std::string> input = read_input(options, refused);
+  if (!input && !refused) return EXIT_BAD_INPUT;
 
-  // The document is parsed as part of the solve.
-  doing = "reading or solving the problem";
-  std::function<void(const std::string&)> progress;
-  if (!options.quiet && isatty(STDERR_FILENO)) progress = say;
-  SolveResult result = solve_document(*input, options, stats != nullptr, progress);
+  SolveResult result;
+  if (refused) {
+    result = std::move(*refused);
+    result.row.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  } else {
+    // The document is parsed as part of the solve.
+    doing = "reading or solving the problem";
+    std::function<void(const std::string&)> progress;
+    if (!options.quiet && isatty(STDERR_FILENO)) progress = say;
+    result = solve_document(*input, options, stats != nullptr, progress);
+  }
 
   // A termination signal from here on waits until the answer and its row are written.
   TerminationHold hold;
@@ -117,7 +147,7 @@ int solve_and_write(const SolveCommand& options, OutputFile& answer, const Stats
 void append_exhausted_row(const SolveCommand& options, const StatsFile& stats, const char* doing, double seconds) {
   try {
     StatsRow row;
-    row.solver = options.solver == SolverKind::Exact ? "exact" : "fleet";
+    row.solver = solver_name(options.solver);
     row.outcome = "out of memory";
     row.reason = doing;
     row.wall_seconds = seconds;

@@ -2,7 +2,7 @@
 // common/command_line.h: parse_options turns the arguments (after the program
 // name) into SolveCommand, or into a one-line complaint about the first
 // argument it cannot use, an option that does not apply to the chosen solver
-// included. Nothing is read or opened here.
+// or to the chosen input included. Nothing is read or opened here.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,21 @@
 #include <variant>
 #include <vector>
 
-enum class SolverKind { Exact, Fleet };
+#include "scenario/benchmark_problem.h"
+
+enum class SolverKind { Exact, Fleet, Optimal };
+
+// exact, fleet or optimal: the name the command line and the statistics give it.
+const char* solver_name(SolverKind solver);
 
 struct SolveCommand {
-  std::optional<std::string> input_path;   // standard input when none
+  std::optional<std::string> input_path;  // standard input when none
+  // Instead of a problem document: a benchmark map and scenario file, the
+  // robots asked of the scenario (none: one per usable row) and the map's letters.
+  std::optional<std::string> map_path;
+  std::optional<std::string> scenario_path;
+  std::optional<uint64_t> agents;
+  MapLetters map_letters = MapLetters::Benchmark;
   std::optional<std::string> output_path;  // standard output when none
   SolverKind solver = SolverKind::Exact;
   std::optional<double> time_limit;          // seconds
@@ -23,6 +34,7 @@ struct SolveCommand {
   uint64_t seed = 0;
   std::optional<std::string> stats_path;
   bool improve = false;
+  std::optional<double> suboptimality;  // optimal only: at most this times the lowest sum of costs
   bool quiet = false;
   bool help = false;
 };

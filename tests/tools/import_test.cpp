@@ -34,7 +34,8 @@ TEST_F(Import, RefusesBadMapsNamingTheLine) {
       {"short row", map_text(2, 2, "..\n.\n"), "6: map row 1 holds 1 cells, but the width is 2"},
       {"long row", map_text(2, 2, "...\n..\n"), "5: map row 0 holds 3 cells, but the width is 2"},
       {"bad character", map_text(2, 3, "...\n.x.\n"),
-       "6:2: `x` is not a map character (free: . G S, blocked: @ O T W)"},
+       "6:2: `x` is not a map character (free: . G S, blocked: @ O T W); a map where only @ and T block is read "
+       "with --map-letters competition"},
       {"control character", map_text(1, 2, ".\t\n"),
        "5:2: the byte 0x09 is not a map character (free: . G S, blocked: @ O T W)"},
       {"extra rows", map_text(1, 2, "..\n\n..\n"), "7: text after the last of the 1 map rows: `..`"},

@@ -1,13 +1,14 @@
 // pushplan-import MAP.map --robots N [--packages FRACTION] [--seed S]
-// [--max-dist D] [--robot-radius R] [-o FILE]: turns a map of the grid
-// benchmark format into a problem document with N robots, round(FRACTION * N)
-// of them with a package (all by default), placed from the seed (0 by
-// default), each package at most D pushes from its goal and each robot at most
-// R steps from its package. With --scen FILE --agents K instead, the first K
-// rows of a scenario file give the packages and their goals. The output file
-// is replaced whole or not at all. Exit status: 0 written, 1 the robots cannot
-// be placed, 2 an unreadable map or scenario, bad arguments or a failed write,
-// 4 out of memory.
+// [--max-dist D] [--robot-radius R] [--map-letters L] [-o FILE]: turns a map of
+// the grid benchmark format into a problem document with N robots,
+// round(FRACTION * N) of them with a package (all by default), placed from the
+// seed (0 by default), each package at most D pushes from its goal and each
+// robot at most R steps from its package. With --scen FILE --agents K instead,
+// the first K rows of a scenario file that can be used give the packages and
+// their goals. The output file is replaced whole or not at all. Exit status: 0
+// written, 1 the robots cannot be placed from the seed, 2 an unreadable map or
+// scenario, a scenario with fewer than K usable rows, bad arguments or a failed
+// write, 4 out of memory.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,12 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "import/map_file.h"
-#include "import/placement.h"
-#include "import/problem_text.h"
-#include "import/scenario_file.h"
-#include "import/scenario_tasks.h"
 #include "model/text.h"
+#include "scenario/benchmark_problem.h"
+#include "scenario/placement.h"
 #include "toolkit/command_line.h"
 #include "toolkit/tool_files.h"
 #include "toolkit/tool_main.h"
@@ -35,15 +33,18 @@ constexpr int UNREADABLE = 2;
 
 const char* const HELP =
     "usage: pushplan-import MAP.map --robots N [--packages FRACTION] [--seed S] [--max-dist D] [--robot-radius R] "
-    "[-o FILE]\n"
-    "       pushplan-import MAP.map --scen FILE.scen --agents K [-o FILE]\n"
+    "[--map-letters benchmark|competition] [-o FILE]\n"
+    "       pushplan-import MAP.map --scen FILE.scen --agents K [--map-letters benchmark|competition] [-o FILE]\n"
     "\n"
     "Turns a map of the grid benchmark format into a problem document: N robots placed from the\n"
-    "seed, or the first K rows of a scenario file. -o - or no -o writes to standard output. An\n"
-    "option is given at most once, as --name VALUE or --name=VALUE.\n"
+    "seed, or K robots from the first K rows of a scenario file that can be used, refused when\n"
+    "fewer can. --map-letters competition reads a map of the lifelong competition, where only @\n"
+    "and T block (default: benchmark, . G S free and @ O T W blocked). -o - or no -o writes to\n"
+    "standard output. An option is given at most once, as --name VALUE or --name=VALUE.\n"
     "\n"
-    "Exit status: 0 written, 1 the robots cannot be placed, 2 bad arguments, an unreadable map or\n"
-    "scenario file or a failed write, 4 out of memory.\n";
+    "Exit status: 0 written, 1 the robots cannot be placed from the seed, 2 bad arguments, an\n"
+    "unreadable map or scenario file, a scenario with fewer than K usable rows or a failed write,\n"
+    "4 out of memory.\n";
 
 // A decimal fraction from 0 to 1 ("0", "1", "0.25", ".5", "1.0"), kept as
 // numerator / 10^digits so that the package count is exact.
@@ -61,6 +62,7 @@ struct Arguments {
   std::optional<uint32_t> robot_radius;
   std::string scenario_path;  // empty: robots placed from the seed
   uint32_t agents = 0;
+  MapLetters letters = MapLetters::Benchmark;
   std::string output = "-";
 };
 
@@ -84,9 +86,9 @@ uint32_t package_count(const Fraction& share, uint32_t robots) {
   return static_cast<uint32_t>((2 * share.numerator * robots + share.denominator) / (2 * share.denominator));
 }
 
-constexpr OptionSpec OPTIONS[] = {
-    {"--robots", true},       {"--packages", true}, {"--seed", true},   {"--max-dist", true},
-    {"--robot-radius", true}, {"--scen", true},     {"--agents", true}, {"-o", true}};
+constexpr OptionSpec OPTIONS[] = {{"--robots", true},   {"--packages", true},     {"--seed", true},
+                                  {"--max-dist", true}, {"--robot-radius", true}, {"--scen", true},
+                                  {"--agents", true},   {"--map-letters", true},  {"-o", true}};
 
 std::optional<std::string> set_option(Arguments& parsed, const std::string& option, const std::string& value) {
   auto count = [&](uint64_t largest, uint32_t& into) -> std::optional<std::string> {
@@ -109,6 +111,10 @@ std::optional<std::string> set_option(Arguments& parsed, const std::string& opti
     auto seed = whole_number(option, value, 0, UINT64_MAX);
     if (auto* why = std::get_if<std::string>(&seed)) return *why;
     parsed.seed = std::get<uint64_t>(seed);
+  } else if (option == "--map-letters") {
+    const auto letters = map_letters_named(value);
+    if (!letters) return cat("--map-letters needs benchmark or competition, not ", quoted(value));
+    parsed.letters = *letters;
   } else if (option == "--scen") {
     if (value.empty()) return std::string("--scen needs a file name");
     parsed.scenario_path = value;
@@ -146,47 +152,27 @@ int fail(int status, const std::string& message) {
   return status;
 }
 
-std::string counted(uint64_t count, const char* what) { return cat(std::to_string(count), " ", what); }
-
-// The tasks of the scenario's first rows, or the status and message of a failure.
-std::variant<TaskList, std::pair<int, std::string>> scenario_problem(const Arguments& args, const CellMap& map) {
-  auto text = read_text_file(args.scenario_path);
-  if (auto* why = std::get_if<FileProblem>(&text)) return std::pair{UNREADABLE, why->reason};
-  auto rows = read_scenario(std::get<std::string>(text), map, args.agents);
-  if (auto* why = std::get_if<MapError>(&rows))
-    return std::pair{UNREADABLE, render_map_error(args.scenario_path, *why)};
-  ScenarioTasks made = scenario_tasks(map, std::get<std::vector<ScenarioRow>>(rows));
-  const uint64_t skipped = made.unreachable + made.cell_taken + made.no_side;
-  if (skipped == 0) return std::move(made.tasks);
-  std::string parts;
-  auto part = [&](uint64_t count, const char* what) {
-    if (count != 0) parts += cat(parts.empty() ? "" : ", ", counted(count, what));
-  };
-  part(made.unreachable, "whose package can never reach its goal on the empty map");
-  part(made.cell_taken, "whose package or goal cell is an earlier row's");
-  part(made.no_side, "without a free cell beside the package to push from");
-  const std::string summary = cat("skipped ", std::to_string(skipped), " of the first ", std::to_string(args.agents),
-                                  " rows of ", args.scenario_path, ": ", parts);
-  if (made.tasks.empty()) return std::pair{NOT_PLACEABLE, summary};
-  std::fprintf(stderr, "pushplan-import: %s\n", summary.c_str());
-  return std::move(made.tasks);
-}
-
 int import_map(const Arguments& args, const char*& doing) {
   auto output = open_output(args.output);
   if (auto* why = std::get_if<FileProblem>(&output)) return fail(UNREADABLE, why->reason);
   doing = "reading the map";
   auto text = read_text_file(args.map_path);
   if (auto* why = std::get_if<FileProblem>(&text)) return fail(UNREADABLE, why->reason);
-  auto map = read_map(std::get<std::string>(text));
-  if (auto* why = std::get_if<MapError>(&map)) return fail(UNREADABLE, render_map_error(args.map_path, *why));
+  auto map = read_benchmark_map(std::get<std::string>(text), args.letters);
+  if (auto* why = std::get_if<BenchmarkFileError>(&map))
+    return fail(UNREADABLE, render_benchmark_error(args.map_path, *why));
 
   TaskList tasks;
   if (!args.scenario_path.empty()) {
     doing = "reading the scenario";
-    auto made = scenario_problem(args, std::get<CellMap>(map));
-    if (auto* why = std::get_if<std::pair<int, std::string>>(&made)) return fail(why->first, why->second);
-    tasks = std::move(std::get<TaskList>(made));
+    auto scenario = read_text_file(args.scenario_path);
+    if (auto* why = std::get_if<FileProblem>(&scenario)) return fail(UNREADABLE, why->reason);
+    auto made =
+        scenario_robots(std::get<CellMap>(map), std::get<std::string>(scenario), args.scenario_path, args.agents);
+    if (auto* why = std::get_if<std::string>(&made)) return fail(UNREADABLE, *why);
+    ScenarioRobots& robots = std::get<ScenarioRobots>(made);
+    if (!robots.skipped.empty()) std::fprintf(stderr, "pushplan-import: %s\n", robots.skipped.c_str());
+    tasks = std::move(robots.tasks);
   } else {
     doing = "placing the robots";
     PlacementRequest request;
@@ -200,7 +186,7 @@ int import_map(const Arguments& args, const char*& doing) {
     tasks = std::move(std::get<TaskList>(placed));
   }
   doing = "writing the problem";
-  const std::string problem = write_problem(std::get<CellMap>(map), tasks);
+  const std::string problem = benchmark_problem_document(std::get<CellMap>(map), tasks);
   if (auto why = write_whole_output(std::get<OutputFile>(output), problem)) return fail(UNREADABLE, why->reason);
   return WRITTEN;
 }

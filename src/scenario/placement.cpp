@@ -1,4 +1,4 @@
-#include "import/placement.h"
+#include "scenario/placement.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "import/push_route.h"
 #include "model/random.h"
 #include "model/text.h"
+#include "scenario/push_route.h"
 
 namespace {
 

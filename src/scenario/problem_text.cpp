@@ -1,4 +1,4 @@
-#include "import/problem_text.h"
+#include "scenario/benchmark_problem.h"
 
 #include "model/text.h"
 
@@ -8,7 +8,7 @@ std::string coordinates(Cell cell) { return cat("[", std::to_string(cell.row), "
 
 }  // namespace
 
-std::string write_problem(const CellMap& map, const TaskList& tasks) {
+std::string benchmark_problem_document(const CellMap& map, const TaskList& tasks) {
   std::string out = "{\"grid\":[\n";
   for (int32_t row = 0; row < map.height; ++row) {
     out += '[';

@@ -1,7 +1,8 @@
-#include "import/map_file.h"
+#include "scenario/benchmark_problem.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/text.h"
@@ -58,7 +59,12 @@ std::optional<uint64_t> dimension(std::string_view digits) {
   return value == 0 ? std::nullopt : value;
 }
 
-std::optional<bool> is_free_character(char c) {
+std::optional<bool> is_free_character(char c, MapLetters letters) {
+  if (letters == MapLetters::Competition) {
+    if (c == '@' || c == 'T') return false;
+    if (c > ' ' && c < 0x7F) return true;
+    return std::nullopt;
+  }
   switch (c) {
     case '.':
     case 'G':
@@ -71,14 +77,25 @@ std::optional<bool> is_free_character(char c) {
   }
 }
 
+// Why a character is refused, with what the letters allow.
+std::string refused_character(char c, MapLetters letters) {
+  if (letters == MapLetters::Competition)
+    return cat(byte_shown(c), " is not a map character (blocked: @ T, free: any other printable character)");
+  std::string why = cat(byte_shown(c), " is not a map character (free: . G S, blocked: @ O T W)");
+  // The lifelong competition's maps mark free cells with further letters.
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+    why += "; a map where only @ and T block is read with --map-letters competition";
+  return why;
+}
+
 }  // namespace
 
-std::variant<CellMap, MapError> read_map(std::string_view text) {
+std::variant<CellMap, BenchmarkFileError> read_benchmark_map(std::string_view text, MapLetters letters) {
   const std::vector<Line> lines = split_lines(text);
   auto missing = [&](size_t index, const char* what) {
     const uint64_t line = index < lines.size() ? lines[index].number : lines.size() + 1;
     const std::string found = index < lines.size() ? shown(trimmed(lines[index].text)) : "the end of the text";
-    return MapError{line, 0, cat("expected ", what, ", found ", found)};
+    return BenchmarkFileError{line, 0, cat("expected ", what, ", found ", found)};
   };
 
   if (lines.empty() || trimmed(lines[0].text) != "type octile") return missing(0, "`type octile`");
@@ -91,16 +108,17 @@ std::variant<CellMap, MapError> read_map(std::string_view text) {
       return missing(index, height ? "`width N`" : width ? "`height N`" : "`height N` or `width N`");
     const auto value = dimension(line.substr(names_height ? 7 : 6));
     if (!value)
-      return MapError{lines[index].number, 0,
-                      cat(names_height ? "the height" : "the width",
-                          " must be a whole number from 1 to 999999999, found ", shown(line))};
+      return BenchmarkFileError{lines[index].number, 0,
+                                cat(names_height ? "the height" : "the width",
+                                    " must be a whole number from 1 to 999999999, found ", shown(line))};
     (names_height ? height : width) = value;
   }
   if (lines.size() < 4 || trimmed(lines[3].text) != "map") return missing(3, "`map`");
   if (*height * *width > MAX_CELLS)
-    return MapError{lines[3].number, 0,
-                    cat("the map of ", std::to_string(*height), " x ", std::to_string(*width),
-                        " cells is too large for the planner (at most ", std::to_string(MAX_CELLS), " cells)")};
+    return BenchmarkFileError{
+        lines[3].number, 0,
+        cat("the map of ", std::to_string(*height), " x ", std::to_string(*width),
+            " cells is too large for the planner (at most ", std::to_string(MAX_CELLS), " cells)")};
 
   CellMap map;
   map.height = static_cast<int32_t>(*height);
@@ -110,31 +128,35 @@ std::variant<CellMap, MapError> read_map(std::string_view text) {
   for (size_t row = 0; row < *height; ++row) {
     const size_t index = first_row + row;
     if (index >= lines.size())
-      return MapError{
+      return BenchmarkFileError{
           lines.size() + 1, 0,
           cat("the text ends after ", std::to_string(row), " of the ", std::to_string(*height), " map rows")};
     const Line& line = lines[index];
     for (size_t column = 0; column < line.text.size() && column < *width; ++column) {
-      const auto free = is_free_character(line.text[column]);
-      if (!free)
-        return MapError{line.number, column + 1,
-                        cat(byte_shown(line.text[column]), " is not a map character (free: . G S, blocked: @ O T W)")};
+      const auto free = is_free_character(line.text[column], letters);
+      if (!free) return BenchmarkFileError{line.number, column + 1, refused_character(line.text[column], letters)};
       map.free[row * *width + column] = *free ? 1 : 0;
     }
     if (line.text.size() != *width)
-      return MapError{line.number, 0,
-                      cat("map row ", std::to_string(row), " holds ", std::to_string(line.text.size()),
-                          " cells, but the width is ", std::to_string(*width))};
+      return BenchmarkFileError{line.number, 0,
+                                cat("map row ", std::to_string(row), " holds ", std::to_string(line.text.size()),
+                                    " cells, but the width is ", std::to_string(*width))};
   }
   for (size_t index = first_row + *height; index < lines.size(); ++index)
     if (!trimmed(lines[index].text).empty())
-      return MapError{
+      return BenchmarkFileError{
           lines[index].number, 0,
           cat("text after the last of the ", std::to_string(*height), " map rows: ", shown(lines[index].text))};
   return map;
 }
 
-std::string render_map_error(const std::string& name, const MapError& error) {
+std::optional<MapLetters> map_letters_named(std::string_view name) {
+  if (name == "benchmark") return MapLetters::Benchmark;
+  if (name == "competition") return MapLetters::Competition;
+  return std::nullopt;
+}
+
+std::string render_benchmark_error(const std::string& name, const BenchmarkFileError& error) {
   std::string where = cat(name, ":", std::to_string(error.line));
   if (error.column != 0) where += cat(":", std::to_string(error.column));
   return cat(where, ": ", error.message);

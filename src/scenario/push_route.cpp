@@ -1,4 +1,4 @@
-#include "import/push_route.h"
+#include "scenario/push_route.h"
 
 #include <algorithm>
 #include <deque>

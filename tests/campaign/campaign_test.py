@@ -439,10 +439,15 @@ def test_report_writes_its_table_and_plots(local_results, tmp_path):
         assert picture.shape[0] > 100 and picture.shape[1] > 100
 
 
-def test_example_campaign_reads_alike_in_yaml_and_toml():
+def test_example_campaign_reads_alike_in_yaml_and_toml_and_is_the_readmes():
     yaml_runs = planned(os.path.join(EXAMPLES, "campaign.yaml"))
     assert planned(os.path.join(EXAMPLES, "campaign.toml")) == yaml_runs
     assert [run[0] for run in yaml_runs] == [str(n) for n in range(len(yaml_runs))]
+    with open(os.path.join(EXAMPLES, "..", "README.md")) as source:
+        section = source.read().split("\n## Campaigns\n", 1)[1]
+    with open(os.path.join(EXAMPLES, "campaign.yaml")) as source:
+        assert section.split("```yaml\n", 1)[1].split("```", 1)[0] == source.read()
+    assert f"# {len(yaml_runs)} lines" in section
 
 
 REFUSALS = [

@@ -1,8 +1,6 @@
 """pushplan-campaign: benchmark campaigns over many problems, solvers, seeds and limits, run on
 this machine, on a Dask cluster or as a Slurm job array, one statistics row a run.
-Exit statuses: 0 every run has its row (or the report or scripts are written), 1 runs are left
-without a row (run again to do them), 2 bad arguments or a campaign file or results folder that
-cannot be used, 130 interrupted (what was written stays; run again to resume)."""
+Exit statuses as EPILOG says."""
 
 import argparse
 import os
@@ -15,8 +13,9 @@ import slurm
 from campaign_file import CampaignError, read_campaign, run_key, run_line
 
 EPILOG = """exit status: 0 every run has its row (or the report or scripts are written), 1 runs are
-left without a row (run again to do them), 2 bad arguments, or a campaign file or results folder
-that cannot be used, 130 interrupted (what was written stays; run again to resume)"""
+left without a row (a task Dask gave up on, a file that cannot be written, a scheduler out of
+reach: run again to do them), 2 bad arguments, or a campaign file or results folder that cannot
+be used, 130 interrupted (what was written stays; run again to resume)"""
 
 
 class UsageError(Exception):
@@ -68,10 +67,9 @@ def _solve_path(given, launcher):
     return os.path.abspath(path)
 
 
-def _recorder(results, counts):
+def _recorder(results):
     def record(run, result):
         results_folder.write_run(results, run, result["row"], result["plan"])
-        counts["written"] += 1
     return record
 
 
@@ -102,8 +100,7 @@ def _run(arguments, launcher):
             print(path)
         return 0
     results_folder.remove_leftovers(results)
-    counts = {"written": 0}
-    record = _recorder(results, counts)
+    record = _recorder(results)
     engines.stop_on_signals()
     if arguments.engine == "dask":
         if not arguments.scheduler:
@@ -181,6 +178,10 @@ def main(argv, launcher):
         return 130
     except BrokenPipeError:
         return 0
+    except OSError as error:
+        # A folder that cannot be written, a scheduler that cannot be reached: what was written stays.
+        print(f"pushplan-campaign: {error}", file=sys.stderr)
+        return 1
 
 
 if __name__ == "__main__":

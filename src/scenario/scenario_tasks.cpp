@@ -98,7 +98,6 @@ std::variant<ScenarioTasks, BenchmarkFileError> scenario_tasks(const CellMap& ma
       }
     }
     made.rows_read = read.size();
-    made.rows_ended = ended;
     bool complete = true;
     for (size_t index : kept) {
       ReadRow& candidate = read[index];

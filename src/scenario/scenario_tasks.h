@@ -22,7 +22,6 @@
 struct ScenarioTasks {
   TaskList tasks;  // in the order of the rows kept
   uint64_t rows_read = 0;
-  bool rows_ended = false;  // every row of the file was read
   uint64_t unreachable = 0;
   uint64_t cell_taken = 0;  // the package or the goal on a cell of a row kept before it
   uint64_t no_side = 0;

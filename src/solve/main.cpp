@@ -1,5 +1,6 @@
-// pushplan-solve: the command line around solve_document, with the files,
-// the progress line, the statistics row and the exit statuses. The answer and
+// pushplan-solve: the command line around solve_document, with the files (a
+// problem document, or a benchmark map and scenario made into one), the
+// progress line, the statistics row and the exit statuses. The answer and
 // the statistics file are opened before the problem is read, so that a path
 // that cannot be used fails before any work; the answer and the row are
 // written with termination held, whole or not at all.
@@ -76,7 +77,7 @@ std::optional<std::string> read_input(const SolveCommand& options, std::optional
       refused.emplace();
       refused->exit_status = EXIT_BAD_INPUT;
       refused->diagnostic = "pushplan-solve: " + refusal->reason + "\n";
-      refused->row.solver = solver_name(options.solver);
+      refused->row.solver = options.solver == SolverKind::Exact ? "exact" : "fleet";
       refused->row.outcome = "bad input";
       refused->row.reason = refusal->reason;
       return std::nullopt;
@@ -147,7 +148,7 @@ int solve_and_write(const SolveCommand& options, OutputFile& answer, const Stats
 void append_exhausted_row(const SolveCommand& options, const StatsFile& stats, const char* doing, double seconds) {
   try {
     StatsRow row;
-    row.solver = solver_name(options.solver);
+    row.solver = options.solver == SolverKind::Exact ? "exact" : "fleet";
     row.outcome = "out of memory";
     row.reason = doing;
     row.wall_seconds = seconds;

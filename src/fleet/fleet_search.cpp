@@ -6,6 +6,7 @@
 #include "fleet/collision_repair.h"
 #include "fleet/fleet.h"
 #include "fleet/fleet_problem.h"
+#include "fleet/knot_search.h"
 #include "fleet/pair_search.h"
 #include "fleet/reservations.h"
 #include "fleet/shuffle.h"
@@ -40,6 +41,12 @@ constexpr uint64_t REPAIR_STALE_ROUNDS = 300;
 // a small fleet whose collisions will not go away leaves the time to new orders.
 constexpr uint64_t REPAIR_LEAST_EXPANSIONS = uint64_t{1} << 22;
 constexpr uint64_t REPAIR_EXPANSIONS_PER_ROBOT = uint64_t{1} << 17;
+// The joint search of the robots the repair leaves colliding: configurations
+// asked of its one-step rule per group, groups at most (each a few robots
+// larger), and the bytes its configurations may hold.
+constexpr uint64_t KNOT_ITERATIONS = uint64_t{1} << 16;
+constexpr uint64_t KNOT_ROUNDS = 16;
+constexpr uint64_t KNOT_BYTES = uint64_t{1} << 30;
 
 struct Attempt {
   std::vector<IndexPath> paths;
@@ -61,6 +68,7 @@ struct Solver {
   TimedScratch scratch{};
   Clock::time_point next_report = Clock::now() + options.progress_every;
   std::optional<uint64_t> best_cost{};
+  JointScratch joint = joint_scratch(problem);
 
   // Once the first order and its repair have failed on a small map, the
   // solver takes more care: exact state distances guide every search, and
@@ -426,6 +434,23 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
         continue;
       }
       colliding = repaired.colliding;
+      if (!colliding.empty() && starts_on_free_cells(problem)) {
+        // A knot costs a search of its robots' joint moves, not a new order.
+        const KnotBudget knot_budget{
+            .iterations = KNOT_ITERATIONS, .rounds = KNOT_ROUNDS, .grow_by = 4, .bytes = KNOT_BYTES, .halt = halt};
+        const KnotResult untied = untie_knot(problem, result.paths, colliding, knot_budget, solver.joint);
+        solver.stats.expansions += untied.iterations;
+        if (untied.halted) {
+          halted = true;
+          break;
+        }
+        if (untied.solved) {
+          keep_if_cheapest(result.paths);
+          if (!options.improve || !options.deadline) break;
+          shuffle_order(order, problem, random);
+          continue;
+        }
+      }
     }
     if (first) {
       add_state_distances(problem, halt);

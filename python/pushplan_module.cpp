@@ -87,8 +87,9 @@ pushplan::Solver solver_named(const py::handle& value) {
     const std::string name = value.cast<std::string>();
     if (name == "exact") return pushplan::Solver::Exact;
     if (name == "fleet") return pushplan::Solver::Fleet;
+    if (name == "optimal") return pushplan::Solver::Optimal;
   }
-  throw py::value_error("unknown solver " + py::repr(value).cast<std::string>() + ": use exact or fleet");
+  throw py::value_error("unknown solver " + py::repr(value).cast<std::string>() + ": use exact, fleet or optimal");
 }
 
 // NotWhole covers a whole number below the lowest too: the messages name the
@@ -140,6 +141,18 @@ bool improve_of(const py::handle& value, pushplan::Solver solver) {
   if (!PyBool_Check(value.ptr())) refuse("improve", "True or False", value);
   const bool chosen = value.ptr() == Py_True;
   if (chosen) fleet_only("improve", solver);
+  return chosen;
+}
+
+// The optimal solver's bound on its plan's cost, as the command line's --suboptimality.
+double suboptimality_of(const py::handle& value, pushplan::Solver solver) {
+  if (value.is_none()) return 1.0;
+  if (solver != pushplan::Solver::Optimal)
+    throw py::value_error("suboptimality applies to the optimal solver only: give solver='optimal'");
+  if (PyBool_Check(value.ptr()) || !(PyFloat_Check(value.ptr()) || PyLong_Check(value.ptr())))
+    refuse("suboptimality", "a number from 1 to 1000000, or None", value);
+  const double chosen = value.cast<double>();
+  if (!(chosen >= 1 && chosen <= 1e6)) refuse("suboptimality", "a number from 1 to 1000000, or None", value);
   return chosen;
 }
 
@@ -282,7 +295,7 @@ py::dict statistics_value(const pushplan::Answer& answer, const pushplan::Solver
                           const std::optional<uint64_t>& lone_path_lengths) {
   const pushplan::Statistics& figures = answer.statistics;
   StatsRow row;
-  row.solver = solver == pushplan::Solver::Exact ? "exact" : "fleet";
+  row.solver = solver == pushplan::Solver::Exact ? "exact" : solver == pushplan::Solver::Fleet ? "fleet" : "optimal";
   row.robots = robots;
   if (answer.plan) {
     row.outcome = "plan";
@@ -294,6 +307,8 @@ py::dict statistics_value(const pushplan::Answer& answer, const pushplan::Solver
     row.reason = answer.explanation;
   }
   if (lone_path_lengths) row.lower_bound = cost_of_path_lengths(*lone_path_lengths, robots);
+  // The optimal solver's bound is the one its search proved.
+  if (figures.proven_lower_bound) row.lower_bound = *figures.proven_lower_bound;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const auto plan_figure = [&](uint64_t PlanFigures::*field) {
@@ -345,13 +360,15 @@ struct ProgressCall {
 
 py::dict plan(const py::handle& problem, const py::handle& solver, const py::handle& time_limit,
               const py::handle& budget, const py::handle& seed, const py::handle& memory_limit,
-              const py::handle& improve, const py::handle& progress, const py::handle& progress_every) {
+              const py::handle& improve, const py::handle& progress, const py::handle& progress_every,
+              const py::handle& suboptimality) {
   pushplan::SolveOptions options = pushplan::solver_defaults(solver_named(solver));
   if (!time_limit.is_none()) options.time_limit = time_limit_of(time_limit);
   if (!budget.is_none()) options.budget = budget_of(budget, options.solver);
   options.seed = seed_of(seed, options.solver);
   options.memory_limit_mib = memory_limit_of(memory_limit);
   options.improve = improve_of(improve, options.solver);
+  options.suboptimality = suboptimality_of(suboptimality, options.solver);
   options.progress_every = progress_every_of(progress_every);
   if (!progress.is_none() && !PyCallable_Check(progress.ptr())) refuse("progress", "a function or None", progress);
   ProgressCall call{py::reinterpret_borrow<py::object>(progress), std::nullopt};
@@ -458,12 +475,15 @@ PYBIND11_MODULE(pushplan, module) {
       "plan", &plan, py::arg("problem"), py::arg("solver") = "exact", py::arg("time_limit") = py::none(),
       py::arg("budget") = py::none(), py::arg("seed") = py::none(), py::arg("memory_limit") = py::none(),
       py::arg("improve") = false, py::arg("progress") = py::none(), py::arg("progress_every") = 1.0,
+      py::arg("suboptimality") = py::none(),
       "Plans a problem (a dict of the JSON document's shape, or its JSON text). Returns a dict: results "
       "(robot number strings to [[r, c], [pr, pc]] steps, or None), reason (None, 'budget spent', 'time "
       "limit', 'proven impossible', 'memory limit', 'stopped' or 'solver fault'), explanation and "
       "statistics, pushplan-solve's statistics row. time_limit (seconds) and budget (exact: examined sets; fleet: "
       "orders tried) left as None are the solver's defaults, as pushplan-solve's: exact 5000 and no limit, "
-      "fleet 10000 and 9.5 s; a time limit of 1e9 s or more is none. seed and improve (keep improving until the time "
+      "fleet 10000 and 9.5 s, optimal no budget and 60 s; a time limit of 1e9 s or more is none. solver='optimal' gives "
+      "the lowest sum of costs, or with suboptimality W > 1 a plan within W times it; its statistics' lower_bound "
+      "is the bound its search proved. seed and improve (keep improving until the time "
       "limit) are "
       "the fleet solver's. progress, when given, is called every progress_every seconds with a dict of the "
       "search's progress (attempts, planned, robots, best_path_lengths, lowest_path_lengths); an exception "

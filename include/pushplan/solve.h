@@ -20,6 +20,9 @@ namespace pushplan {
 enum class Solver {
   Exact,  // the conflict-based search of the executable: lowest sum of path lengths first
   Fleet,  // a fast solver for many robots
+  // conflict-based search for the lowest sum of costs (moves and waits, waits
+  // at a path's end not counted), or within `suboptimality` times it
+  Optimal,
 };
 
 // How a long search stands, for a progress line.
@@ -35,10 +38,12 @@ struct Progress {
 
 struct SolveOptions {
   Solver solver = Solver::Exact;
-  uint64_t budget = 5000;                 // exact: examined constraint sets; fleet: robot orders tried
+  uint64_t budget = 5000;                 // exact, optimal: examined constraint sets; fleet: robot orders tried
   std::optional<double> time_limit = {};  // seconds; none: no limit
   uint64_t seed = 0;                      // for the solvers that draw random numbers
   bool improve = false;                   // fleet: keep improving the plan until the time limit
+  // optimal: the plan's sum of costs is at most this times the lowest (1: the lowest)
+  double suboptimality = 1.0;
   // Called every `progress_every` seconds while the search runs, the first
   // time after as long, when set.
   std::function<void(const Progress&)> progress = {};
@@ -83,6 +88,9 @@ struct Statistics {
   uint64_t push_expansions = 0;
   uint64_t idle_expansions = 0;
   uint64_t swept_states = 0;
+  // optimal: the sum of costs below which no plan exists, proven by the
+  // search; equal to the plan's when the plan is optimal
+  std::optional<uint64_t> proven_lower_bound = {};
   double seconds = 0;  // wall-clock time of the solve
 };
 
@@ -96,7 +104,7 @@ struct Answer {
 // The options a solver runs with unless told otherwise, which pushplan-solve
 // and the Python module start from: the exact solver 5000 examined sets and no
 // time limit; the fleet solver 10000 orders and 9.5 seconds, so that a run
-// always ends.
+// always ends; the optimal solver no budget and 60 seconds.
 SolveOptions solver_defaults(Solver solver);
 
 // An Error when the grid cannot be planned on, or the options ask for what

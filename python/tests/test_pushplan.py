@@ -102,9 +102,12 @@ FLEET = {"solver": "fleet"}
 
 
 @pytest.mark.parametrize("options, words", [
-    ({"solver": "greedy"}, "unknown solver 'greedy': use exact or fleet"),
-    ({"solver": None}, "unknown solver None: use exact or fleet"),
-    ({"solver": b"exact"}, "unknown solver b'exact': use exact or fleet"),
+    ({"solver": "greedy"}, "unknown solver 'greedy': use exact, fleet or optimal"),
+    ({"solver": None}, "unknown solver None: use exact, fleet or optimal"),
+    ({"solver": b"exact"}, "unknown solver b'exact': use exact, fleet or optimal"),
+    ({"suboptimality": 1.5}, "suboptimality applies to the optimal solver only: give solver='optimal'"),
+    ({"solver": "optimal", "suboptimality": 0.5}, "suboptimality needs a number from 1 to 1000000, or None, not 0.5"),
+    ({"solver": "optimal", "suboptimality": "2"}, "suboptimality needs a number from 1 to 1000000, or None, not '2'"),
     ({"budget": 0}, NODES + "0"),
     ({"budget": -1}, NODES + "-1"),
     ({"budget": 5000.0}, NODES + "5000.0"),
@@ -203,6 +206,22 @@ def test_improve_keeps_a_plan_no_dearer_than_the_first():
     for answer in (first, improved):
         if answer["results"] is not None:
             assert pushplan.check(problem, answer)["verdict"] == "valid"
+
+
+def test_optimal_plans_report_their_proven_bound():
+    # Robot 1 pushes north onto robot 0's row and must step off it again.
+    corridor = {"grid": [["."] * 9 for _ in range(4)],
+                "tasks": [{"robot": [1, 0], "package": [1, 1], "goal": [1, 8]},
+                          {"robot": [3, 4], "package": [2, 4], "goal": [0, 4]}]}
+    for suboptimality in (None, 1.5):
+        answer = pushplan.plan(corridor, solver="optimal", suboptimality=suboptimality)
+        assert answer["reason"] is None
+        assert pushplan.check(corridor, answer)["verdict"] == "valid"
+        statistics = answer["statistics"]
+        assert statistics["solver"] == "optimal"
+        assert statistics["lower_bound"] <= statistics["sum_of_costs"]
+        if suboptimality is None:
+            assert statistics["sum_of_costs"] == statistics["lower_bound"] == 10
 
 
 SURROGATE_CELL = {"grid": [["\ud800", "."]], "tasks": [{"robot": [0, 0], "goal": [0, 0]}]}

@@ -15,6 +15,7 @@
 #include "library/conversion.h"
 #include "library/solve_watch.h"
 #include "main/run.h"
+#include "optimal/optimal.h"
 #include "pushplan/check.h"
 #include "pushplan/solve.h"
 
@@ -155,6 +156,52 @@ Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
   return answer;
 }
 
+// The optimal solver: conflict-based search for the lowest sum of costs, or
+// within the suboptimality of it, bounded by the budget of examined sets and
+// the time limit; its answer carries the proven lower bound.
+Answer solve_optimal(const PlanningProblem& problem, const SolveOptions& options,
+                     std::chrono::steady_clock::time_point start, const std::atomic<bool>* stop) {
+  OptimalOptions chosen;
+  chosen.suboptimality = options.suboptimality;
+  chosen.node_budget = options.budget;
+  chosen.deadline = deadline_of(start, options.time_limit);
+  chosen.stop = stop;
+  if (options.progress) {
+    const size_t robots = problem.tasks.size();
+    chosen.progress_every = interval_of(options.progress_every);
+    chosen.progress = [&options, robots](const OptimalProgress& now) {
+      Progress progress{.attempts = now.nodes_examined, .planned = robots, .robots = robots};
+      progress.lowest_path_lengths = now.lower_bound + robots;
+      options.progress(progress);
+    };
+  }
+  OptimalAnswer found = optimal_search(problem.tasks, problem.map, chosen);
+  Answer answer;
+  answer.statistics.nodes_examined = found.stats.nodes_examined;
+  answer.statistics.planner_calls = found.stats.low_level_calls;
+  answer.statistics.push_expansions = found.stats.expansions;
+  answer.statistics.proven_lower_bound = found.lower_bound;
+  const std::string examined = std::to_string(found.stats.nodes_examined) + " examined constraint sets";
+  if (found.paths) {
+    keep_plan(answer, *found.paths, examined);
+    answer.explanation += found.lower_bound && *found.lower_bound == found.cost
+                              ? ", sum of costs " + std::to_string(found.cost) + ", optimal"
+                              : ", sum of costs " + std::to_string(found.cost) + ", lower bound " +
+                                    std::to_string(found.lower_bound.value_or(0));
+    return answer;
+  }
+  switch (found.outcome) {
+    case OptimalOutcome::Impossible: answer.reason = NoPlanReason::ProvenImpossible; break;
+    case OptimalOutcome::TimeLimit: answer.reason = NoPlanReason::TimeLimit; break;
+    case OptimalOutcome::Stopped: answer.reason = NoPlanReason::Stopped; break;
+    case OptimalOutcome::BudgetSpent:
+    case OptimalOutcome::Plan: answer.reason = NoPlanReason::BudgetSpent; break;
+  }
+  answer.explanation = found.reason;
+  if (found.lower_bound) answer.explanation += ", no plan below a sum of costs of " + std::to_string(*found.lower_bound);
+  return answer;
+}
+
 std::string cell_words(const Cell& cell) {
   std::string words = "(";
   words += std::to_string(cell.row);
@@ -244,6 +291,11 @@ SolveOptions solver_defaults(Solver solver) {
     // ten a run answers within.
     options.time_limit = 9.5;
   }
+  if (solver == Solver::Optimal) {
+    // Its search ends by the clock, not by a count of sets.
+    options.budget = UINT64_MAX;
+    options.time_limit = 60;
+  }
   return options;
 }
 
@@ -253,6 +305,10 @@ std::variant<Answer, Error> solve(const Problem& problem, const SolveOptions& op
     return Error{"the time limit must be a positive number of seconds"};
   if (!(std::isfinite(options.progress_every) && options.progress_every >= 0 && options.progress_every <= 1e6))
     return Error{"the progress interval must be a number of seconds from 0 to 1000000"};
+  if (!(std::isfinite(options.suboptimality) && options.suboptimality >= 1 && options.suboptimality <= 1e6))
+    return Error{"the suboptimality must be a number from 1 to 1000000"};
+  if (options.suboptimality != 1 && options.solver != Solver::Optimal)
+    return Error{"the suboptimality applies to the optimal solver only"};
   if (options.memory_limit_mib && *options.memory_limit_mib == 0)
     return Error{"the memory limit must be a positive number of MiB"};
   std::variant<Answer, Error> outcome;
@@ -269,6 +325,11 @@ std::variant<Answer, Error> solve(const Problem& problem, const SolveOptions& op
       answer.plan.emplace();
       answer.explanation = "no robots, so the plan is empty";
       outcome = answer;
+    } else if (options.solver == Solver::Optimal) {
+      Answer answer = solve_optimal(tasks, options, start, stop);
+      end_watch(watch);
+      check_answer(problem, answer, "optimal");
+      outcome = std::move(answer);
     } else if (options.solver == Solver::Exact) {
       outcome = solve_exact(tasks, options, start, stop);
     } else {

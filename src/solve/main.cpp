@@ -77,7 +77,7 @@ std::optional<std::string> read_input(const SolveCommand& options, std::optional
       refused.emplace();
       refused->exit_status = EXIT_BAD_INPUT;
       refused->diagnostic = "pushplan-solve: " + refusal->reason + "\n";
-      refused->row.solver = options.solver == SolverKind::Exact ? "exact" : "fleet";
+      refused->row.solver = solver_name(options.solver);
       refused->row.outcome = "bad input";
       refused->row.reason = refusal->reason;
       return std::nullopt;
@@ -148,7 +148,7 @@ int solve_and_write(const SolveCommand& options, OutputFile& answer, const Stats
 void append_exhausted_row(const SolveCommand& options, const StatsFile& stats, const char* doing, double seconds) {
   try {
     StatsRow row;
-    row.solver = options.solver == SolverKind::Exact ? "exact" : "fleet";
+    row.solver = solver_name(options.solver);
     row.outcome = "out of memory";
     row.reason = doing;
     row.wall_seconds = seconds;

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "toolkit/command_line.h"
 
 namespace {
@@ -10,13 +13,31 @@ constexpr OptionSpec OPTIONS[] = {
     {"-i", true},         {"-o", true},       {"--solver", true},       {"--time-limit", true},
     {"--budget", true},   {"--seed", true},   {"--memory-limit", true}, {"--stats", true},
     {"--improve", false}, {"--quiet", false}, {"--map", true},          {"--scen", true},
-    {"--agents", true},   {"--map-letters", true},
+    {"--agents", true},   {"--map-letters", true}, {"--suboptimality", true},
 };
 
 // The exact solver counts its examined sets in 32 bits.
 constexpr uint64_t EXACT_BUDGET_MOST = UINT32_MAX;
 
+// A finite decimal number from 1 to 1000000, read whole.
+std::optional<double> suboptimality_value(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value) || value < 1 || value > 1e6) return std::nullopt;
+  return value;
+}
+
 }  // namespace
+
+const char* solver_name(SolverKind solver) {
+  switch (solver) {
+    case SolverKind::Fleet: return "fleet";
+    case SolverKind::Optimal: return "optimal";
+    case SolverKind::Exact: break;
+  }
+  return "exact";
+}
 
 std::variant<SolveCommand, OptionsError> parse_options(const std::vector<std::string>& arguments) {
   auto parsed = parse_command_line(arguments, OPTIONS);
@@ -33,9 +54,14 @@ std::variant<SolveCommand, OptionsError> parse_options(const std::vector<std::st
   if (auto solver = option_value(line, "--solver")) {
     if (*solver == "exact") options.solver = SolverKind::Exact;
     else if (*solver == "fleet") options.solver = SolverKind::Fleet;
-    else return OptionsError{"unknown solver " + quoted(*solver) + ": use exact or fleet"};
+    else if (*solver == "optimal") options.solver = SolverKind::Optimal;
+    else return OptionsError{"unknown solver " + quoted(*solver) + ": use exact, fleet or optimal"};
   }
   const bool fleet = options.solver == SolverKind::Fleet;
+  if (options.solver != SolverKind::Optimal && option_given(line, "--suboptimality"))
+    return OptionsError{"--suboptimality applies to the optimal solver only: give --solver optimal"};
+  // The optimal solver counts its examined sets in 64 bits, as the fleet its orders.
+  const bool wide_budget = options.solver != SolverKind::Exact;
   for (const char* fleet_only : {"--seed", "--improve"})
     if (!fleet && option_given(line, fleet_only))
       return OptionsError{std::string(fleet_only) + " applies to the fleet solver only: give --solver fleet"};
@@ -81,7 +107,10 @@ std::variant<SolveCommand, OptionsError> parse_options(const std::vector<std::st
       if (auto* complaint = std::get_if<std::string>(&read)) why = *complaint;
       else options.time_limit = std::get<double>(read);
     } else if (name == "--budget") {
-      options.budget = number(1, fleet ? UINT64_MAX : EXACT_BUDGET_MOST, fleet ? "orders" : "nodes");
+      options.budget = number(1, wide_budget ? UINT64_MAX : EXACT_BUDGET_MOST, fleet ? "orders" : "nodes");
+    } else if (name == "--suboptimality") {
+      options.suboptimality = suboptimality_value(value);
+      if (!options.suboptimality) why = "--suboptimality needs a number from 1 to 1000000, not " + quoted(value);
     } else if (name == "--seed") {
       options.seed = number(0, UINT64_MAX, "").value_or(0);
     } else if (name == "--memory-limit") {
@@ -105,9 +134,9 @@ uint64_t default_memory_limit_mib() {
 
 std::string usage_text() {
   return "usage: pushplan-solve [-i PROBLEM | --map FILE.map --scen FILE.scen [--agents K]\n"
-         "                      [--map-letters benchmark|competition]] [-o ANSWER] [--solver exact|fleet]\n"
+         "                      [--map-letters benchmark|competition]] [-o ANSWER] [--solver exact|fleet|optimal]\n"
          "                      [--time-limit SECONDS] [--budget N] [--seed S] [--memory-limit MIB]\n"
-         "                      [--stats FILE.csv] [--improve] [--quiet]\n"
+         "                      [--stats FILE.csv] [--improve] [--suboptimality W] [--quiet]\n"
          "\n"
          "Reads a problem document (standard input by default) and writes the answer document\n"
          "(standard output by default), the same documents as pushplan.\n"
@@ -118,12 +147,15 @@ std::string usage_text() {
          "  --map-letters L  benchmark: . G S free, @ O T W blocked (the default); competition: only @ T block\n"
          "  --solver exact   conflict-based search, pushplan's own answer (the default)\n"
          "  --solver fleet   prioritized planning for large fleets: fast, not optimal\n"
+         "  --solver optimal conflict-based search for the lowest sum of costs, with its proof (or of no plan)\n"
          "  --time-limit S   stop after S seconds of solving (fleet: 9.5 unless given; 1e9 or more: no limit)\n"
-         "  --budget N       exact: examined nodes (default 5000); fleet: orders tried (default 10000)\n"
+         "  --budget N       exact: examined nodes (default 5000); fleet: orders tried (default 10000);\n"
+         "                   optimal: examined nodes (default: no limit, 60 s)\n"
          "  --seed S         fleet: the seed of the order shuffles (default 0)\n"
          "  --memory-limit M stop when the process holds more than M MiB (default: half the machine's memory)\n"
          "  --stats FILE     append a row of statistics to FILE (the header once)\n"
          "  --improve        fleet: keep improving the plan until the time limit\n"
+         "  --suboptimality W optimal: a plan within W times the lowest sum of costs, found sooner (default 1)\n"
          "  --quiet          no progress line on standard error\n"
          "An option is given at most once, as --name VALUE or --name=VALUE.\n"
          "\n"

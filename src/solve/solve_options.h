@@ -13,7 +13,10 @@
 
 #include "scenario/benchmark_problem.h"
 
-enum class SolverKind { Exact, Fleet };
+enum class SolverKind { Exact, Fleet, Optimal };
+
+// exact, fleet or optimal: the name the command line and the statistics give it.
+const char* solver_name(SolverKind solver);
 
 struct SolveCommand {
   std::optional<std::string> input_path;  // standard input when none
@@ -31,6 +34,7 @@ struct SolveCommand {
   uint64_t seed = 0;
   std::optional<std::string> stats_path;
   bool improve = false;
+  std::optional<double> suboptimality;  // optimal only: at most this times the lowest sum of costs
   bool quiet = false;
   bool help = false;
 };

@@ -21,7 +21,10 @@ PlanFigures measure_plan(const std::vector<pushplan::RobotPath>& paths) {
 // out is the solver's default.
 pushplan::SolveOptions library_options(const SolveCommand& options) {
   pushplan::SolveOptions chosen = pushplan::solver_defaults(
-      options.solver == SolverKind::Exact ? pushplan::Solver::Exact : pushplan::Solver::Fleet);
+      options.solver == SolverKind::Exact   ? pushplan::Solver::Exact
+      : options.solver == SolverKind::Fleet ? pushplan::Solver::Fleet
+                                            : pushplan::Solver::Optimal);
+  if (options.suboptimality) chosen.suboptimality = *options.suboptimality;
   chosen.seed = options.seed;
   chosen.improve = options.improve;
   chosen.memory_limit_mib = options.memory_limit_mib.value_or(default_memory_limit_mib());
@@ -52,7 +55,7 @@ SolveResult solve_document(std::string_view input_bytes, const SolveCommand& opt
                            const std::function<void(const std::string&)>& progress) {
   const Clock::time_point start = Clock::now();
   SolveResult result;
-  result.row.solver = options.solver == SolverKind::Exact ? "exact" : "fleet";
+  result.row.solver = solver_name(options.solver);
   auto bad_input = [&](const std::string& description) {
     result.exit_status = EXIT_BAD_INPUT;
     result.diagnostic = "pushplan-solve: " + description + "\n";
@@ -96,7 +99,10 @@ SolveResult solve_document(std::string_view input_bytes, const SolveCommand& opt
   result.document = pushplan::write_answer(answer);
   // The bound is part of the run, so it gets what is left of the time limit
   // and is left out when that runs out first.
-  if (want_lower_bound) {
+  // The optimal solver's bound is the one its search proved.
+  if (want_lower_bound && answer.statistics.proven_lower_bound) {
+    result.row.lower_bound = *answer.statistics.proven_lower_bound;
+  } else if (want_lower_bound) {
     std::optional<double> left;
     if (chosen.time_limit)
       left = std::max(1e-9, *chosen.time_limit - std::chrono::duration<double>(Clock::now() - solve_start).count());

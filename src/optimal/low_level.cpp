@@ -1,0 +1,173 @@
+#include "optimal/low_level.h"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <set>
+#include <unordered_map>
+
+namespace {
+
+struct Node {
+  int32_t robot;
+  int32_t package;
+  int32_t time;
+  int32_t f;
+  int32_t meetings;
+  int32_t parent;
+  bool closed;
+};
+
+struct OpenKey {
+  int32_t f;
+  int32_t node;
+  auto operator<=>(const OpenKey&) const = default;
+};
+
+// Fewest meetings first; then the cheaper, then the later (closer to a
+// goal), then the first made, so that the order is total and fixed.
+struct FocalKey {
+  int32_t meetings;
+  int32_t f;
+  int32_t earlier;
+  int32_t node;
+  auto operator<=>(const FocalKey&) const = default;
+};
+
+uint64_t state_key(int32_t time, int32_t robot, int32_t package) {
+  return (static_cast<uint64_t>(time) << 44) | (static_cast<uint64_t>(robot) << 22) | static_cast<uint64_t>(package);
+}
+
+OptimalPath path_to(const std::vector<Node>& nodes, int32_t last) {
+  OptimalPath path;
+  for (int32_t at = last; at >= 0; at = nodes[static_cast<size_t>(at)].parent)
+    path.push_back({nodes[static_cast<size_t>(at)].robot, nodes[static_cast<size_t>(at)].package});
+  std::reverse(path.begin(), path.end());
+  while (path.size() > 1 && path[path.size() - 1] == path[path.size() - 2]) path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+int32_t robot_moves(const OptimalGrid& grid, const OptimalJob& job, const ConstraintTable& constraints, int32_t time,
+                    OptimalStep at, std::array<RobotMove, 5>& moves) {
+  const int32_t next = time + 1;
+  int32_t count = 0;
+  const bool pushes = job.estimate != nullptr;
+  // A wait moves nothing, so only the cells are checked.
+  if (!constraints.forbids_cell(next, at.robot) && !(pushes && constraints.forbids_cell(next, at.package)))
+    moves[count++] = {at.robot, at.package};
+  for (int32_t direction = 0; direction < 4; ++direction) {
+    const int32_t to = grid.next[static_cast<size_t>(at.robot)][static_cast<size_t>(direction)];
+    if (to == OPTIMAL_NO_CELL) continue;
+    if (constraints.forbids_cell(next, to) || constraints.forbids_move(next, at.robot, direction)) continue;
+    if (!pushes) {
+      moves[count++] = {to, to};
+    } else if (to != at.package) {
+      if (!constraints.forbids_cell(next, at.package)) moves[count++] = {to, at.package};
+    } else {
+      const int32_t ahead = grid.next[static_cast<size_t>(at.package)][static_cast<size_t>(direction)];
+      if (ahead == OPTIMAL_NO_CELL || constraints.forbids_cell(next, ahead) ||
+          constraints.forbids_move(next, at.package, direction))
+        continue;
+      moves[count++] = {to, ahead};
+    }
+  }
+  return count;
+}
+
+LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, const ConstraintTable& constraints,
+                              const OthersTable* others, double weight, const std::function<bool()>& halted) {
+  LowLevelResult result;
+  const int32_t start_package = job.estimate ? job.package : job.start;
+  const uint32_t start_estimate = job_estimate(grid, job, job.start, start_package);
+  if (start_estimate == OPTIMAL_UNREACHABLE) return result;
+  // From this time on neither constraints nor other robots change: a state's
+  // future depends on its cells alone.
+  const int32_t settled = std::min(OPTIMAL_MOST_TIME, std::max(constraints.last_time, others ? others->last_time : 0) + 1);
+
+  std::vector<Node> nodes;
+  std::unordered_map<uint64_t, int32_t> index;
+  std::set<OpenKey> open;
+  std::set<FocalKey> focal;
+  auto meet_count = [&](int32_t time, int32_t robot, int32_t package) -> int32_t {
+    if (!others) return 0;
+    uint32_t count = others->bodies_at(time, robot);
+    if (package != robot) count += others->bodies_at(time, package);
+    return static_cast<int32_t>(count);
+  };
+  auto bound_of = [&](int32_t f_min) {
+    return weight <= 1.0 ? f_min : static_cast<int32_t>(std::floor(weight * f_min + 1e-9));
+  };
+  auto focal_key = [&](int32_t at) {
+    const Node& node = nodes[static_cast<size_t>(at)];
+    return FocalKey{node.meetings, node.f, -node.time, at};
+  };
+
+  nodes.push_back({job.start, start_package, 0, static_cast<int32_t>(start_estimate),
+                   meet_count(0, job.start, start_package), -1, false});
+  index.emplace(state_key(0, job.start, start_package), 0);
+  open.insert({nodes[0].f, 0});
+  focal.insert(focal_key(0));
+  int32_t bound = bound_of(nodes[0].f);
+
+  std::array<RobotMove, 5> moves;
+  while (!open.empty()) {
+    if ((result.expansions & 1023) == 1023 && halted && halted()) {
+      result.end = LowLevelEnd::Halted;
+      return result;
+    }
+    const int32_t f_min = open.begin()->f;
+    const int32_t at = focal.begin()->node;
+    focal.erase(focal.begin());
+    const Node taken = nodes[static_cast<size_t>(at)];
+    open.erase({taken.f, at});
+    nodes[static_cast<size_t>(at)].closed = true;
+    if (job_ends_at(job, constraints, taken.time, taken.robot, taken.package)) {
+      result.end = LowLevelEnd::Found;
+      result.path = path_to(nodes, at);
+      result.cost = static_cast<int32_t>(result.path.size()) - 1;
+      result.lower_bound = std::min(f_min, result.cost);
+      return result;
+    }
+    ++result.expansions;
+    if (taken.time < OPTIMAL_MOST_TIME) {
+      const int32_t count = robot_moves(grid, job, constraints, taken.time, {taken.robot, taken.package}, moves);
+      const int32_t time = taken.time + 1;
+      for (int32_t k = 0; k < count; ++k) {
+        const uint32_t estimate = job_estimate(grid, job, moves[k].robot, moves[k].package);
+        if (estimate == OPTIMAL_UNREACHABLE) continue;
+        const int32_t f = time + static_cast<int32_t>(estimate);
+        const int32_t meetings = taken.meetings + meet_count(time, moves[k].robot, moves[k].package);
+        const uint64_t key = state_key(std::min(time, settled), moves[k].robot, moves[k].package);
+        const auto [found, fresh] = index.try_emplace(key, static_cast<int32_t>(nodes.size()));
+        if (fresh) {
+          nodes.push_back({moves[k].robot, moves[k].package, time, f, meetings, at, false});
+        } else {
+          Node& old = nodes[static_cast<size_t>(found->second)];
+          // A settled state reached earlier, or as early with fewer meetings, replaces the old one.
+          // A closed state is opened again only for a shorter way there, which a focal search may find late.
+          const bool better = time < old.time || (time == old.time && meetings < old.meetings && !old.closed);
+          if (!better) continue;
+          if (!old.closed) {
+            open.erase({old.f, found->second});
+            focal.erase(focal_key(found->second));
+          }
+          old = {moves[k].robot, moves[k].package, time, f, meetings, at, false};
+        }
+        const int32_t made = found->second;
+        open.insert({f, made});
+        if (f <= bound) focal.insert(focal_key(made));
+      }
+    }
+    if (open.empty()) break;
+    // The cheapest open state may have grown dearer: what now lies within the bound joins the focal list.
+    const int32_t raised = bound_of(open.begin()->f);
+    if (raised > bound) {
+      for (auto it = open.lower_bound({bound + 1, -1}); it != open.end() && it->f <= raised; ++it)
+        focal.insert(focal_key(it->node));
+      bound = raised;
+    }
+  }
+  return result;
+}

@@ -1,0 +1,63 @@
+// The search of one robot under its constraints: a focal search over (time,
+// robot cell, package cell) whose open list is ordered by time plus the push
+// estimate, and which takes, among the states within `weight` times the
+// cheapest open one, the one whose path meets the fewest other bodies. With
+// weight 1 the path is a cheapest one; otherwise it costs at most weight
+// times the lower bound it reports. A path's cost is the time of its last
+// move (waits at its end do not count); its last state is one nothing later
+// forbids, since the robot stands there for ever after. After the last
+// constraint and the others' last move nothing changes, so states that late
+// are told apart by cells only, which makes the search finite: no path means
+// none exists.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "optimal/optimal_grid.h"
+#include "optimal/push_estimate.h"
+#include "optimal/robot_tables.h"
+
+struct OptimalJob {
+  int32_t start = OPTIMAL_NO_CELL;
+  int32_t package = OPTIMAL_NO_CELL;  // OPTIMAL_NO_CELL: a robot without a package, which may end anywhere
+  const PushEstimate* estimate = nullptr;  // set exactly when there is a package
+};
+
+enum class LowLevelEnd { Found, NoPath, Halted };
+
+struct LowLevelResult {
+  LowLevelEnd end = LowLevelEnd::NoPath;
+  OptimalPath path;  // waits at its end taken off
+  int32_t cost = 0;
+  int32_t lower_bound = 0;
+  uint64_t expansions = 0;
+};
+
+// `others` may be null (no tie-breaking by meetings). `halted` is asked every
+// 1024 expansions.
+LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, const ConstraintTable& constraints,
+                              const OthersTable* others, double weight, const std::function<bool()>& halted);
+
+// The estimate of a state: the push estimate, 0 without a package.
+inline uint32_t job_estimate(const OptimalGrid& grid, const OptimalJob& job, int32_t robot, int32_t package) {
+  return job.estimate ? estimate_moves(*job.estimate, grid, robot, package) : 0;
+}
+
+// Whether a robot standing at (robot, package) from `time` on has done its task for good.
+inline bool job_ends_at(const OptimalJob& job, const ConstraintTable& constraints, int32_t time, int32_t robot,
+                        int32_t package) {
+  if (job.estimate && package != job.estimate->goal) return false;
+  return constraints.free_after(time, robot) && constraints.free_after(time, package);
+}
+
+// The successors of a state as (robot, package, moved robot direction or -1,
+// moved package direction or -1), in the order wait, up, down, left, right,
+// those the constraints allow at `time` + 1.
+struct RobotMove {
+  int32_t robot = OPTIMAL_NO_CELL;
+  int32_t package = OPTIMAL_NO_CELL;
+};
+int32_t robot_moves(const OptimalGrid& grid, const OptimalJob& job, const ConstraintTable& constraints, int32_t time,
+                    OptimalStep at, std::array<RobotMove, 5>& moves);

@@ -1,0 +1,64 @@
+// The optimal solver: conflict-based search over each robot's push search,
+// complete and optimal for the sum of costs (a robot's cost is the time of
+// its last move; one that never moves costs 0). A robot that has done its
+// task may still be made to move again, so a conflict with it is resolved,
+// never repeated. With a suboptimality W above 1 the search is bounded
+// suboptimal instead: the plan costs at most W times the optimum. Every
+// answer carries the proven lower bound; impossible comes only with a proof.
+// The same problem and options give the same answer whenever no deadline,
+// stop or budget cuts in.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/cell.h"
+#include "model/task.h"
+#include "planner/types.h"
+
+struct OptimalProgress {
+  uint64_t nodes_examined = 0;
+  uint64_t lower_bound = 0;  // sum of costs no plan can go below
+};
+
+struct OptimalOptions {
+  double suboptimality = 1.0;  // 1: optimal
+  uint64_t node_budget = UINT64_MAX;  // constraint sets examined at most
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  const std::atomic<bool>* stop = nullptr;
+  std::function<void(const OptimalProgress&)> progress;
+  std::chrono::steady_clock::duration progress_every = std::chrono::seconds(1);
+  // The search's refinements, each on by default; off only to measure what it brings.
+  bool prioritize_conflicts = true;  // cardinal conflicts first, by the cheapest paths' diagrams
+  bool cardinal_heuristic = true;    // the high level's bound from the cardinal conflicts between pairs
+  bool bypass = true;                // a child as cheap as its node with fewer conflicts replaces the node's path
+};
+
+enum class OptimalOutcome { Plan, Impossible, BudgetSpent, TimeLimit, Stopped };
+
+struct OptimalStats {
+  uint64_t nodes_examined = 0;
+  uint64_t nodes_made = 0;
+  uint64_t low_level_calls = 0;
+  uint64_t expansions = 0;
+  uint64_t diagrams = 0;  // cheapest-path diagrams built
+  uint64_t bypasses = 0;
+  uint64_t cardinal_splits = 0;  // nodes split on a cardinal conflict
+};
+
+struct OptimalAnswer {
+  OptimalOutcome outcome = OptimalOutcome::BudgetSpent;
+  std::optional<std::vector<Path>> paths;  // one per robot, waits at the end taken off
+  uint64_t cost = 0;                       // the plan's sum of costs
+  std::optional<uint64_t> lower_bound;     // proven: no plan costs less; equal to cost when optimal
+  std::string reason;                      // why there is no plan, in plain words
+  OptimalStats stats;
+};
+
+// Every body must start on a free cell of the map, each on its own cell.
+OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const OptimalOptions& options);

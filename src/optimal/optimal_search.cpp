@@ -1,0 +1,430 @@
+// The high level: a best-first search over constraint sets. Optimal mode
+// takes the node with the lowest cost plus cardinal-conflict bound and
+// splits it on a cardinal conflict first; bounded mode keeps a focal list of
+// the nodes within the suboptimality of the lowest lower bound and takes the
+// one with the fewest conflicting pairs.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <tuple>
+
+#include "coordinator/frozen_packages.h"
+#include "optimal/joint_proof.h"
+#include "optimal/mdd.h"
+#include "optimal/optimal.h"
+#include "optimal/path_conflicts.h"
+#include "optimal/vertex_cover.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Pair tables of at most this many entries per goal (32 MiB), and this many in all.
+constexpr uint64_t MOST_PAIR_ENTRIES = uint64_t{1} << 24;
+constexpr uint64_t MOST_ALL_PAIR_ENTRIES = uint64_t{1} << 28;
+// Joint positions searched for a proof of no plan, and states a diagram may hold.
+constexpr uint64_t MOST_JOINT_STATES = uint64_t{1} << 20;
+constexpr uint64_t MOST_JOINT_WORK = uint64_t{1} << 23;
+constexpr uint64_t MOST_DIAGRAM_STATES = uint64_t{1} << 18;
+
+constexpr int32_t OPPOSITE[4] = {1, 0, 3, 2};
+
+// The bounded search takes the node of the lowest bound every this many nodes.
+constexpr uint64_t LOWEST_BOUND_EVERY = 4;
+
+// One robot's path in a node, shared by the node's descendants that keep it.
+// The diagram summary is made for the constraints the path was planned
+// under, which are those of every node holding the path.
+struct RobotPlan {
+  OptimalPath path;
+  int32_t cost = 0;
+  int32_t lower_bound = 0;
+  bool summarized = false;
+  MddSummary summary;
+};
+
+struct HighNode {
+  int32_t parent = -1;
+  bool constrained = false;
+  OptimalConstraint added;
+  std::vector<std::shared_ptr<RobotPlan>> plans;
+  std::vector<PairConflict> conflicts;
+  int64_t cost = 0;
+  int64_t lower_bound = 0;  // of the sum of costs, the cardinal bound included
+  int32_t cover = 0;
+};
+
+enum class Kind { Cardinal = 0, SemiCardinal = 1, NonCardinal = 2 };
+
+struct Search {
+  const OptimalGrid& grid;
+  const std::vector<OptimalJob>& jobs;
+  const OptimalOptions& options;
+  OptimalStats& stats;
+  std::function<bool()> halted;
+  bool optimal_mode = true;
+  std::vector<HighNode> nodes;
+  PairConflictScratch scratch;
+  OthersTable others;
+
+  ConstraintTable constraints_of(int32_t at, int32_t robot) const {
+    ConstraintTable table;
+    for (int32_t node = at; node >= 0; node = nodes[static_cast<size_t>(node)].parent) {
+      const HighNode& high = nodes[static_cast<size_t>(node)];
+      if (high.constrained && high.added.robot == robot) add_constraint(table, high.added);
+    }
+    return table;
+  }
+
+  static std::vector<const OptimalPath*> paths_of(const HighNode& node) {
+    std::vector<const OptimalPath*> paths;
+    for (const auto& plan : node.plans) paths.push_back(&plan->path);
+    return paths;
+  }
+
+  // Nothing when halted.
+  std::optional<const MddSummary*> summary_of(int32_t at, int32_t robot) {
+    RobotPlan& plan = *nodes[static_cast<size_t>(at)].plans[static_cast<size_t>(robot)];
+    if (!plan.summarized) {
+      const ConstraintTable table = constraints_of(at, robot);
+      auto made = summarize_cheapest_paths(grid, jobs[static_cast<size_t>(robot)], table, plan.cost,
+                                           MOST_DIAGRAM_STATES, halted);
+      if (!made) return std::nullopt;
+      ++stats.diagrams;
+      plan.summary = std::move(*made);
+      plan.summarized = true;
+    }
+    return &plan.summary;
+  }
+
+  // Nothing when halted.
+  std::optional<Kind> kind_of(int32_t at, const PairConflict& conflict) {
+    int32_t raised = 0;
+    for (const int32_t robot : {conflict.first, conflict.second}) {
+      auto summary = summary_of(at, robot);
+      if (!summary) return std::nullopt;
+      bool certain = false;
+      if (!conflict.edge) {
+        certain = (*summary)->holds_cell(conflict.time, conflict.cell);
+      } else if (robot == conflict.first) {
+        certain = (*summary)->makes_move(conflict.time, conflict.cell, conflict.direction);
+      } else {
+        certain = (*summary)->makes_move(conflict.time, conflict.other, OPPOSITE[conflict.direction]);
+      }
+      raised += certain ? 1 : 0;
+    }
+    return raised == 2 ? Kind::Cardinal : raised == 1 ? Kind::SemiCardinal : Kind::NonCardinal;
+  }
+
+  // The cardinal bound of a node; false when halted.
+  bool set_cover(int32_t at) {
+    HighNode& node = nodes[static_cast<size_t>(at)];
+    node.cover = 0;
+    if (optimal_mode && options.cardinal_heuristic && node.conflicts.size() > 0) {
+      std::vector<std::pair<int32_t, int32_t>> edges;
+      for (const PairConflict& conflict : node.conflicts) {
+        auto kind = kind_of(at, conflict);
+        if (!kind) return false;
+        if (*kind == Kind::Cardinal) edges.emplace_back(conflict.first, conflict.second);
+      }
+      node.cover = vertex_cover_bound(edges);
+    }
+    int64_t bounds = 0;
+    for (const auto& plan : node.plans) bounds += plan->lower_bound;
+    node.lower_bound = bounds + node.cover;
+    return true;
+  }
+
+  void set_figures(HighNode& node) {
+    node.cost = 0;
+    for (const auto& plan : node.plans) node.cost += plan->cost;
+    node.conflicts = find_pair_conflicts(grid, paths_of(node), scratch);
+  }
+};
+
+std::vector<Path> cell_paths(const OptimalGrid& grid, const HighNode& node) {
+  std::vector<Path> paths;
+  for (const auto& plan : node.plans) {
+    Path path;
+    for (const OptimalStep& step : plan->path)
+      path.push_back({grid.cell_of[static_cast<size_t>(step.robot)], grid.cell_of[static_cast<size_t>(step.package)]});
+    paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+std::string robot_words(size_t robot) { return "robot " + std::to_string(robot); }
+
+}  // namespace
+
+OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const OptimalOptions& options) {
+  OptimalAnswer answer;
+  const Clock::time_point began = Clock::now();
+  auto halted = [&options]() {
+    if (options.stop && options.stop->load(std::memory_order_relaxed)) return true;
+    return options.deadline && Clock::now() >= *options.deadline;
+  };
+  auto halt_outcome = [&options]() {
+    return options.stop && options.stop->load(std::memory_order_relaxed) ? OptimalOutcome::Stopped
+                                                                          : OptimalOutcome::TimeLimit;
+  };
+  auto halt = [&](std::optional<uint64_t> bound) {
+    answer.outcome = halt_outcome();
+    answer.reason = answer.outcome == OptimalOutcome::Stopped ? "the search was stopped" : "the time limit was reached";
+    answer.lower_bound = bound;
+    return answer;
+  };
+  if (map.width > 0 && static_cast<int64_t>(map.height) * map.width >= OPTIMAL_MOST_CELLS) {
+    answer.outcome = OptimalOutcome::BudgetSpent;
+    answer.reason = "the map has more cells than the optimal solver numbers";
+    return answer;
+  }
+  if (auto robot = frozen_off_goal(tasks, map)) {
+    answer.outcome = OptimalOutcome::Impossible;
+    answer.reason = "impossible, " + robot_words(static_cast<size_t>(*robot)) + ": " + FROZEN_PACKAGE_REASON;
+    return answer;
+  }
+  const OptimalGrid grid = build_optimal_grid(map);
+
+  // One estimate per goal, exact pair tables while they fit.
+  std::vector<std::unique_ptr<PushEstimate>> estimates;
+  std::vector<OptimalJob> jobs(tasks.size());
+  uint64_t pair_entries = 0;
+  for (size_t robot = 0; robot < tasks.size(); ++robot) {
+    const Task& task = tasks[robot];
+    OptimalJob& job = jobs[robot];
+    job.start = optimal_cell_number(grid, task.start);
+    if (!task.package) continue;
+    job.package = optimal_cell_number(grid, *task.package);
+    const int32_t goal = optimal_cell_number(grid, task.goal);
+    if (goal == OPTIMAL_NO_CELL) {
+      answer.outcome = OptimalOutcome::Impossible;
+      answer.reason = "impossible, " + robot_words(robot) + ": its goal is not a free cell of the map";
+      return answer;
+    }
+    for (const auto& estimate : estimates)
+      if (estimate->goal == goal) job.estimate = estimate.get();
+    if (job.estimate) continue;
+    const uint64_t cells = static_cast<uint64_t>(grid.cells());
+    const uint64_t most = pair_entries + cells * cells <= MOST_ALL_PAIR_ENTRIES ? MOST_PAIR_ENTRIES : 0;
+    auto estimate = std::make_unique<PushEstimate>();
+    if (!build_push_estimate(*estimate, grid, goal, most, halted)) return halt(std::nullopt);
+    if (estimate->exact_pairs) pair_entries += cells * cells;
+    job.estimate = estimate.get();
+    estimates.push_back(std::move(estimate));
+  }
+
+  switch (joint_reachability(grid, jobs, MOST_JOINT_STATES, MOST_JOINT_WORK, halted)) {
+    case JointVerdict::NoPlan:
+      answer.outcome = OptimalOutcome::Impossible;
+      answer.reason = "impossible: no joint moves of the robots bring every package onto its goal";
+      return answer;
+    case JointVerdict::Halted: return halt(std::nullopt);
+    case JointVerdict::Plan:
+    case JointVerdict::TooBig: break;
+  }
+
+  Search search{grid, jobs, options, answer.stats, halted, !(options.suboptimality > 1.0), {}, {}, {}};
+  const double weight = search.optimal_mode ? 1.0 : options.suboptimality;
+
+  // The root: every robot alone, later ones breaking ties away from earlier ones.
+  // Its paths are the cheapest in both modes: their costs are the robots'
+  // lower bounds in every node below, where bounded searches prove less.
+  search.nodes.emplace_back();
+  {
+    HighNode& root = search.nodes.back();
+    std::vector<const OptimalPath*> planned(tasks.size(), nullptr);
+    for (size_t robot = 0; robot < tasks.size(); ++robot) {
+      fill_others(search.others, planned, robot);
+      ++answer.stats.low_level_calls;
+      LowLevelResult result = plan_one_robot(grid, jobs[robot], {}, &search.others, 1.0, halted);
+      answer.stats.expansions += result.expansions;
+      if (result.end == LowLevelEnd::Halted) return halt(std::nullopt);
+      if (result.end == LowLevelEnd::NoPath) {
+        answer.outcome = OptimalOutcome::Impossible;
+        answer.reason = "impossible, " + robot_words(robot) + ": it cannot bring its package onto its goal even alone";
+        return answer;
+      }
+      auto plan = std::make_shared<RobotPlan>();
+      plan->path = std::move(result.path);
+      plan->cost = result.cost;
+      plan->lower_bound = result.lower_bound;
+      root.plans.push_back(std::move(plan));
+      planned[robot] = &root.plans.back()->path;
+    }
+    search.set_figures(root);
+  }
+  if (!search.set_cover(0)) return halt(std::nullopt);
+  ++answer.stats.nodes_made;
+
+  // Optimal mode: (lower bound, conflicting pairs, id). Bounded mode: every
+  // open node by (lower bound, id); those within the bound by (pairs, cost,
+  // id); the others by (cost, id).
+  using Key = std::tuple<int64_t, int64_t, int32_t>;
+  std::set<Key> open, focal, waiting;
+  int64_t bound = 0;
+  auto key_of = [&](int32_t at) {
+    const HighNode& node = search.nodes[static_cast<size_t>(at)];
+    return Key{node.lower_bound, static_cast<int64_t>(node.conflicts.size()), at};
+  };
+  auto bound_of = [&](int64_t lowest) { return static_cast<int64_t>(std::floor(options.suboptimality * double(lowest) + 1e-9)); };
+  auto insert = [&](int32_t at) {
+    const HighNode& node = search.nodes[static_cast<size_t>(at)];
+    if (search.optimal_mode) {
+      open.insert(key_of(at));
+      return;
+    }
+    open.insert({node.lower_bound, 0, at});
+    if (node.cost <= bound) focal.insert({static_cast<int64_t>(node.conflicts.size()), node.cost, at});
+    else waiting.insert({node.cost, 0, at});
+  };
+  bound = bound_of(search.nodes[0].lower_bound);
+  insert(0);
+  uint64_t proven = static_cast<uint64_t>(std::max<int64_t>(0, search.nodes[0].lower_bound));
+  Clock::time_point next_progress = began + options.progress_every;
+
+  while (!open.empty()) {
+    const int64_t lowest = std::get<0>(*open.begin());
+    proven = std::max(proven, static_cast<uint64_t>(std::max<int64_t>(0, lowest)));
+    if (halted()) return halt(proven);
+    if (answer.stats.nodes_examined >= options.node_budget) {
+      answer.outcome = OptimalOutcome::BudgetSpent;
+      answer.reason = "the node budget of " + std::to_string(options.node_budget) + " was spent";
+      answer.lower_bound = proven;
+      return answer;
+    }
+    if (options.progress && Clock::now() >= next_progress) {
+      options.progress({answer.stats.nodes_examined, proven});
+      next_progress = Clock::now() + options.progress_every;
+    }
+    int32_t at = 0;
+    if (search.optimal_mode) {
+      at = std::get<2>(*open.begin());
+      open.erase(open.begin());
+    } else {
+      // The bound follows the lowest lower bound, which only rises.
+      const int64_t raised = bound_of(lowest);
+      if (raised > bound) {
+        bound = raised;
+        while (!waiting.empty() && std::get<0>(*waiting.begin()) <= bound) {
+          const int32_t moved = std::get<2>(*waiting.begin());
+          waiting.erase(waiting.begin());
+          focal.insert({static_cast<int64_t>(search.nodes[static_cast<size_t>(moved)].conflicts.size()),
+                        search.nodes[static_cast<size_t>(moved)].cost, moved});
+        }
+      }
+      // Now and then the node with the lowest bound instead, so that the bound
+      // rises even where the focal list would wander among nodes of few
+      // conflicts; every node costs at most the suboptimality times its own
+      // bound, so a plan taken this way keeps the guarantee too.
+      const bool lowest_first = answer.stats.nodes_examined % LOWEST_BOUND_EVERY == LOWEST_BOUND_EVERY - 1;
+      at = lowest_first ? std::get<2>(*open.begin()) : std::get<2>(*focal.begin());
+      const HighNode& taken = search.nodes[static_cast<size_t>(at)];
+      open.erase({taken.lower_bound, 0, at});
+      if (!focal.erase({static_cast<int64_t>(taken.conflicts.size()), taken.cost, at})) waiting.erase({taken.cost, 0, at});
+    }
+    ++answer.stats.nodes_examined;
+    if (search.nodes[static_cast<size_t>(at)].conflicts.empty()) {
+      const HighNode& found = search.nodes[static_cast<size_t>(at)];
+      answer.outcome = OptimalOutcome::Plan;
+      answer.paths = cell_paths(grid, found);
+      answer.cost = static_cast<uint64_t>(found.cost);
+      answer.lower_bound = search.optimal_mode ? answer.cost : std::min(answer.cost, proven);
+      return answer;
+    }
+
+    // The conflict to split on: a cardinal one first, then a semi-cardinal one, each the earliest.
+    PairConflict chosen = search.nodes[static_cast<size_t>(at)].conflicts.front();
+    Kind chosen_kind = Kind::NonCardinal;
+    if (search.optimal_mode && options.prioritize_conflicts) {
+      std::tuple<Kind, int32_t> best{Kind::NonCardinal, INT32_MAX};
+      const std::vector<PairConflict> conflicts = search.nodes[static_cast<size_t>(at)].conflicts;
+      for (const PairConflict& conflict : conflicts) {
+        auto kind = search.kind_of(at, conflict);
+        if (!kind) return halt(proven);
+        if (std::tuple{*kind, conflict.time} < best) {
+          best = {*kind, conflict.time};
+          chosen = conflict;
+          chosen_kind = *kind;
+        }
+      }
+    }
+    if (chosen_kind == Kind::Cardinal) ++answer.stats.cardinal_splits;
+
+    std::vector<int32_t> children;
+    bool bypassed = false;
+    const std::vector<const OptimalPath*> parent_paths = Search::paths_of(search.nodes[static_cast<size_t>(at)]);
+    for (const int32_t robot : {chosen.first, chosen.second}) {
+      OptimalConstraint constraint{robot, chosen.edge, chosen.time, chosen.cell, 0};
+      if (chosen.edge) {
+        if (robot == chosen.first) {
+          constraint.direction = chosen.direction;
+        } else {
+          constraint.cell = chosen.other;
+          constraint.direction = OPPOSITE[chosen.direction];
+        }
+      }
+      ConstraintTable table = search.constraints_of(at, robot);
+      add_constraint(table, constraint);
+      fill_others(search.others, parent_paths, static_cast<size_t>(robot));
+      ++answer.stats.low_level_calls;
+      LowLevelResult result = plan_one_robot(grid, jobs[static_cast<size_t>(robot)], table, &search.others, weight, halted);
+      answer.stats.expansions += result.expansions;
+      if (result.end == LowLevelEnd::Halted) return halt(proven);
+      // A robot without any path under these constraints closes this branch for good.
+      if (result.end == LowLevelEnd::NoPath) continue;
+      const HighNode& parent = search.nodes[static_cast<size_t>(at)];
+      const RobotPlan& before = *parent.plans[static_cast<size_t>(robot)];
+      auto plan = std::make_shared<RobotPlan>();
+      plan->path = std::move(result.path);
+      plan->cost = result.cost;
+      // The parent's bound holds under these constraints too, which include its own.
+      plan->lower_bound = std::max(result.lower_bound, before.lower_bound);
+
+      if (search.optimal_mode && options.bypass && chosen_kind != Kind::Cardinal && plan->cost == before.cost) {
+        std::vector<const OptimalPath*> trial = parent_paths;
+        trial[static_cast<size_t>(robot)] = &plan->path;
+        std::vector<PairConflict> conflicts = find_pair_conflicts(grid, trial, search.scratch);
+        if (conflicts.size() < parent.conflicts.size()) {
+          // The path keeps the parent's constraints too: the parent takes it and is looked at again.
+          HighNode& adopted = search.nodes[static_cast<size_t>(at)];
+          adopted.plans[static_cast<size_t>(robot)] = std::move(plan);
+          adopted.conflicts = std::move(conflicts);
+          if (!search.set_cover(at)) return halt(proven);
+          ++answer.stats.bypasses;
+          bypassed = true;
+          break;
+        }
+      }
+      HighNode child;
+      child.parent = at;
+      child.constrained = true;
+      child.added = constraint;
+      child.plans = parent.plans;
+      child.plans[static_cast<size_t>(robot)] = std::move(plan);
+      search.set_figures(child);
+      search.nodes.push_back(std::move(child));
+      const auto made = static_cast<int32_t>(search.nodes.size() - 1);
+      if (!search.set_cover(made)) return halt(proven);
+      ++answer.stats.nodes_made;
+      children.push_back(made);
+    }
+    if (bypassed) {
+      // The children made before the bypass are dropped; the node goes back with its better path.
+      for (const int32_t child : children) search.nodes[static_cast<size_t>(child)].plans.clear();
+      insert(at);
+      continue;
+    }
+    for (const int32_t child : children) insert(child);
+    // An examined node is needed only for its constraint.
+    HighNode& done = search.nodes[static_cast<size_t>(at)];
+    done.plans.clear();
+    done.plans.shrink_to_fit();
+    done.conflicts.clear();
+    done.conflicts.shrink_to_fit();
+  }
+  answer.outcome = OptimalOutcome::Impossible;
+  answer.reason = "impossible, every way of keeping the robots apart was tried";
+  return answer;
+}

@@ -1,0 +1,73 @@
+// What one robot's search reads besides the map: its constraints, indexed by
+// time and cell or move, with the latest time each cell is forbidden at (a
+// robot may only end its path where nothing later forbids it to stand), and
+// the other robots' bodies in space and time, counted so that among equally
+// cheap paths the search can take the one that meets the fewest of them.
+// Paths stand on their last step for ever after it.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "optimal/optimal_grid.h"
+
+// One time step of a robot: its cell and its package's (its own again without one).
+struct OptimalStep {
+  int32_t robot = OPTIMAL_NO_CELL;
+  int32_t package = OPTIMAL_NO_CELL;
+  friend bool operator==(const OptimalStep&, const OptimalStep&) = default;
+};
+using OptimalPath = std::vector<OptimalStep>;
+
+// A prohibition on one robot and its package: standing on `cell` at `time`,
+// or (edge) moving from `cell` one step in `direction`, arriving at `time`.
+struct OptimalConstraint {
+  int32_t robot = 0;
+  bool edge = false;
+  int32_t time = 0;
+  int32_t cell = OPTIMAL_NO_CELL;
+  int32_t direction = 0;
+};
+
+// Times and cells are packed into 64-bit keys: times below 2^20, cells below 2^22.
+inline constexpr int32_t OPTIMAL_MOST_TIME = (int32_t{1} << 20) - 2;
+inline constexpr int32_t OPTIMAL_MOST_CELLS = int32_t{1} << 22;
+
+struct ConstraintTable {
+  std::unordered_set<uint64_t> vertex;
+  std::unordered_set<uint64_t> edge;
+  std::unordered_map<int32_t, int32_t> latest;  // cell -> the latest time it is forbidden at
+  int32_t last_time = 0;                        // the latest time of any constraint
+
+  bool forbids_cell(int32_t time, int32_t cell) const {
+    return time <= last_time && vertex.count((static_cast<uint64_t>(time) << 32) | static_cast<uint32_t>(cell)) != 0;
+  }
+  bool forbids_move(int32_t time, int32_t from, int32_t direction) const {
+    return time <= last_time && !edge.empty() &&
+           edge.count((static_cast<uint64_t>(time) << 24) | static_cast<uint64_t>(from) << 2 |
+                      static_cast<uint64_t>(direction)) != 0;
+  }
+  // Whether a robot may stand on `cell` from `time` on, for ever.
+  bool free_after(int32_t time, int32_t cell) const {
+    if (time >= last_time) return true;
+    const auto found = latest.find(cell);
+    return found == latest.end() || found->second <= time;
+  }
+};
+
+void add_constraint(ConstraintTable& table, const OptimalConstraint& constraint);
+
+// The bodies of every robot but one, per time step; those that have ended stand parked for ever.
+struct OthersTable {
+  std::unordered_map<uint64_t, uint16_t> timed;       // (time << 32 | cell) -> bodies there while moving
+  std::unordered_map<int32_t, std::vector<int32_t>> parked;  // cell -> the times robots park there from
+  int32_t last_time = 0;                              // after it nobody moves
+
+  uint32_t bodies_at(int32_t time, int32_t cell) const;
+};
+
+// The table of every path in `paths` but that of robot `skipped`.
+void fill_others(OthersTable& table, const std::vector<const OptimalPath*>& paths, size_t skipped);
+

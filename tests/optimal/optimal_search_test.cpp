@@ -1,0 +1,186 @@
+// The optimal solver against a plain search over joint states: on small
+// random problems its cost is the lowest, its bounded cost within the bound,
+// its "impossible" that of the exhaustive search, and every plan passes the
+// independent checker.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "optimal/joint_cost.h"
+#include "optimal/optimal.h"
+#include "optimal/optimal_checks.h"
+#include "support/process_runner.h"
+
+namespace {
+
+struct Shape {
+  int height, width, walls, robots, packages;
+};
+
+// Small enough for the joint search, crowded enough for conflicts.
+constexpr Shape SHAPES[] = {
+    {3, 3, 0, 2, 100}, {3, 4, 10, 2, 70}, {4, 4, 15, 2, 100}, {2, 5, 0, 2, 100}, {3, 4, 0, 3, 50},
+    {3, 3, 10, 3, 30}, {4, 4, 20, 3, 40}, {1, 6, 0, 2, 100}, {4, 3, 0, 2, 0},   {3, 5, 20, 2, 100},
+    // Narrow and crowded: robots must make way for each other.
+    {2, 4, 0, 3, 100}, {2, 5, 0, 3, 70},  {2, 3, 0, 2, 100}, {3, 3, 0, 3, 100}, {2, 6, 10, 3, 60},
+};
+constexpr uint64_t SEEDS_PER_SHAPE = 12;
+constexpr size_t MOST_JOINT_STATES = 3'000'000;
+
+OptimalOptions with_bound(double suboptimality) {
+  OptimalOptions options;
+  options.suboptimality = suboptimality;
+  // A search that goes wrong ends by this count rather than running on.
+  options.node_budget = 200'000;
+  return options;
+}
+
+struct Judged {
+  size_t compared = 0;
+  size_t impossible = 0;
+  size_t conflicting = 0;  // where the lowest cost is above the robots' costs alone
+};
+
+// Runs the solver with `options` on every shape and seed and holds it to the joint search.
+Judged judge_against_joint_search(const OptimalOptions& options) {
+  Judged judged;
+  for (const Shape& shape : SHAPES) {
+    for (uint64_t seed = 0; seed < SEEDS_PER_SHAPE; ++seed) {
+      const Problem problem =
+          small_problem(seed * 977 + static_cast<uint64_t>(shape.height * 31 + shape.width), shape.height,
+                        shape.width, shape.walls, shape.robots, shape.packages);
+      const JointCost lowest = lowest_joint_cost(problem.map, problem.tasks, MOST_JOINT_STATES);
+      if (lowest.too_big) continue;
+      ++judged.compared;
+      SCOPED_TRACE("shape " + std::to_string(shape.height) + "x" + std::to_string(shape.width) + " seed " +
+                   std::to_string(seed));
+      const OptimalAnswer answer = optimal_search(problem.tasks, problem.map, options);
+      if (!lowest.cost) {
+        ++judged.impossible;
+        EXPECT_EQ(answer.outcome, OptimalOutcome::Impossible) << answer.reason;
+        continue;
+      }
+      EXPECT_EQ(answer.outcome, OptimalOutcome::Plan) << answer.reason;
+      if (!answer.paths) continue;
+      EXPECT_EQ(violation(problem, *answer.paths), "");
+      const uint64_t cost = checked_cost(problem, *answer.paths);
+      EXPECT_EQ(cost, answer.cost);
+      EXPECT_TRUE(answer.lower_bound.has_value());
+      if (!answer.lower_bound) continue;
+      EXPECT_LE(*answer.lower_bound, *lowest.cost);
+      EXPECT_LE(static_cast<double>(cost), options.suboptimality * static_cast<double>(*lowest.cost) + 1e-9);
+      EXPECT_GE(cost, *lowest.cost);
+      if (options.suboptimality == 1.0) {
+        EXPECT_EQ(cost, *lowest.cost);
+        EXPECT_EQ(*answer.lower_bound, cost);
+      }
+      if (answer.stats.nodes_examined > 1) ++judged.conflicting;
+    }
+  }
+  return judged;
+}
+
+TEST(OptimalSearch, LowestCostEqualsTheJointSearchs) {
+  const Judged judged = judge_against_joint_search(with_bound(1.0));
+  // The table must reach the cases that matter: impossible ones and ones with conflicts.
+  EXPECT_GE(judged.compared, 100u);
+  EXPECT_GT(judged.impossible, 5u);
+  EXPECT_GT(judged.conflicting, 10u) << judged.compared << " compared, " << judged.impossible << " impossible";
+}
+
+TEST(OptimalSearch, EveryRefinementKeepsTheLowestCost) {
+  struct Case {
+    const char* name;
+    bool prioritize, heuristic, bypass;
+  };
+  constexpr Case CASES[] = {
+      {"plain", false, false, false},
+      {"cardinal first", true, false, false},
+      {"cardinal bound", true, true, false},
+      {"bypass", false, false, true},
+  };
+  for (const Case& refinements : CASES) {
+    SCOPED_TRACE(refinements.name);
+    OptimalOptions options = with_bound(1.0);
+    options.prioritize_conflicts = refinements.prioritize;
+    options.cardinal_heuristic = refinements.heuristic;
+    options.bypass = refinements.bypass;
+    judge_against_joint_search(options);
+  }
+}
+
+TEST(OptimalSearch, BoundedCostStaysWithinItsFactor) {
+  for (const double bound : {1.1, 1.5, 3.0}) {
+    SCOPED_TRACE("suboptimality " + std::to_string(bound));
+    judge_against_joint_search(with_bound(bound));
+  }
+}
+
+Problem suite_robots(const std::string& instance, const std::vector<size_t>& robots) {
+  const std::filesystem::path path = std::filesystem::path(PUSHPLAN_SHARED_DIR) / "bench/suites" / instance;
+  Problem problem = load(read_file(path.string()));
+  TaskList kept;
+  for (const size_t robot : robots) kept.push_back(problem.tasks.at(robot));
+  problem.tasks = std::move(kept);
+  return problem;
+}
+
+// Problems on which a conflict with a robot that has done its task must be
+// resolved by moving that robot again.
+TEST(OptimalSearch, MovesAFinishedRobotOutOfTheWay) {
+  std::string empty_rows;
+  for (int row = 0; row < 4; ++row) empty_rows += std::string(row ? "," : "") + "[\".\",\".\",\".\",\".\",\".\",\".\",\".\",\".\",\".\"]";
+  // Robot 1 pushes its package north and ends on the row robot 0 pushes along.
+  const Problem corridor = load("{\"grid\":[" + empty_rows +
+                                "],\"tasks\":[{\"robot\":[1,0],\"package\":[1,1],\"goal\":[1,8]},"
+                                "{\"robot\":[3,4],\"package\":[2,4],\"goal\":[0,4]}]}");
+  struct Case {
+    const char* name;
+    Problem problem;
+  };
+  const Case cases[] = {
+      {"4 x 9 corridor", corridor},
+      {"robots 0 and 2 of empty-8-8_r3_p50_s102", suite_robots("small/empty-8-8_r3_p50_s102.json", {0, 2})},
+      {"empty-8-8_r3_p50_s102", suite_robots("small/empty-8-8_r3_p50_s102.json", {0, 1, 2})},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    const OptimalAnswer answer = optimal_search(one.problem.tasks, one.problem.map, with_bound(1.0));
+    ASSERT_EQ(answer.outcome, OptimalOutcome::Plan) << answer.reason;
+    EXPECT_EQ(violation(one.problem, *answer.paths), "");
+    EXPECT_EQ(answer.lower_bound, answer.cost);
+    const JointCost lowest = lowest_joint_cost(one.problem.map, one.problem.tasks, 20'000'000);
+    if (!lowest.too_big) {
+      EXPECT_EQ(lowest.cost, answer.cost);
+    }
+  }
+}
+
+TEST(OptimalSearch, RobotsWithoutPackagesCostNothingWhenLeftAlone) {
+  const Problem problem = load(
+      "{\"grid\":[[\".\",\".\",\".\"],[\".\",\"#\",\".\"],[\".\",\".\",\".\"]],\"tasks\":["
+      "{\"robot\":[0,0],\"goal\":[2,2]},{\"robot\":[2,2],\"goal\":[0,0]}]}");
+  const OptimalAnswer answer = optimal_search(problem.tasks, problem.map, with_bound(1.0));
+  ASSERT_EQ(answer.outcome, OptimalOutcome::Plan);
+  EXPECT_EQ(answer.cost, 0u);
+  for (const Path& path : *answer.paths) EXPECT_EQ(path.size(), 1u);
+}
+
+TEST(OptimalSearch, EndsByItsBudgetOrTheStopWithABound) {
+  const Problem problem = suite_robots("small/empty-8-8_r3_p50_s102.json", {0, 2});
+  OptimalOptions budget = with_bound(1.0);
+  budget.node_budget = 1;
+  const OptimalAnswer spent = optimal_search(problem.tasks, problem.map, budget);
+  EXPECT_EQ(spent.outcome, OptimalOutcome::BudgetSpent);
+  ASSERT_TRUE(spent.lower_bound.has_value());
+  const OptimalAnswer solved = optimal_search(problem.tasks, problem.map, with_bound(1.0));
+  EXPECT_LE(*spent.lower_bound, solved.cost);
+
+  const std::atomic<bool> stop{true};
+  OptimalOptions stopped = with_bound(1.0);
+  stopped.stop = &stop;
+  EXPECT_EQ(optimal_search(problem.tasks, problem.map, stopped).outcome, OptimalOutcome::Stopped);
+}
+
+}  // namespace

@@ -144,6 +144,17 @@ bool improve_of(const py::handle& value, pushplan::Solver solver) {
   return chosen;
 }
 
+// The improvement's groups of robots replanned at most, which only an improving fleet solve has.
+std::optional<uint64_t> iterations_of(const py::handle& value, const pushplan::SolveOptions& options) {
+  if (value.is_none()) return std::nullopt;
+  fleet_only("iterations", options.solver);
+  if (!options.improve) throw py::value_error("iterations goes with improve=True");
+  uint64_t iterations = 0;
+  if (whole_number(value, 1, iterations) != Count::Whole)
+    refuse("iterations", "a whole number from 1 to 18446744073709551615, or None", value);
+  return iterations;
+}
+
 // The optimal solver's bound on its plan's cost, as the command line's --suboptimality.
 double suboptimality_of(const py::handle& value, pushplan::Solver solver) {
   if (value.is_none()) return 1.0;
@@ -292,7 +303,8 @@ py::object maybe(const std::optional<uint64_t>& value) {
 // under the same keys in the same order (all but the instance and the bench's
 // expected bytes, which describe files), then the library's own counters.
 py::dict statistics_value(const pushplan::Answer& answer, const pushplan::Solver solver, size_t robots,
-                          const std::optional<uint64_t>& lone_path_lengths) {
+                          const std::optional<uint64_t>& lone_path_lengths,
+                          const std::optional<uint64_t>& pair_path_lengths) {
   const pushplan::Statistics& figures = answer.statistics;
   StatsRow row;
   row.solver = solver == pushplan::Solver::Exact ? "exact" : solver == pushplan::Solver::Fleet ? "fleet" : "optimal";
@@ -327,6 +339,14 @@ py::dict statistics_value(const pushplan::Answer& answer, const pushplan::Solver
   statistics["sum_of_path_lengths"] = maybe(plan_figure(&PlanFigures::sum_of_path_lengths));
   statistics["makespan"] = maybe(plan_figure(&PlanFigures::makespan));
   statistics["lower_bound"] = maybe(row.lower_bound);
+  const auto improved_costs = [&](const std::optional<uint64_t>& lengths) {
+    return maybe(lengths ? std::optional<uint64_t>(cost_of_path_lengths(*lengths, robots)) : std::nullopt);
+  };
+  statistics["first_sum_of_costs"] = improved_costs(figures.first_path_lengths);
+  statistics["best_seconds"] = figures.best_seconds ? py::object(py::float_(*figures.best_seconds)) : py::none();
+  statistics["neighbourhoods"] = maybe(figures.neighbourhoods);
+  statistics["accepted"] = maybe(figures.accepted);
+  statistics["lower_bound_pairs"] = improved_costs(pair_path_lengths);
   statistics["planner_calls"] = figures.planner_calls;
   statistics["layered_answers"] = figures.layered_answers;
   statistics["push_expansions"] = figures.push_expansions;
@@ -360,7 +380,7 @@ struct ProgressCall {
 
 py::dict plan(const py::handle& problem, const py::handle& solver, const py::handle& time_limit,
               const py::handle& budget, const py::handle& seed, const py::handle& memory_limit,
-              const py::handle& improve, const py::handle& progress, const py::handle& progress_every,
+              const py::handle& improve, const py::handle& iterations, const py::handle& progress, const py::handle& progress_every,
               const py::handle& suboptimality) {
   pushplan::SolveOptions options = pushplan::solver_defaults(solver_named(solver));
   if (!time_limit.is_none()) options.time_limit = time_limit_of(time_limit);
@@ -368,6 +388,7 @@ py::dict plan(const py::handle& problem, const py::handle& solver, const py::han
   options.seed = seed_of(seed, options.solver);
   options.memory_limit_mib = memory_limit_of(memory_limit);
   options.improve = improve_of(improve, options.solver);
+  options.iterations = iterations_of(iterations, options);
   options.suboptimality = suboptimality_of(suboptimality, options.solver);
   options.progress_every = progress_every_of(progress_every);
   if (!progress.is_none() && !PyCallable_Check(progress.ptr())) refuse("progress", "a function or None", progress);
@@ -377,6 +398,7 @@ py::dict plan(const py::handle& problem, const py::handle& solver, const py::han
     pushplan::Answer answer;
     size_t robots = 0;
     std::optional<uint64_t> lone_path_lengths;
+    std::optional<uint64_t> pair_path_lengths;
   };
   auto outcome = run_stoppable([&](std::atomic<bool>& stop) -> std::variant<Solved, pushplan::Error> {
     auto read = pushplan::read_problem(text);
@@ -402,8 +424,11 @@ py::dict plan(const py::handle& problem, const py::handle& solver, const py::han
     // The bound of pushplan-solve's row, for either solver; a stopped plan is
     // left without it rather than held up for it.
     if (stop) return done;
-    auto bound = pushplan::lone_lower_bound(read_back);
-    if (auto* value = std::get_if<uint64_t>(&bound)) done.lone_path_lengths = *value;
+    auto bounds = pushplan::pair_lower_bounds(read_back);
+    if (auto* value = std::get_if<pushplan::LowerBounds>(&bounds)) {
+      done.lone_path_lengths = value->lone;
+      done.pair_path_lengths = value->pairs;
+    }
     return done;
   });
   if (call.raised) throw std::move(*call.raised);
@@ -413,7 +438,8 @@ py::dict plan(const py::handle& problem, const py::handle& solver, const py::han
   value["results"] = results_value(answer.plan);
   value["reason"] = reason_value(answer.reason);
   value["explanation"] = answer.explanation;
-  value["statistics"] = statistics_value(answer, options.solver, solved.robots, solved.lone_path_lengths);
+  value["statistics"] = statistics_value(answer, options.solver, solved.robots, solved.lone_path_lengths,
+                                         solved.pair_path_lengths);
   return value;
 }
 
@@ -474,7 +500,7 @@ PYBIND11_MODULE(pushplan, module) {
   module.def(
       "plan", &plan, py::arg("problem"), py::arg("solver") = "exact", py::arg("time_limit") = py::none(),
       py::arg("budget") = py::none(), py::arg("seed") = py::none(), py::arg("memory_limit") = py::none(),
-      py::arg("improve") = false, py::arg("progress") = py::none(), py::arg("progress_every") = 1.0,
+      py::arg("improve") = false, py::arg("iterations") = py::none(), py::arg("progress") = py::none(), py::arg("progress_every") = 1.0,
       py::arg("suboptimality") = py::none(),
       "Plans a problem (a dict of the JSON document's shape, or its JSON text). Returns a dict: results "
       "(robot number strings to [[r, c], [pr, pc]] steps, or None), reason (None, 'budget spent', 'time "
@@ -485,7 +511,8 @@ PYBIND11_MODULE(pushplan, module) {
       "the lowest sum of costs, or with suboptimality W > 1 a plan within W times it; its statistics' lower_bound "
       "is the bound its search proved. seed and improve (keep improving until the time "
       "limit) are "
-      "the fleet solver's. progress, when given, is called every progress_every seconds with a dict of the "
+      "the fleet solver's; iterations (with improve) ends the improvement after that many groups of robots "
+      "replanned, so that a seed gives the same plan on every run the time limit does not cut short. progress, when given, is called every progress_every seconds with a dict of the "
       "search's progress (attempts, planned, robots, best_path_lengths, lowest_path_lengths); an exception "
       "it raises stops the search and is raised by plan(). memory_limit is the process's resident memory in "
       "MiB past which the search gives up. "

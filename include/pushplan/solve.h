@@ -42,6 +42,10 @@ struct SolveOptions {
   std::optional<double> time_limit = {};  // seconds; none: no limit
   uint64_t seed = 0;                      // for the solvers that draw random numbers
   bool improve = false;                   // fleet: keep improving the plan until the time limit
+  // fleet with improve: groups of robots replanned at most; none: until the
+  // time limit. With a seed and this, the plan is the same on every run
+  // that the time limit does not cut short.
+  std::optional<uint64_t> iterations = {};
   // optimal: the plan's sum of costs is at most this times the lowest (1: the lowest)
   double suboptimality = 1.0;
   // Called every `progress_every` seconds while the search runs, the first
@@ -77,6 +81,14 @@ enum class NoPlanReason {
   SolverFault,       // the solver's plan failed the plan check: a bug, described in the explanation
 };
 
+// The best plan's sum of path lengths once `iteration` groups of robots
+// had been replanned, `seconds` into the solve.
+struct ImprovementPoint {
+  double seconds = 0;
+  uint64_t iteration = 0;
+  uint64_t path_lengths = 0;
+};
+
 // What one solve did. The figures never appear in the output document.
 struct Statistics {
   uint64_t nodes_examined = 0;  // constraint sets taken from the open list
@@ -88,6 +100,15 @@ struct Statistics {
   uint64_t push_expansions = 0;
   uint64_t idle_expansions = 0;
   uint64_t swept_states = 0;
+  // fleet with improve: the first plan's sum of path lengths, when the best
+  // plan was found (seconds into the solve), the groups of robots replanned
+  // and those whose new paths were kept, and the best plan over time (the
+  // first plan, then each cheaper one); none or empty otherwise
+  std::optional<uint64_t> first_path_lengths = {};
+  std::optional<double> best_seconds = {};
+  std::optional<uint64_t> neighbourhoods = {};
+  std::optional<uint64_t> accepted = {};
+  std::vector<ImprovementPoint> improvement = {};
   // optimal: the sum of costs below which no plan exists, proven by the
   // search; equal to the plan's when the plan is optimal
   std::optional<uint64_t> proven_lower_bound = {};
@@ -119,6 +140,15 @@ std::string write_answer(const Answer& answer);
 // when the grid cannot be planned on, or when `time_limit` seconds pass first
 // ("the time limit was reached before the lower bound was known").
 std::variant<uint64_t, Error> lone_lower_bound(const Problem& problem, std::optional<double> time_limit = {});
+
+// Two lower bounds on any plan's sum of path lengths: the lone one above, and
+// one that also counts pairs of robots whose own shortest paths collide,
+// each pair planned together, no robot in two pairs. The Errors of lone_lower_bound.
+struct LowerBounds {
+  uint64_t lone = 0;
+  uint64_t pairs = 0;
+};
+std::variant<LowerBounds, Error> pair_lower_bounds(const Problem& problem, std::optional<double> time_limit = {});
 
 // "budget spent", "time limit", "proven impossible", "memory limit", "stopped",
 // "solver fault"; "" for None.

@@ -49,7 +49,12 @@ std::string stats_row_text(const StatsRow& row) {
                                 figure(&PlanFigures::sum_of_path_lengths),
                                 figure(&PlanFigures::makespan),
                                 number(row.lower_bound),
-                                csv_field(row.expected)};
+                                csv_field(row.expected),
+                                number(row.first_sum_of_costs),
+                                row.best_seconds ? decimal(*row.best_seconds, "%.3f") : "",
+                                number(row.neighbourhoods),
+                                number(row.accepted),
+                                number(row.lower_bound_pairs)};
   static_assert(std::size(fields) == std::size(STATS_COLUMNS));
   std::string text = fields[0];
   for (size_t k = 1; k < std::size(fields); ++k) text.append(",").append(fields[k]);

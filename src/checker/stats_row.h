@@ -29,6 +29,14 @@ struct StatsRow {
   std::optional<PlanFigures> plan;        // sum of costs, sum of path lengths, makespan
   std::optional<uint64_t> lower_bound;    // of the sum of costs
   std::string expected;                   // the bench's comparison with the expected bytes: equal, different
+  // fleet with improve: the first plan's sum of costs, when the best plan was
+  // found (seconds into the solve), groups of robots replanned and kept
+  std::optional<uint64_t> first_sum_of_costs;
+  std::optional<double> best_seconds;
+  std::optional<uint64_t> neighbourhoods;
+  std::optional<uint64_t> accepted;
+  // of the sum of costs, counting pairs of robots whose own shortest paths collide
+  std::optional<uint64_t> lower_bound_pairs;
 };
 
 // The column names in order, without a line feed; Python's statistics keys
@@ -46,7 +54,12 @@ inline constexpr const char* STATS_COLUMNS[] = {"instance",
                                                 "sum_of_path_lengths",
                                                 "makespan",
                                                 "lower_bound",
-                                                "expected"};
+                                                "expected",
+                                                "first_sum_of_costs",
+                                                "best_seconds",
+                                                "neighbourhoods",
+                                                "accepted",
+                                                "lower_bound_pairs"};
 
 // The header line and a row, each with its line feed.
 std::string stats_header();

@@ -12,6 +12,8 @@
 #include "coordinator/coordinator.h"
 #include "coordinator/frozen_packages.h"
 #include "fleet/fleet.h"
+#include "improve/improve.h"
+#include "improve/pair_bound.h"
 #include "library/conversion.h"
 #include "library/solve_watch.h"
 #include "main/run.h"
@@ -119,6 +121,46 @@ Answer solve_exact(const PlanningProblem& problem, const SolveOptions& options,
   return answer;
 }
 
+// The fleet's first plan made cheaper until the time limit or the options'
+// iterations: the answer's paths and figures become the improvement's.
+std::string improve_fleet_plan(const PlanningProblem& problem, const SolveOptions& options,
+                               std::chrono::steady_clock::time_point start, const std::atomic<bool>* stop,
+                               std::vector<Path>& paths, Statistics& statistics) {
+  ImproveOptions chosen;
+  chosen.seed = options.seed;
+  chosen.iterations = options.iterations;
+  chosen.deadline = deadline_of(start, options.time_limit);
+  chosen.stop = stop;
+  if (options.progress) {
+    chosen.progress_every = interval_of(options.progress_every);
+    chosen.progress = [&options](const ImproveProgress& now) {
+      options.progress(Progress{.attempts = now.iterations,
+                                .planned = now.robots,
+                                .robots = now.robots,
+                                .best_path_lengths = now.best_path_lengths});
+    };
+  }
+  const double begun = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ImproveAnswer improved = improve_plan(problem.tasks, problem.map, paths, chosen);
+  paths = std::move(improved.paths);
+  const ImproveStats& stats = improved.stats;
+  statistics.push_expansions += stats.expansions;
+  statistics.first_path_lengths = stats.first_path_lengths;
+  statistics.best_seconds = begun + stats.best_seconds;
+  statistics.neighbourhoods = stats.iterations;
+  statistics.accepted = stats.accepted;
+  for (const ImprovePoint& point : stats.curve)
+    statistics.improvement.push_back({begun + point.seconds, point.iteration, point.path_lengths});
+  std::string words = ", improved from a sum of path lengths of ";
+  words += std::to_string(stats.first_path_lengths);
+  words += " by ";
+  words += std::to_string(stats.accepted);
+  words += " of ";
+  words += std::to_string(stats.iterations);
+  words += " groups replanned";
+  return words;
+}
+
 // The fleet solver: prioritized planning with repairs, bounded by the
 // options' budget of orders tried and time limit.
 Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
@@ -128,7 +170,8 @@ Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
   chosen.attempts = options.budget;
   chosen.deadline = deadline_of(start, options.time_limit);
   chosen.stop = stop;
-  chosen.improve = options.improve;
+  // The improvement stage, not new orders, makes the first plan cheaper.
+  chosen.improve = false;
   if (options.progress) {
     chosen.progress_every = interval_of(options.progress_every);
     chosen.progress = [&options](const FleetProgress& now) {
@@ -140,8 +183,9 @@ Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
   FleetAnswer found = fleet_search(problem.tasks, problem.map, chosen);
   answer.statistics.nodes_examined = found.stats.attempts;
   answer.statistics.push_expansions = found.stats.expansions;
-  const std::string tried = std::to_string(found.stats.attempts) + " orders tried";
+  std::string tried = std::to_string(found.stats.attempts) + " orders tried";
   if (found.paths) {
+    if (options.improve) tried += improve_fleet_plan(problem, options, start, stop, *found.paths, answer.statistics);
     keep_plan(answer, *found.paths, tried);
     return answer;
   }
@@ -361,6 +405,16 @@ std::variant<uint64_t, Error> lone_lower_bound(const Problem& problem, std::opti
   const PlanningProblem& tasks = std::get<PlanningProblem>(planning);
   if (tasks.tasks.empty()) return uint64_t{0};
   if (auto bound = fleet_lower_bound(tasks.tasks, tasks.map, deadline_of(start, time_limit))) return *bound;
+  return Error{"the time limit was reached before the lower bound was known"};
+}
+
+std::variant<LowerBounds, Error> pair_lower_bounds(const Problem& problem, std::optional<double> time_limit) {
+  const auto start = std::chrono::steady_clock::now();
+  auto planning = planning_problem(problem);
+  if (auto* why = std::get_if<Error>(&planning)) return *why;
+  const PlanningProblem& tasks = std::get<PlanningProblem>(planning);
+  if (auto bound = pair_lower_bound(tasks.tasks, tasks.map, deadline_of(start, time_limit)))
+    return LowerBounds{bound->lone, bound->pairs};
   return Error{"the time limit was reached before the lower bound was known"};
 }
 

@@ -133,6 +133,17 @@ int solve_and_write(const SolveCommand& options, OutputFile& answer, const Stats
     }
   }
   say(result.diagnostic);
+  if (options.progress_path && status != EXIT_BAD_INPUT) {
+    doing = "writing the progress file";
+    auto progress_file = open_output(*options.progress_path);
+    const auto* why = std::get_if<FileProblem>(&progress_file);
+    std::optional<FileProblem> failed = why ? std::optional<FileProblem>(*why) : std::nullopt;
+    if (!failed) failed = write_whole_output(std::get<OutputFile>(progress_file), result.progress_csv);
+    if (failed) {
+      say("pushplan-solve: " + failed->reason + "\n");
+      if (status == EXIT_PLAN || status == EXIT_NO_PLAN) status = EXIT_OUTPUT_FAILURE;
+    }
+  }
   if (stats) {
     doing = "writing the statistics";
     if (auto failure = append_stats(*stats, finished_row(options, std::move(result.row)))) {

@@ -13,6 +13,7 @@ constexpr OptionSpec OPTIONS[] = {
     {"-i", true},         {"-o", true},       {"--solver", true},       {"--time-limit", true},
     {"--budget", true},   {"--seed", true},   {"--memory-limit", true}, {"--stats", true},
     {"--improve", false}, {"--quiet", false}, {"--map", true},          {"--scen", true},
+    {"--iterations", true}, {"--progress-file", true},
     {"--agents", true},   {"--map-letters", true}, {"--suboptimality", true},
 };
 
@@ -62,9 +63,12 @@ std::variant<SolveCommand, OptionsError> parse_options(const std::vector<std::st
     return OptionsError{"--suboptimality applies to the optimal solver only: give --solver optimal"};
   // The optimal solver counts its examined sets in 64 bits, as the fleet its orders.
   const bool wide_budget = options.solver != SolverKind::Exact;
-  for (const char* fleet_only : {"--seed", "--improve"})
+  for (const char* fleet_only : {"--seed", "--improve", "--iterations", "--progress-file"})
     if (!fleet && option_given(line, fleet_only))
       return OptionsError{std::string(fleet_only) + " applies to the fleet solver only: give --solver fleet"};
+  for (const char* improving : {"--iterations", "--progress-file"})
+    if (!option_given(line, "--improve") && option_given(line, improving))
+      return OptionsError{std::string(improving) + " goes with --improve"};
   // A problem document, or a map and a scenario to make one of.
   const bool map = option_given(line, "--map"), scenario = option_given(line, "--scen");
   if ((map || scenario) && option_given(line, "-i"))
@@ -85,7 +89,9 @@ std::variant<SolveCommand, OptionsError> parse_options(const std::vector<std::st
       }
       return std::get<uint64_t>(read);
     };
-    if ((name == "-i" || name == "-o" || name == "--stats" || name == "--map" || name == "--scen") && value.empty()) {
+    if ((name == "-i" || name == "-o" || name == "--stats" || name == "--map" || name == "--scen" ||
+         name == "--progress-file") &&
+        value.empty()) {
       why = name + " needs a file name, not an empty one";
     } else if (name == "-i") {
       options.input_path = value;
@@ -115,6 +121,10 @@ std::variant<SolveCommand, OptionsError> parse_options(const std::vector<std::st
       options.seed = number(0, UINT64_MAX, "").value_or(0);
     } else if (name == "--memory-limit") {
       options.memory_limit_mib = number(1, UINT64_MAX, "MiB");
+    } else if (name == "--iterations") {
+      options.iterations = number(1, UINT64_MAX, "groups");
+    } else if (name == "--progress-file") {
+      options.progress_path = value;
     } else if (name == "--improve") {
       options.improve = true;
     } else if (name == "--quiet") {
@@ -137,6 +147,7 @@ std::string usage_text() {
          "                      [--map-letters benchmark|competition]] [-o ANSWER] [--solver exact|fleet|optimal]\n"
          "                      [--time-limit SECONDS] [--budget N] [--seed S] [--memory-limit MIB]\n"
          "                      [--stats FILE.csv] [--improve] [--suboptimality W] [--quiet]\n"
+         "                      [--iterations N] [--progress-file FILE.csv]\n"
          "\n"
          "Reads a problem document (standard input by default) and writes the answer document\n"
          "(standard output by default), the same documents as pushplan.\n"
@@ -154,7 +165,12 @@ std::string usage_text() {
          "  --seed S         fleet: the seed of the order shuffles (default 0)\n"
          "  --memory-limit M stop when the process holds more than M MiB (default: half the machine's memory)\n"
          "  --stats FILE     append a row of statistics to FILE (the header once)\n"
-         "  --improve        fleet: keep improving the plan until the time limit\n"
+         "  --improve        fleet: keep improving the plan until the time limit, replanning groups of\n"
+         "                   robots among the others' paths and keeping them when cheaper\n"
+         "  --iterations N   with --improve: stop after N groups; with a seed, the same plan on every run\n"
+         "                   that the time limit does not cut short\n"
+         "  --progress-file F  with --improve: the best sum of costs over time into F (CSV: seconds,\n"
+         "                   iteration, best_sum_of_costs)\n"
          "  --suboptimality W optimal: a plan within W times the lowest sum of costs, found sooner (default 1)\n"
          "  --quiet          no progress line on standard error\n"
          "An option is given at most once, as --name VALUE or --name=VALUE.\n"

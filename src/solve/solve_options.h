@@ -34,6 +34,8 @@ struct SolveCommand {
   uint64_t seed = 0;
   std::optional<std::string> stats_path;
   bool improve = false;
+  std::optional<uint64_t> iterations;        // with improve: groups of robots replanned at most
+  std::optional<std::string> progress_path;  // with improve: the best sum of costs over time, as CSV
   std::optional<double> suboptimality;  // optimal only: at most this times the lowest sum of costs
   bool quiet = false;
   bool help = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <variant>
 
 #include "checker/figures.h"
@@ -27,6 +28,7 @@ pushplan::SolveOptions library_options(const SolveCommand& options) {
   if (options.suboptimality) chosen.suboptimality = *options.suboptimality;
   chosen.seed = options.seed;
   chosen.improve = options.improve;
+  chosen.iterations = options.iterations;
   chosen.memory_limit_mib = options.memory_limit_mib.value_or(default_memory_limit_mib());
   if (options.budget) chosen.budget = *options.budget;
   if (options.time_limit) chosen.time_limit = options.time_limit;
@@ -49,6 +51,21 @@ std::string progress_line(double seconds, const pushplan::Progress& now) {
             (now.best_path_lengths ? std::to_string(cost_of_path_lengths(*now.best_path_lengths, now.robots)) : "none");
   }
   return line + "\n";
+}
+
+std::string improvement_csv(const std::vector<pushplan::ImprovementPoint>& points, uint64_t robots) {
+  std::string text = "seconds,iteration,best_sum_of_costs\n";
+  for (const pushplan::ImprovementPoint& point : points) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", point.seconds);
+    text += seconds;
+    text += ",";
+    text += std::to_string(point.iteration);
+    text += ",";
+    text += std::to_string(cost_of_path_lengths(point.path_lengths, robots));
+    text += "\n";
+  }
+  return text;
 }
 
 SolveResult solve_document(std::string_view input_bytes, const SolveCommand& options, bool want_lower_bound,
@@ -81,6 +98,13 @@ SolveResult solve_document(std::string_view input_bytes, const SolveCommand& opt
   const pushplan::Answer& answer = std::get<pushplan::Answer>(solved);
   result.row.nodes = answer.statistics.nodes_examined;
   result.row.expansions = answer.statistics.push_expansions + answer.statistics.idle_expansions;
+  const pushplan::Statistics& figures = answer.statistics;
+  if (figures.first_path_lengths)
+    result.row.first_sum_of_costs = cost_of_path_lengths(*figures.first_path_lengths, problem.tasks.size());
+  result.row.best_seconds = figures.best_seconds;
+  result.row.neighbourhoods = figures.neighbourhoods;
+  result.row.accepted = figures.accepted;
+  if (options.progress_path) result.progress_csv = improvement_csv(figures.improvement, problem.tasks.size());
   if (answer.plan) {
     result.row.plan = measure_plan(*answer.plan);
     result.row.outcome = "plan";
@@ -106,9 +130,11 @@ SolveResult solve_document(std::string_view input_bytes, const SolveCommand& opt
     std::optional<double> left;
     if (chosen.time_limit)
       left = std::max(1e-9, *chosen.time_limit - std::chrono::duration<double>(Clock::now() - solve_start).count());
-    auto bound = pushplan::lone_lower_bound(problem, left);
-    if (auto* value = std::get_if<uint64_t>(&bound))
-      result.row.lower_bound = cost_of_path_lengths(*value, problem.tasks.size());
+    auto bounds = pushplan::pair_lower_bounds(problem, left);
+    if (auto* value = std::get_if<pushplan::LowerBounds>(&bounds)) {
+      result.row.lower_bound = cost_of_path_lengths(value->lone, problem.tasks.size());
+      result.row.lower_bound_pairs = cost_of_path_lengths(value->pairs, problem.tasks.size());
+    }
   }
   result.row.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return result;

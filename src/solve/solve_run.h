@@ -27,11 +27,16 @@ struct SolveResult {
   std::string document;    // the answer document without its line feed; empty for bad input
   std::string diagnostic;  // the line for standard error, with its line feed, or empty
   StatsRow row;
+  std::string progress_csv;  // for --progress-file: the header and a line per cheaper plan
 };
 
 // The progress line for a search `seconds` into its run, with its line feed;
 // its sums are sums of costs, as in the statistics row.
 std::string progress_line(double seconds, const pushplan::Progress& now);
+
+// The progress file of an improving run: "seconds,iteration,best_sum_of_costs", then a line for the
+// first plan and one for each cheaper one, seconds with 3 decimals.
+std::string improvement_csv(const std::vector<pushplan::ImprovementPoint>& points, uint64_t robots);
 
 // `progress` receives a progress line now and then for long runs, when set.
 // The lower bound is worked out only when asked for, as it plans every robot

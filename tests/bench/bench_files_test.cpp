@@ -15,7 +15,8 @@ namespace {
 const std::string BENCH = std::string(PUSHPLAN_TOOLS_DIR) + "/pushplan_bench";
 const std::string CSV_HEADER =
     "instance,solver,robots,outcome,reason,wall_seconds,peak_memory_mib,nodes,expansions,sum_of_costs,"
-    "sum_of_path_lengths,makespan,lower_bound,expected\n";
+    "sum_of_path_lengths,makespan,lower_bound,expected,first_sum_of_costs,best_seconds,neighbourhoods,accepted,"
+    "lower_bound_pairs\n";
 const std::string EARLIER = "the earlier rows\n";
 const std::string CORRIDOR = R"({"grid":[[".",".",".","."]],"tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,3]}]})";
 

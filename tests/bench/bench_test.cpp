@@ -14,7 +14,8 @@ namespace {
 const std::string BENCH = std::string(PUSHPLAN_TOOLS_DIR) + "/pushplan_bench";
 const std::string CSV_HEADER =
     "instance,solver,robots,outcome,reason,wall_seconds,peak_memory_mib,nodes,expansions,sum_of_costs,"
-    "sum_of_path_lengths,makespan,lower_bound,expected";
+    "sum_of_path_lengths,makespan,lower_bound,expected,first_sum_of_costs,best_seconds,neighbourhoods,accepted,"
+    "lower_bound_pairs";
 
 ProcessResult run_bench(const std::vector<std::string>& arguments) {
   ProcessOptions options;
@@ -81,6 +82,11 @@ enum Column {
   MAKESPAN,
   BOUND,
   EXPECTED,
+  FIRST_SOC,
+  BEST_SECONDS,
+  NEIGHBOURHOODS,
+  ACCEPTED,
+  PAIRS_BOUND,
   COLUMNS
 };
 

@@ -31,7 +31,8 @@ EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", 
 # so its counts, costs and bound are the clock's too.
 CLOCK_FIELDS = {"wall_seconds", "peak_memory_mib"}
 SLOW_CLOCK_FIELDS = CLOCK_FIELDS | {"nodes", "expansions", "sum_of_costs", "sum_of_path_lengths", "makespan",
-                                    "lower_bound"}
+                                    "lower_bound", "best_seconds", "neighbourhoods", "accepted",
+                                    "lower_bound_pairs"}
 
 TEST_CAMPAIGN = """\
 name: test

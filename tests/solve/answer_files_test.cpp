@@ -23,7 +23,8 @@ const std::string SOLVE = std::string(PUSHPLAN_TOOLS_DIR) + "/pushplan-solve";
 const std::string EASY = R"({"grid":[[".",".","."]],"tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,2]}]})";
 const std::string HEADER =
     "instance,solver,robots,outcome,reason,wall_seconds,peak_memory_mib,nodes,expansions,sum_of_costs,"
-    "sum_of_path_lengths,makespan,lower_bound,expected";
+    "sum_of_path_lengths,makespan,lower_bound,expected,first_sum_of_costs,best_seconds,neighbourhoods,accepted,"
+    "lower_bound_pairs";
 
 // `rows` robots, each pushing its package along a corridor of its own from
 // one end to the other: no two robots meet, and every path is `length` steps,
@@ -232,7 +233,7 @@ TEST_F(AnswerFiles, RunsStartingTogetherAppendWholeRowsUnderOneHeader) {
     int rows = 0;
     for (; std::getline(lines, line); ++rows) {
       EXPECT_TRUE(line.starts_with("-,exact,1,plan,,")) << line;
-      EXPECT_EQ(std::count(line.begin(), line.end(), ','), 13) << line;
+      EXPECT_EQ(std::count(line.begin(), line.end(), ','), 18) << line;
     }
     EXPECT_EQ(rows, 8) << "round " << round;
   }

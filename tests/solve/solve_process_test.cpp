@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "checker/plan_check.h"
 #include "checker/plan_reader.h"
@@ -177,6 +178,11 @@ TEST(SolveProcess, ExitStatusesTellPlanNoPlanBadInputAndBadArguments) {
        2,
        "pushplan-solve: --improve applies to the fleet solver only: give --solver fleet (see pushplan-solve "
        "--help)\n"},
+      {"iterations without improve",
+       {"--solver", "fleet", "--iterations", "5"},
+       easy,
+       2,
+       "pushplan-solve: --iterations goes with --improve (see pushplan-solve --help)\n"},
       {"missing input file",
        {"-i", "/nonexistent/problem.json"},
        "",
@@ -216,7 +222,8 @@ TEST(SolveProcess, SameSeedSameBytesAndTheStatisticsRowIsAppended) {
   const std::string rows = read_file(stats.string());
   const std::string header =
       "instance,solver,robots,outcome,reason,wall_seconds,peak_memory_mib,nodes,expansions,sum_of_costs,"
-      "sum_of_path_lengths,makespan,lower_bound,expected\n";
+      "sum_of_path_lengths,makespan,lower_bound,expected,first_sum_of_costs,best_seconds,neighbourhoods,accepted,"
+      "lower_bound_pairs\n";
   ASSERT_TRUE(rows.starts_with(header)) << rows;
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 3) << rows;
   EXPECT_EQ(rows.find(header, 1), std::string::npos) << rows;
@@ -237,19 +244,56 @@ testing::AssertionResult checked(const fs::path& problem_file, const std::string
   return testing::AssertionSuccess();
 }
 
-TEST(SolveProcess, ImprovingKeepsTheBestPlanOfTheOrdersTried) {
+TEST(SolveProcess, ImprovingKeepsAPlanNoDearerThanTheFirstAndRepeatsForItsIterations) {
   const fs::path problem = SHARED / "bench/suites/fleet/random-32-32-10_r40_p80_s800.json";
-  // Budgets of orders, not the clock, end both runs, so that a busy machine gives the same plans.
+  Scratch scratch;
+  const auto split = [](const std::string& text, char at) {
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    for (std::string part; std::getline(stream, part, at);) parts.push_back(part);
+    return parts;
+  };
+  // Budgets, of orders and of groups, not the clock, end the runs, so that a busy machine gives the same plans.
   const ProcessResult first =
       solve({"-i", problem.string(), "--solver", "fleet", "--budget", "1", "--time-limit", "100000"});
-  const ProcessResult improved =
-      solve({"-i", problem.string(), "--solver", "fleet", "--improve", "--budget", "8", "--time-limit", "100000"});
   ASSERT_EQ(first.exit_status, 0) << first.err;
-  ASSERT_EQ(improved.exit_status, 0) << improved.err;
-  PlanSummary plain, better;
+  PlanSummary plain;
   ASSERT_TRUE(checked(problem, first.out, plain));
-  ASSERT_TRUE(checked(problem, improved.out, better));
-  EXPECT_LE(better.sum_of_costs, plain.sum_of_costs);
+  std::string answers[2];
+  for (std::string& answer : answers) {
+    const fs::path stats = scratch.folder / "stats.csv", progress = scratch.folder / "progress.csv";
+    fs::remove(stats);
+    const ProcessResult improved =
+        solve({"-i", problem.string(), "--solver", "fleet", "--improve", "--iterations", "60", "--seed", "3",
+               "--time-limit", "100000", "--stats", stats.string(), "--progress-file", progress.string()});
+    ASSERT_EQ(improved.exit_status, 0) << improved.err;
+    PlanSummary better;
+    ASSERT_TRUE(checked(problem, improved.out, better));
+    EXPECT_LE(better.sum_of_costs, plain.sum_of_costs);
+    answer = improved.out;
+    // The row's last columns: the first plan's cost, the time of the best, the groups tried and kept, and
+    // the pairs' bound, between the simple bound and the plan.
+    const std::vector<std::string> lines = split(read_file(stats.string()), '\n');
+    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<std::string> fields = split(lines[1] + ",", ',');
+    ASSERT_EQ(fields.size(), 19u) << lines[1];
+    EXPECT_EQ(fields[14], std::to_string(plain.sum_of_costs)) << lines[1];
+    EXPECT_FALSE(fields[15].empty()) << lines[1];
+    EXPECT_EQ(fields[16], "60") << lines[1];
+    EXPECT_LE(std::stoull(fields[17]), 60u) << lines[1];
+    EXPECT_GE(std::stoull(fields[18]), std::stoull(fields[12])) << lines[1];
+    EXPECT_LE(std::stoull(fields[18]), better.sum_of_costs) << lines[1];
+    // The progress file starts at the first plan, after no groups, and ends at the answer's cost.
+    const std::vector<std::string> curve = split(read_file(progress.string()), '\n');
+    ASSERT_GE(curve.size(), 2u);
+    EXPECT_EQ(curve[0], "seconds,iteration,best_sum_of_costs");
+    const std::vector<std::string> start = split(curve[1], ','), end = split(curve.back(), ',');
+    ASSERT_EQ(start.size(), 3u);
+    ASSERT_EQ(end.size(), 3u);
+    EXPECT_EQ(start[1] + "," + start[2], "0," + std::to_string(plain.sum_of_costs));
+    EXPECT_EQ(end[2], std::to_string(better.sum_of_costs));
+  }
+  EXPECT_EQ(answers[0], answers[1]);
 }
 
 TEST(SolveProcess, ATimeLimitStopsAHardRun) {

@@ -15,7 +15,7 @@ import time
 
 STATS_COLUMNS = ("instance", "solver", "robots", "outcome", "reason", "wall_seconds", "peak_memory_mib",
                  "nodes", "expansions", "sum_of_costs", "sum_of_path_lengths", "makespan", "lower_bound",
-                 "expected")
+                 "expected", "first_sum_of_costs", "best_seconds", "neighbourhoods", "accepted", "lower_bound_pairs")
 
 _PR_SET_PDEATHSIG = 1
 

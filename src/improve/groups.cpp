@@ -1,0 +1,129 @@
+#include "improve/groups.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace {
+
+// The congestion rule looks this many steps around its place, in space and in time.
+constexpr int32_t PLACE_REACH = 6;
+constexpr int32_t TIME_REACH = 4;
+// A robot whose own path ends on a cell that others cross later delays
+// them until they pass: that long after its end is looked at.
+constexpr int32_t AFTER_END = 32;
+
+struct Group {
+  std::vector<AgentId> robots;
+  std::vector<uint8_t> in;  // per robot
+  size_t size;
+
+  bool full() const { return robots.size() >= size; }
+  bool add(AgentId robot) {
+    if (robot < 0 || full() || in[static_cast<size_t>(robot)]) return false;
+    in[static_cast<size_t>(robot)] = 1;
+    robots.push_back(robot);
+    return true;
+  }
+};
+
+Group empty_group(const ImproveState& state, size_t size) {
+  return Group{{}, std::vector<uint8_t>(state.paths.size(), 0), size};
+}
+
+// Of two robots drawn, the one delayed more (the first on a tie); none when
+// no robot is delayed at all. Drawing two keeps the choice spread over the
+// delayed robots while it favours the worst.
+std::optional<AgentId> delayed_robot(const ImproveState& state, SplitMix64& random) {
+  std::vector<AgentId> delayed;
+  for (size_t robot = 0; robot < state.paths.size(); ++robot)
+    if (delay_of(state, static_cast<AgentId>(robot)) > 0) delayed.push_back(static_cast<AgentId>(robot));
+  if (delayed.empty()) return std::nullopt;
+  const AgentId one = delayed[random.below(delayed.size())];
+  const AgentId two = delayed[random.below(delayed.size())];
+  return delay_of(state, two) > delay_of(state, one) ? two : one;
+}
+
+std::vector<AgentId> random_group(const ImproveState& state, size_t size, SplitMix64& random) {
+  Group group = empty_group(state, std::min(size, state.paths.size()));
+  while (!group.full()) group.add(static_cast<AgentId>(random.below(state.paths.size())));
+  return group.robots;
+}
+
+// The robots that hold a cell of `robot`'s own shortest path at its step,
+// or its last cells for a while after, in the order met.
+void add_blockers(const ImproveState& state, AgentId robot, Group& group, std::deque<AgentId>& found) {
+  const IndexPath& alone = state.alone[static_cast<size_t>(robot)];
+  const auto take = [&](AgentId other) {
+    if (other != robot && group.add(other)) found.push_back(other);
+  };
+  for (size_t time = 0; time < alone.size() && !group.full(); ++time)
+    for (const int32_t cell : {alone[time].robot, alone[time].package})
+      take(occupant(state.reservations, static_cast<int32_t>(time), cell));
+  if (alone.empty()) return;
+  const auto end = static_cast<int32_t>(alone.size()) - 1;
+  for (const int32_t cell : {alone.back().robot, alone.back().package}) {
+    const int32_t last = std::min(state.reservations.last_claim[static_cast<size_t>(cell)], end + AFTER_END);
+    for (int32_t time = end; time <= last && !group.full(); ++time) take(holder(state.reservations, time, cell));
+  }
+}
+
+std::vector<AgentId> delay_group(const ImproveState& state, size_t size, SplitMix64& random) {
+  const auto first = delayed_robot(state, random);
+  if (!first) return random_group(state, size, random);
+  Group group = empty_group(state, size);
+  group.add(*first);
+  std::deque<AgentId> queue{*first};
+  while (!queue.empty() && !group.full()) {
+    const AgentId robot = queue.front();
+    queue.pop_front();
+    add_blockers(state, robot, group, queue);
+  }
+  return group.robots;
+}
+
+// A step of the robot's path that it spends waiting before its end, or any step when it never waits.
+int32_t waiting_step(const IndexPath& path, SplitMix64& random) {
+  std::vector<int32_t> waits;
+  for (size_t time = 1; time + 1 < path.size(); ++time)
+    if (path[time] == path[time - 1]) waits.push_back(static_cast<int32_t>(time));
+  if (waits.empty()) return static_cast<int32_t>(random.below(path.size()));
+  return waits[random.below(waits.size())];
+}
+
+std::vector<AgentId> congestion_group(const ImproveState& state, size_t size, SplitMix64& random) {
+  const auto chosen = delayed_robot(state, random);
+  if (!chosen) return random_group(state, size, random);
+  const IndexPath& path = state.paths[static_cast<size_t>(*chosen)];
+  const int32_t time = waiting_step(path, random);
+  const int32_t place = path[static_cast<size_t>(time)].robot;
+  Group group = empty_group(state, size);
+  group.add(*chosen);
+  // The cells around the place, nearest first, each with the robots there near that time.
+  const FleetGrid& grid = state.problem.grid;
+  std::vector<int32_t> cells{place};
+  std::vector<int32_t> reach{0};
+  for (size_t next = 0; next < cells.size() && !group.full(); ++next) {
+    const int32_t cell = cells[next];
+    for (int32_t when = std::max(0, time - TIME_REACH); when <= time + TIME_REACH; ++when)
+      group.add(occupant(state.reservations, when, cell));
+    if (reach[next] == PLACE_REACH) continue;
+    for (int direction = 0; direction < 4; ++direction) {
+      const int32_t beside = neighbour(grid, cell, direction);
+      if (beside == FLEET_NO_CELL || std::find(cells.begin(), cells.end(), beside) != cells.end()) continue;
+      cells.push_back(beside);
+      reach.push_back(reach[next] + 1);
+    }
+  }
+  return group.robots;
+}
+
+}  // namespace
+
+std::vector<AgentId> pick_group(GroupRule rule, const ImproveState& state, size_t size, SplitMix64& random) {
+  switch (rule) {
+    case GroupRule::Delays: return delay_group(state, size, random);
+    case GroupRule::Congestion: return congestion_group(state, size, random);
+    case GroupRule::Random: break;
+  }
+  return random_group(state, size, random);
+}

@@ -1,0 +1,145 @@
+#include "improve/improve.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "improve/groups.h"
+#include "improve/plan_state.h"
+#include "improve/rule_weights.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A robot of a group expands at most this many states to find its new path:
+// a group whose robots need more is given up, and the next one tried.
+constexpr uint64_t REPLAN_CAP = uint64_t{1} << 16;
+
+void shuffle_robots(std::vector<AgentId>& robots, SplitMix64& random) {
+  for (size_t i = robots.size(); i > 1; --i) std::swap(robots[i - 1], robots[random.below(i)]);
+}
+
+// The robot's path among everyone else's: first ending off the others'
+// goals, as a robot there would shut one for good, then anywhere.
+TimedResult replan_one(ImproveState& state, AgentId robot, const Halt& halt) {
+  const RobotJob& job = state.problem.jobs[static_cast<size_t>(robot)];
+  SearchLimits limits{.expansions = REPLAN_CAP, .halt = halt, .keep_clear = &state.goals};
+  TimedResult found = timed_search(state.problem.grid, job, state.reservations, limits, state.scratch);
+  state.expansions += found.expansions;
+  if (found.end == SearchEnd::Exhausted || found.end == SearchEnd::Capped) {
+    limits.keep_clear = nullptr;
+    found = timed_search(state.problem.grid, job, state.reservations, limits, state.scratch);
+    state.expansions += found.expansions;
+  }
+  return found;
+}
+
+// Frees the group and plans its robots again one after the other, in the
+// order given, each among the paths of all the others. The new paths are
+// kept when they cost less in all than the old ones; otherwise the old ones
+// are put back. Gives the length the group saved.
+uint64_t replan_group(ImproveState& state, const std::vector<AgentId>& order, const Halt& halt) {
+  std::vector<IndexPath> old;
+  uint64_t old_lengths = 0;
+  uint64_t least_left = 0;  // the shortest the robots not planned yet can be
+  for (const AgentId robot : order) {
+    IndexPath& path = state.paths[static_cast<size_t>(robot)];
+    release_path(state.reservations, path);
+    old_lengths += path.size();
+    least_left += state.alone_lengths[static_cast<size_t>(robot)];
+    old.push_back(std::move(path));
+    path.clear();
+  }
+  uint64_t new_lengths = 0;
+  size_t planned = 0;
+  for (; planned < order.size(); ++planned) {
+    const AgentId robot = order[planned];
+    least_left -= state.alone_lengths[static_cast<size_t>(robot)];
+    TimedResult found = replan_one(state, robot, halt);
+    if (found.end != SearchEnd::Found) break;
+    new_lengths += found.path.size();
+    reserve_path(state.reservations, robot, found.path);
+    state.paths[static_cast<size_t>(robot)] = std::move(found.path);
+    // Past this the group can no longer come out cheaper.
+    if (new_lengths + least_left >= old_lengths) {
+      ++planned;
+      break;
+    }
+  }
+  if (planned == order.size() && new_lengths < old_lengths) {
+    state.path_lengths -= old_lengths - new_lengths;
+    return old_lengths - new_lengths;
+  }
+  for (size_t k = 0; k < planned; ++k) release_path(state.reservations, state.paths[static_cast<size_t>(order[k])]);
+  for (size_t k = 0; k < order.size(); ++k) {
+    state.paths[static_cast<size_t>(order[k])] = std::move(old[k]);
+    reserve_path(state.reservations, order[k], state.paths[static_cast<size_t>(order[k])]);
+  }
+  return 0;
+}
+
+bool at_lower_bound(const ImproveState& state) {
+  uint64_t least = 0;
+  for (size_t robot = 0; robot < state.paths.size(); ++robot) {
+    if (state.alone[robot].empty()) return false;
+    least += state.alone_lengths[robot];
+  }
+  return state.path_lengths <= least;
+}
+
+}  // namespace
+
+const char* group_rule_name(GroupRule rule) {
+  switch (rule) {
+    case GroupRule::Delays: return "delays";
+    case GroupRule::Congestion: return "congestion";
+    case GroupRule::Random: return "random";
+  }
+  return "random";
+}
+
+ImproveAnswer improve_plan(const TaskList& tasks, const CellMap& map, const std::vector<Path>& first,
+                           const ImproveOptions& options) {
+  const Clock::time_point start = Clock::now();
+  const auto since_start = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  ImproveAnswer answer;
+  answer.paths = first;
+  for (const Path& path : first) answer.stats.first_path_lengths += path.size();
+  answer.stats.best_path_lengths = answer.stats.first_path_lengths;
+  answer.stats.curve.push_back({0, 0, answer.stats.first_path_lengths});
+  const Halt halt{options.deadline, options.stop};
+  std::optional<ImproveState> begun = start_state(tasks, map, first, halt);
+  if (!begun || options.group_size == 0 || (options.rules & ((1u << GROUP_RULES) - 1)) == 0) return answer;
+  ImproveState& state = *begun;
+  ImproveStats& stats = answer.stats;
+  SplitMix64 random{options.seed};
+  RuleWeights weights = start_weights(options.rules);
+  Clock::time_point next_report = start + options.progress_every;
+  while (!options.iterations || stats.iterations < *options.iterations) {
+    if (halt.due() || at_lower_bound(state)) break;
+    const GroupRule rule = choose_rule(weights, random);
+    std::vector<AgentId> group = pick_group(rule, state, options.group_size, random);
+    if (group.empty()) break;
+    shuffle_robots(group, random);
+    ++stats.iterations;
+    ++stats.rules[static_cast<size_t>(rule)].tried;
+    const uint64_t saved = replan_group(state, group, halt);
+    learn(weights, rule, saved);
+    if (saved > 0) {
+      ++stats.accepted;
+      ++stats.rules[static_cast<size_t>(rule)].accepted;
+      stats.best_path_lengths = state.path_lengths;
+      stats.best_seconds = since_start();
+      stats.curve.push_back({stats.best_seconds, stats.iterations, state.path_lengths});
+    }
+    if (options.progress && Clock::now() >= next_report) {
+      next_report = Clock::now() + options.progress_every;
+      options.progress({stats.iterations, stats.accepted, state.paths.size(), state.path_lengths});
+    }
+  }
+  stats.expansions = state.expansions;
+  if (stats.accepted == 0) return answer;
+  for (size_t robot = 0; robot < state.paths.size(); ++robot)
+    answer.paths[robot] = to_path(state.problem.grid, state.paths[robot]);
+  return answer;
+}

@@ -420,7 +420,7 @@ py::dict plan(const py::handle& problem, const py::handle& solver, const py::han
     }
     auto solved = pushplan::solve(read_back, stoppable);
     if (auto* error = std::get_if<pushplan::Error>(&solved)) return *error;
-    Solved done{std::move(std::get<pushplan::Answer>(solved)), read_back.tasks.size(), std::nullopt};
+    Solved done{std::move(std::get<pushplan::Answer>(solved)), read_back.tasks.size(), std::nullopt, std::nullopt};
     // The bound of pushplan-solve's row, for either solver; a stopped plan is
     // left without it rather than held up for it.
     if (stop) return done;

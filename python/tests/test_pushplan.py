@@ -119,6 +119,8 @@ FLEET = {"solver": "fleet"}
     ({"seed": 0}, "seed applies to the fleet solver only: give solver='fleet'"),
     ({"improve": True}, "improve applies to the fleet solver only: give solver='fleet'"),
     ({"improve": 1, **FLEET}, "improve needs True or False, not 1"),
+    ({"iterations": 5, **FLEET}, "iterations goes with improve=True"),
+    ({"iterations": 0, "improve": True, **FLEET}, "iterations needs " + WHOLE.replace("from 0", "from 1") + ", not 0"),
     ({"seed": -1, **FLEET}, "seed needs " + WHOLE + ", not -1"),
     ({"seed": 2**64, **FLEET}, "seed needs " + WHOLE + ", not 18446744073709551616"),
     ({"seed": 1.0, **FLEET}, "seed needs " + WHOLE + ", not 1.0"),
@@ -195,6 +197,19 @@ def test_an_exception_from_progress_stops_the_plan_and_is_raised():
         pushplan.plan(CROSSING, progress=give_up, progress_every=0)
     assert raised.value.args == (1,)
     assert len(calls) == 1
+
+
+def test_improve_with_iterations_repeats_its_plan_and_gives_its_figures():
+    problem = (SHARED / "bench/suites/fleet/random-32-32-10_r40_p80_s800.json").read_text()
+    runs = [pushplan.plan(problem, solver="fleet", improve=True, iterations=40, seed=2, time_limit=1e9)
+            for _ in range(2)]
+    assert runs[0]["results"] == runs[1]["results"]
+    statistics = runs[0]["statistics"]
+    assert statistics["neighbourhoods"] == 40
+    assert 0 <= statistics["accepted"] <= 40
+    assert statistics["sum_of_costs"] <= statistics["first_sum_of_costs"]
+    assert statistics["lower_bound"] <= statistics["lower_bound_pairs"] <= statistics["sum_of_costs"]
+    assert pushplan.check(problem, runs[0])["verdict"] == "valid"
 
 
 def test_improve_keeps_a_plan_no_dearer_than_the_first():

@@ -5,6 +5,7 @@ the report's table and plots; the campaign file's refusals. Every plan is checke
 pushplan-check. Run by ctest; exits 77 (skipped) when a module it needs is missing."""
 
 import csv
+import ctypes
 import importlib.util
 import json
 import os
@@ -89,6 +90,12 @@ def slow_solve(pid):
     return None
 
 
+def _die_with_this_process():
+    # Should the test itself be killed, its scheduler, workers and campaigns go with it.
+    prctl = ctypes.CDLL(None, use_errno=True).prctl
+    return lambda: prctl(1, int(signal.SIGKILL), 0, 0, 0)  # PR_SET_PDEATHSIG
+
+
 class Processes:
     """Every process a test starts, each in a session of its own, with whatever it started: all
     killed at the end of the test, however it ends."""
@@ -98,7 +105,8 @@ class Processes:
         self.seen = []
 
     def start(self, command, **options):
-        process = subprocess.Popen(command, start_new_session=True, stdin=subprocess.DEVNULL, **options)
+        process = subprocess.Popen(command, start_new_session=True, stdin=subprocess.DEVNULL,
+                                   preexec_fn=_die_with_this_process(), **options)
         self.started.append(process)
         return process
 

@@ -50,9 +50,11 @@ def _solver_row(stats_path):
             rows = list(csv.DictReader(stats))
     except OSError:
         return None
-    if len(rows) != 1 or tuple(rows[0].keys()) != STATS_COLUMNS:
+    # Taken by name, so that a pushplan-solve of another version, whose row has columns more or
+    # fewer, still gives its row; a column it lacks stays empty.
+    if len(rows) != 1 or not {"instance", "outcome"} <= rows[0].keys():
         return None
-    return rows[0]
+    return {column: rows[0].get(column) or "" for column in STATS_COLUMNS}
 
 
 def _last_line(text):

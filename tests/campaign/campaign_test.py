@@ -250,6 +250,17 @@ def test_local_run_has_every_outcome_of_the_campaign(local_results):
         assert (row["time_limit"], row["memory_limit"], row["repetition"]) == ("1", "1024", "0")
 
 
+def test_rows_hold_every_column_of_the_solvers_statistics_row(local_results, tmp_path):
+    stats = tmp_path / "stats.csv"
+    problem = os.path.join(BENCH, "suites", "stress", "empty-8-8_r6_p75_cross_s600.json")
+    subprocess.run([SOLVE, "-i", problem, "-o", os.devnull, "--stats", str(stats), "--quiet"], check=False)
+    with open(stats, newline="") as source:
+        solver_columns = next(csv.reader(source))
+    with open(os.path.join(local_results, "results.csv"), newline="") as source:
+        columns = next(csv.reader(source))
+    assert columns[columns.index("instance"):] == solver_columns
+
+
 def test_dask_cluster_with_a_worker_killed_gives_the_local_rows(test_campaign, local_results, tmp_path, processes):
     python = sys.executable
     scheduler_file = str(tmp_path / "scheduler.json")

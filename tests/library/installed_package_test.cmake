@@ -56,7 +56,8 @@ endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(installed lib/libpushplan.a include/pushplan/pushplan.h lib/cmake/pushplan/pushplanConfig.cmake bin/pushplan
-        bin/pushplan-solve bin/pushplan-check bin/pushplan-view bin/pushplan-import bin/pushplan_bench)
+        bin/pushplan-solve bin/pushplan-check bin/pushplan-view bin/pushplan-import bin/pushplan_bench bin/pushplan-run
+        bin/pushplan-campaign)
   if(NOT EXISTS ${prefix}/${installed})
     message(FATAL_ERROR "the install holds no ${installed}")
   endif()
@@ -68,7 +69,8 @@ expect_equal("the installed pushplan" "${run_output}" "${expected}")
 run(${prefix}/bin/pushplan-solve -i ${SOURCE_DIR}/examples/crossing.json --quiet)
 expect_equal("the installed pushplan-solve" "${run_output}" "${expected}")
 # Every installed program answers --help with its usage, exit status 0.
-foreach(program pushplan-solve pushplan-check pushplan-view pushplan-import pushplan_bench)
+foreach(program pushplan-solve pushplan-check pushplan-view pushplan-import pushplan_bench pushplan-run
+        pushplan-campaign)
   run(${prefix}/bin/${program} --help)
   if(NOT run_output MATCHES "^usage: ${program} ")
     message(FATAL_ERROR "the installed ${program} --help printed\n${run_output}")

@@ -2,7 +2,10 @@
 // planned before it, robots with packages first; a robot without a path
 // displaces the few robots most in its way. When the first order leaves
 // robots without a path, they get paths that may collide and groups of
-// colliding robots are planned again until none collide; when that fails too,
+// colliding robots are planned again until none collide; the robots still
+// colliding are then planned together by a search over their joint moves
+// among the others' paths, the robots most in their way giving way and
+// planned again after them; when that fails too,
 // on small maps the searches take more care from then on (exact distances
 // with the map to itself; path ends kept off the other pushers' own routes;
 // pushers whose goals would shut those routes planned later; a robot still

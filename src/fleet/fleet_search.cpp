@@ -47,6 +47,12 @@ constexpr uint64_t REPAIR_EXPANSIONS_PER_ROBOT = uint64_t{1} << 17;
 constexpr uint64_t KNOT_ITERATIONS = uint64_t{1} << 16;
 constexpr uint64_t KNOT_ROUNDS = 16;
 constexpr uint64_t KNOT_BYTES = uint64_t{1} << 30;
+// Fixed-move sets tried from one configuration of a knot's search: enough
+// for a few robots' every move, and a quick turn back from the dead ends the
+// others' paths make.
+constexpr uint64_t KNOT_FIXINGS = 64;
+// Outside robots made to give way after each round without a plan.
+constexpr size_t KNOT_GROWTH = 4;
 
 struct Attempt {
   std::vector<IndexPath> paths;
@@ -437,9 +443,16 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
       if (!colliding.empty() && starts_on_free_cells(problem)) {
         // A knot costs a search of its robots' joint moves, not a new order.
         const KnotBudget knot_budget{
-            .iterations = KNOT_ITERATIONS, .rounds = KNOT_ROUNDS, .grow_by = 4, .bytes = KNOT_BYTES, .halt = halt};
-        const KnotResult untied = untie_knot(problem, result.paths, colliding, knot_budget, solver.joint);
-        solver.stats.expansions += untied.iterations;
+            .iterations = KNOT_ITERATIONS,
+            .rounds = KNOT_ROUNDS,
+            .grow_by = KNOT_GROWTH,
+            .fixings_per_configuration = KNOT_FIXINGS,
+            .timeless = true,
+            .expansions = FIRST_CAP,
+            .bytes = KNOT_BYTES,
+            .halt = halt};
+        const KnotResult untied = untie_knot(problem, solver.goals, result.paths, colliding, knot_budget, solver.joint);
+        solver.stats.expansions += untied.iterations + untied.expansions;
         if (untied.halted) {
           halted = true;
           break;

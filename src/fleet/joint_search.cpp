@@ -38,11 +38,26 @@ struct Search {
   std::vector<Node> nodes{};
   std::vector<Fixing> fixings{};
   std::unordered_map<uint64_t, int32_t> by_hash{};
-  std::vector<int32_t> open{};  // a stack of node indices
+  // Nodes with fixed-move sets left to try, the lowest score first, then the
+  // latest: the sum of the members' estimates, and a step more for every set
+  // tried, so that the alternatives of a configuration near the goal come up
+  // before a long way round is followed.
+  struct Open {
+    int64_t score;
+    int64_t seq;
+    int32_t node;
+  };
+  static bool open_worse(const Open& a, const Open& b) {
+    return a.score != b.score ? a.score > b.score : a.seq < b.seq;
+  }
+  std::vector<Open> open{};
+  std::vector<int64_t> estimates{};  // per node: the sum of its members' estimates
+  int64_t seq = 0;
   uint64_t bytes = 0;
+  bool cut = false;  // some configuration's fixed-move sets were left untried
 
   size_t members() const { return group.members.size(); }
-  int32_t key_time(int32_t time) const { return std::min(time, settle); }
+  int32_t key_time(int32_t time) const { return budget.timeless ? 0 : std::min(time, settle); }
 
   uint64_t hash_of(const JointConfig& config, int32_t time) const {
     uint64_t hash = 0x243F6A8885A308D3ull ^ static_cast<uint32_t>(key_time(time));
@@ -91,13 +106,25 @@ struct Search {
       return node.priority[static_cast<size_t>(a)] > node.priority[static_cast<size_t>(b)];
     });
     node.fixings.push_back(add_fixing({}));
+    int64_t estimate = 0;
+    for (size_t member = 0; member < members(); ++member)
+      estimate += member_estimate(problem, scratch.guide, group, static_cast<int32_t>(member), time,
+                                  node.config[2 * member], node.config[2 * member + 1]);
+    estimates.push_back(estimate);
     const auto at = by_hash.find(hash);
     node.same_hash = at == by_hash.end() ? -1 : at->second;
     const auto index = static_cast<int32_t>(nodes.size());
     by_hash[hash] = index;
     bytes += members() * (2 * sizeof(int32_t) + sizeof(float) + sizeof(int32_t)) + sizeof(Node) + 32;
     nodes.push_back(std::move(node));
+    push_open(index);
     return index;
+  }
+
+  void push_open(int32_t index) {
+    const Node& node = nodes[static_cast<size_t>(index)];
+    open.push_back({estimates[static_cast<size_t>(index)] + static_cast<int64_t>(node.next_fixing), ++seq, index});
+    std::push_heap(open.begin(), open.end(), open_worse);
   }
 
   std::vector<float> next_priority(const Node& from, const JointConfig& config) const {
@@ -111,6 +138,10 @@ struct Search {
   void branch(Node& node, int32_t at) {
     const Fixing parent = fixings[static_cast<size_t>(at)];
     if (static_cast<size_t>(parent.depth) >= members()) return;
+    if (budget.fixings_per_configuration && node.fixings.size() >= budget.fixings_per_configuration) {
+      cut = true;
+      return;
+    }
     const int32_t member = node.order[static_cast<size_t>(parent.depth)];
     const auto m = static_cast<size_t>(member) * 2;
     std::array<std::pair<int32_t, uint8_t>, JOINT_MOVES> moves{};
@@ -166,7 +197,7 @@ struct Search {
     }
     const uint64_t start_hash = hash_of(start, 0);
     const bool done = finished(start, 0);
-    open.push_back(add_node(std::move(start), 0, -1, std::move(priority), start_hash));
+    add_node(std::move(start), 0, -1, std::move(priority), start_hash);
     result.configurations = 1;
     if (done) return answer(0, result);
     std::vector<FixedMove> fixed;
@@ -179,15 +210,14 @@ struct Search {
         result.end = JointEnd::Capped;
         return;
       }
-      const int32_t at = open.back();
+      std::pop_heap(open.begin(), open.end(), open_worse);
+      const int32_t at = open.back().node;
+      open.pop_back();
       Node& node = nodes[static_cast<size_t>(at)];
-      if (node.next_fixing == node.fixings.size()) {
-        open.pop_back();
-        continue;
-      }
       ++result.iterations;
       const int32_t fixing = node.fixings[node.next_fixing++];
       branch(node, fixing);
+      if (node.next_fixing < node.fixings.size()) push_open(at);
       fixed.clear();
       for (int32_t f = fixing; fixings[static_cast<size_t>(f)].parent >= 0; f = fixings[static_cast<size_t>(f)].parent)
         fixed.push_back({fixings[static_cast<size_t>(f)].member, fixings[static_cast<size_t>(f)].move});
@@ -197,18 +227,15 @@ struct Search {
       const int32_t time = node.time + 1;
       const uint64_t hash = hash_of(*next, time);
       const int32_t known = find(*next, time, hash);
-      if (known >= 0) {
-        open.push_back(known);
-        continue;
-      }
+      // A configuration met again is on the open list already, or has no fixed-move sets left.
+      if (known >= 0) continue;
       std::vector<float> next_priorities = next_priority(node, *next);
       const bool done_now = finished(*next, time);
       const int32_t made = add_node(std::move(*next), time, at, std::move(next_priorities), hash);
       ++result.configurations;
       if (done_now) return answer(made, result);
-      open.push_back(made);
     }
-    result.end = JointEnd::Exhausted;
+    result.end = cut || (budget.timeless && group.around) ? JointEnd::Capped : JointEnd::Exhausted;
   }
 };
 

@@ -2,12 +2,13 @@
 // its package's at one step) among the fixed paths of the robots outside it,
 // for one from which every member's package stands on its goal and every
 // member may stay for good. A configuration's successors come from the
-// one-step rule of joint_step; a configuration met again gets, each time, one
-// more member's move fixed (breadth-first over the members in priority order
-// and their moves), so given budget enough every successor is tried: when the
-// configurations of a whole fleet run out, no plan exists. Depth first, the
-// successor the rule likes best first; not optimal. Deterministic: the same
-// problem, group and budget give the same answer.
+// one-step rule of joint_step; each time a configuration is taken up again,
+// one more set of fixed moves is tried from it (breadth-first over the
+// members in priority order and their moves), so given budget enough every
+// successor is tried: when the configurations of a whole fleet run out, no
+// plan exists. Best first by the members' summed estimates, a
+// configuration's alternatives weighing a step more each; not optimal.
+// Deterministic: the same problem, group and budget give the same answer.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,15 @@
 struct JointBudget {
   uint64_t iterations = 0;             // configurations asked of the one-step rule at most
   uint64_t bytes = uint64_t{1} << 30;  // held by the search's configurations and fixed moves at most
+  // Fixed-move sets tried from one configuration at most, 0 for no limit. A
+  // limit gives up completeness for a quicker turn back from configurations
+  // the one-step rule cannot leave: the search then never runs out, it is capped.
+  uint64_t fixings_per_configuration = 0;
+  // Configurations told apart by their cells alone, not by their step: the
+  // search then turns back as soon as it comes round to cells it has seen,
+  // instead of waiting through every step of the outside robots' paths, and
+  // gives up completeness for it (it is capped, never runs out).
+  bool timeless = false;
   Halt halt{};
 };
 

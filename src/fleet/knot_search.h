@@ -1,8 +1,9 @@
 // Unties the knots a prioritized plan leaves: the robots whose paths collide
 // are planned together as one group by the joint search, among the fixed
-// paths of all the others; while the group finds no plan within its budget,
-// it takes in the few outside robots whose paths stood most in its way, and
-// their paths are planned again with it. The others' paths never change.
+// paths of the others. Outside robots whose paths stand most in the group's
+// way give way: their paths are dropped while the group plans, and then
+// each is planned again alone among all the others' paths. A robot that then
+// finds no path joins the group. The paths of every other robot never change.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,11 @@
 
 struct KnotBudget {
   uint64_t iterations = 0;  // per round, of the joint search
-  uint64_t rounds = 0;      // groups tried at most, each larger than the last
-  size_t grow_by = 4;       // outside robots taken in after a round without a plan
+  uint64_t rounds = 0;      // rounds at most, each with more robots giving way or in the group
+  size_t grow_by = 4;       // outside robots made to give way after a round in which the group found no plan
+  uint64_t fixings_per_configuration = 0;  // of the joint search, 0 for no limit
+  bool timeless = false;                   // of the joint search
+  uint64_t expansions = 0;                 // per search of a robot that gave way
   uint64_t bytes = uint64_t{1} << 30;
   Halt halt{};
 };
@@ -22,12 +26,15 @@ struct KnotBudget {
 struct KnotResult {
   bool solved = false;  // every path is filled in and no two collide
   bool halted = false;
-  uint64_t iterations = 0;
-  size_t members = 0;  // robots in the last group
+  uint64_t iterations = 0;  // of the joint searches
+  uint64_t expansions = 0;  // of the searches of robots that gave way
+  size_t members = 0;       // robots in the last group
+  size_t gave_way = 0;      // robots planned again after it in the last round
 };
 
 // `paths` holds one path per robot; the paths of the robots not in `knot`
-// must be free of collisions with each other. Only the group's paths change,
-// and only when it finds a plan.
-KnotResult untie_knot(const FleetProblem& problem, std::vector<IndexPath>& paths, const std::vector<AgentId>& knot,
-                      const KnotBudget& budget, JointScratch& scratch);
+// must be free of collisions with each other. `goals` marks the cells a
+// robot giving way must not end on (the goals of the robots with packages).
+// The paths change only when every robot has a path and none collide.
+KnotResult untie_knot(const FleetProblem& problem, const std::vector<uint8_t>& goals, std::vector<IndexPath>& paths,
+                      const std::vector<AgentId>& knot, const KnotBudget& budget, JointScratch& scratch);

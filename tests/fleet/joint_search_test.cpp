@@ -1,8 +1,8 @@
 // The joint search: on tiny problems it finds a plan wherever the exhaustive
 // search over joint states finds one, and runs out of configurations only
 // where none exists; every plan passes the checker; the same budget gives the
-// same plan. A knot of robots among the fixed paths of the
-// others is untied, taking in the outside robots in its way when it must.
+// same plan. A knot of robots among the fixed paths of the others is
+// untied, the outside robots in its way giving way when they must.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -148,13 +148,14 @@ struct KnotCase {
   const char* name;
   std::vector<AgentId> knot;  // the others keep the paths given
   size_t members;             // in the group that found the plan
+  size_t gave_way;            // planned again alone after the group
 };
 
 // A corridor with a niche: robot 0 pushes its package from (1,1) to (1,5),
 // past robot 1 (no package) standing on (1,3), which must step aside or
 // walk ahead. Robot 2 walks along the top row from (0,2) into the niche's
 // corner and back, a path the knot's robots must keep off when it is fixed.
-TEST(KnotSearch, UntiesAKnotAmongFixedPathsAndTakesInTheRobotsInItsWay) {
+TEST(KnotSearch, UntiesAKnotAmongFixedPathsAndMakesTheRobotsInItsWayGiveWay) {
   const std::string text = R"({"grid":[["#",".",".","#","#","#","#"],[".",".",".",".",".",".","."],)"
                            R"(["#","#","#","#","#","#","#"]],"tasks":[{"robot":[1,0],"package":[1,1],"goal":[1,5]},)"
                            R"({"robot":[1,3],"goal":[1,3]},{"robot":[0,2],"goal":[0,2]}]})";
@@ -163,8 +164,8 @@ TEST(KnotSearch, UntiesAKnotAmongFixedPathsAndTakesInTheRobotsInItsWay) {
   ASSERT_FALSE(fleet.impossible);
   const int32_t width = fleet.grid.width;
   const KnotCase cases[] = {
-      {"both in the knot", {0, 1}, 2},
-      {"the robot in the way taken in", {0}, 2},
+      {"both in the knot", {0, 1}, 2, 0},
+      {"the robot in the way gives way", {0}, 1, 1},
   };
   for (const KnotCase& c : cases) {
     std::vector<IndexPath> paths(3);
@@ -172,10 +173,11 @@ TEST(KnotSearch, UntiesAKnotAmongFixedPathsAndTakesInTheRobotsInItsWay) {
     paths[1] = {{1 * width + 3, 1 * width + 3}};
     paths[2] = {{2, 2}, {1, 1}, {2, 2}};
     JointScratch scratch = joint_scratch(fleet);
-    const KnotResult untied =
-        untie_knot(fleet, paths, c.knot, KnotBudget{.iterations = 1 << 12, .rounds = 4, .grow_by = 1}, scratch);
+    const KnotBudget budget{.iterations = 1 << 12, .rounds = 4, .grow_by = 1, .expansions = 1 << 12};
+    const KnotResult untied = untie_knot(fleet, goals_of(fleet), paths, c.knot, budget, scratch);
     ASSERT_TRUE(untied.solved) << c.name;
     EXPECT_EQ(untied.members, c.members) << c.name;
+    EXPECT_EQ(untied.gave_way, c.gave_way) << c.name;
     EXPECT_EQ(paths[2], (IndexPath{{2, 2}, {1, 1}, {2, 2}})) << c.name;
     EXPECT_EQ(violation(problem, fleet, paths), "") << c.name;
   }

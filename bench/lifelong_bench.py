@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Lifelong benchmark: runs pushplan-run on the start kit's example problems with the windowed
-planner and with the baseline (every robot alone, waiting where it would collide), checks every
+"""Lifelong benchmark: runs pushplan-run on the start kit's example problems (and any given with
+--problem-file) with the one-step planner (pibt), the windowed planner and the baseline (every robot alone, waiting where it would collide), checks every
 log with pushplan-check --lifelong, and prints one row per run: tasks finished, the step times
 (median, 99th percentile, maximum) and the deliveries of the first and the last 1,000 steps after a
 warm-up, which a warehouse that keeps delivering holds near each other.
 
 usage: lifelong_bench.py BUILD_DIR [--steps N] [--step-time S] [--problems random,warehouse,maze]
-                         [--planners window,baseline] [--keep DIR]
+                         [--planners pibt,window,baseline] [--problem-file NAME=PATH] [--keep DIR]
 """
 import argparse
 import json
@@ -35,7 +35,8 @@ def main():
     parser.add_argument("--steps", type=int, default=5000)
     parser.add_argument("--step-time", default="1")
     parser.add_argument("--problems", default="random,warehouse")
-    parser.add_argument("--planners", default="window,baseline")
+    parser.add_argument("--planners", default="pibt,baseline")
+    parser.add_argument("--problem-file", action="append", default=[], help="NAME=PATH of another problem")
     parser.add_argument("--shared", default=os.path.join(here, "..", "..", "shared"))
     parser.add_argument("--keep", help="keep the logs in this folder")
     args = parser.parse_args()
@@ -45,8 +46,10 @@ def main():
     os.makedirs(folder, exist_ok=True)
     print("problem,planner,robots,steps,finished,skipped,step_median_s,step_p99_s,step_max_s,"
           "first_1000,last_1000,check")
-    for name in args.problems.split(","):
-        problem = os.path.join(args.shared, "bench", "lifelong", PROBLEMS[name])
+    extra = dict(item.split("=", 1) for item in args.problem_file)
+    names = [name for name in args.problems.split(",") if name] + list(extra)
+    for name in names:
+        problem = extra.get(name) or os.path.join(args.shared, "bench", "lifelong", PROBLEMS[name])
         for planner in args.planners.split(","):
             log_path = os.path.join(folder, f"{name}-{planner}.json")
             subprocess.run([run, problem, "--steps", str(args.steps), "--step-time", args.step_time,

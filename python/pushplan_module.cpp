@@ -1,5 +1,6 @@
 // The Python module pushplan: plan(problem, solver, time_limit, budget, seed,
-// memory_limit, improve, progress, progress_every) and check(problem, plan)
+// memory_limit, improve, progress, progress_every), check(problem, plan) and
+// the lifelong warehouse's lifelong_start(rows, starts, ...) and lifelong_step(session, tasks)
 // over the public C++ interface.
 // Documents come as dicts of the JSON shape or as JSON text; answers go back
 // as dicts and lists like the output document. The interpreter's lock is
@@ -20,6 +21,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "checker/figures.h"
 #include "checker/stats_row.h"
@@ -493,6 +497,63 @@ py::dict check(const py::handle& problem, const py::handle& plan_document) {
   return value;
 }
 
+// The lifelong step function: a session on rows of cell strings ('@', 'T' and '#' block) and (row, column)
+// starts; each step takes the tasks that arrived, as lists of (row, column) cells, and answers a dict.
+pushplan::LifelongSession lifelong_start(const std::vector<std::string>& rows,
+                                         const std::vector<std::pair<int32_t, int32_t>>& starts,
+                                         const std::string& planner, std::optional<double> step_time,
+                                         std::optional<uint64_t> step_expansions, uint64_t seed) {
+  pushplan::BlockedBitmap grid{static_cast<int32_t>(rows.size()), rows.empty() ? 0 : static_cast<int32_t>(rows[0].size()),
+                               {}};
+  for (const std::string& row : rows) {
+    if (row.size() != static_cast<size_t>(grid.width)) throw py::value_error("the rows differ in length");
+    for (const char c : row) grid.blocked.push_back(c == '@' || c == 'T' || c == '#');
+  }
+  std::vector<pushplan::Cell> cells;
+  for (const auto& [row, column] : starts) cells.push_back({row, column});
+  pushplan::LifelongOptions options;
+  options.planner = planner;
+  options.step_seconds = step_time;
+  options.step_expansions = step_expansions;
+  options.seed = seed;
+  auto started = pushplan::start_lifelong(grid, cells, options);
+  if (auto* error = std::get_if<pushplan::Error>(&started)) throw py::value_error(error->description);
+  return std::get<pushplan::LifelongSession>(std::move(started));
+}
+
+py::dict lifelong_step(pushplan::LifelongSession& session,
+                       const std::vector<std::vector<std::pair<int32_t, int32_t>>>& tasks) {
+  std::vector<std::vector<pushplan::Cell>> cells;
+  for (const auto& task : tasks) {
+    cells.emplace_back();
+    for (const auto& [row, column] : task) cells.back().push_back({row, column});
+  }
+  std::variant<pushplan::LifelongStep, pushplan::Error> made;
+  {
+    py::gil_scoped_release released;
+    made = pushplan::lifelong_step(session, cells);
+  }
+  if (auto* error = std::get_if<pushplan::Error>(&made)) throw py::value_error(error->description);
+  const pushplan::LifelongStep& step = std::get<pushplan::LifelongStep>(made);
+  py::list robots;
+  for (const pushplan::RobotCells& robot : step.robots) {
+    py::dict entry;
+    entry["robot"] = py::make_tuple(robot.robot.row, robot.robot.column);
+    entry["package"] = robot.package ? py::object(py::make_tuple(robot.package->row, robot.package->column)) : py::none();
+    entry["task"] = robot.task ? py::object(py::int_(*robot.task)) : py::none();
+    robots.append(entry);
+  }
+  py::list events;
+  for (const pushplan::LifelongEvent& event : step.events)
+    events.append(py::make_tuple(event.step, event.kind, event.task, event.robot));
+  py::dict answer;
+  answer["step"] = step.step;
+  answer["robots"] = robots;
+  answer["events"] = events;
+  answer["finished"] = step.finished;
+  return answer;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(pushplan, module) {
@@ -522,4 +583,16 @@ PYBIND11_MODULE(pushplan, module) {
              "Checks a plan document (a dict with results, such as plan()'s answer, or JSON text) against its "
              "problem as pushplan-check does. Returns a dict: verdict ('valid', 'invalid', 'no plan'), line, "
              "summary and violation (sentence, step, cells, robots).");
+  py::class_<pushplan::LifelongSession>(module, "LifelongSession",
+                                         "A lifelong warehouse's state, made by lifelong_start and moved by lifelong_step.");
+  module.def("lifelong_start", &lifelong_start, py::arg("rows"), py::arg("starts"), py::arg("planner") = "pibt",
+             py::arg("step_time") = py::none(), py::arg("step_expansions") = py::none(), py::arg("seed") = 0,
+             "Starts a lifelong warehouse on rows of cell strings ('@', 'T', '#' block) with robots on the (row, "
+             "column) starts. planner is pibt, window or baseline; step_time (seconds, default 1 when neither is "
+             "given) or step_expansions bounds each step's planning. Raises ValueError for an unusable grid or start.");
+  module.def("lifelong_step", &lifelong_step, py::arg("session"), py::arg("tasks") = py::list(),
+             "Hands in the tasks that arrived (each a list of (row, column) cells: where the package appears, "
+             "the cells it is pushed over, the last where it leaves; one cell is a visit) and moves every robot "
+             "once. Returns a dict: step, robots (robot, package, task per robot), events ((step, kind, task, "
+             "robot)) and finished.");
 }

@@ -31,15 +31,21 @@ void assign_free_robots(const CompetitionMap& map, std::vector<RobotState>& robo
   }
 }
 
-void let_packages_appear(std::vector<RobotState>& robots, const TaskStream& stream, AppearanceQueue& queue,
-                         std::vector<uint8_t>& occupied, int64_t step, std::vector<Event>& events) {
+void let_packages_appear(const CompetitionMap& map, std::vector<RobotState>& robots, const TaskStream& stream,
+                         AppearanceQueue& queue, bool on_arrival, size_t most_packages, std::vector<uint8_t>& occupied, int64_t step,
+                         std::vector<Event>& events) {
   const auto& tasks = *stream.tasks;
+  size_t on_map = 0;
+  for (const RobotState& robot : robots) on_map += robot.package != NOWHERE;
   std::erase_if(queue.robots, [&](int32_t robot) {
     RobotState& state = robots[static_cast<size_t>(robot)];
     const std::vector<int32_t>& errands = tasks[static_cast<size_t>(state.task)];
     if (is_visit(errands)) return true;
     const int32_t cell = errands.front();
     if (occupied[static_cast<size_t>(cell)]) return false;
+    if (on_arrival && !adjacent(map, state.cell, cell)) return false;
+    if (on_map >= most_packages) return false;
+    ++on_map;
     occupied[static_cast<size_t>(cell)] = 1;
     state.package = cell;
     state.stage = advanced_stage(errands, 0, state.cell, cell);

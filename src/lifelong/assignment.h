@@ -18,7 +18,12 @@ void assign_free_robots(const CompetitionMap& map, std::vector<RobotState>& robo
 
 // Puts each queued package on its first cell when no robot or package stands
 // there (in queue order, so an earlier package takes a shared cell first); a
-// visit needs no package and leaves the queue at once. `occupied` (per cell)
+// visit needs no package and leaves the queue at once. With `on_arrival`, a
+// package appears only once its robot stands beside its cell, so that no
+// package stands in the way while its robot is far; and only while fewer
+// than `most_packages` packages are on the map. `occupied` (per cell)
 // holds the bodies of this step and gains the packages that appear.
-void let_packages_appear(std::vector<RobotState>& robots, const TaskStream& stream, AppearanceQueue& queue,
-                         std::vector<uint8_t>& occupied, int64_t step, std::vector<Event>& events);
+void let_packages_appear(const CompetitionMap& map, std::vector<RobotState>& robots, const TaskStream& stream,
+                         AppearanceQueue& queue, bool on_arrival, size_t most_packages,
+                         std::vector<uint8_t>& occupied, int64_t step,
+                         std::vector<Event>& events);

@@ -76,6 +76,6 @@ std::optional<int32_t> push_length(DistanceTables& tables, int32_t from, int32_t
 }
 
 void release_unused(DistanceTables& tables, const std::vector<uint8_t>& keep) {
-  for (auto* held : {&tables.walk, &tables.push})
+  for (auto* held : {&tables.walk, &tables.push, &tables.side})
     std::erase_if(*held, [&](const auto& entry) { return !keep[static_cast<size_t>(entry.first)]; });
 }

@@ -20,7 +20,12 @@ struct DistanceTables {
   const CompetitionMap* map = nullptr;
   std::unordered_map<int32_t, DistanceTable> walk;  // by target cell
   std::unordered_map<int32_t, DistanceTable> push;  // by goal cell of the package
+  std::unordered_map<int32_t, DistanceTable> side;  // by goal cell: 4 per cell, side_distances.h
+  std::vector<uint16_t> around;                     // 16 per cell, side_distances.h
   std::vector<int32_t> queue;                       // the breadth-first searches' scratch
+  std::vector<uint32_t> stamp;                      // per cell: the local search that last saw it
+  std::vector<uint16_t> depth;                      // per cell: its depth in that search
+  uint32_t stamp_now = 0;
 };
 
 const DistanceTable& walk_table(DistanceTables& tables, int32_t target);

@@ -1,8 +1,9 @@
 // The lifelong run: a warehouse that keeps receiving tasks, simulated step
 // by step. Tasks are revealed as the competition reveals them, given to
 // free robots (assignment.h), their packages appear when their cells are
-// free, and the fleet is planned a window at a time (window_plan.h) within a
-// hard budget per step, or, for comparison, every robot is planned alone and
+// free, and the fleet moves by a one-step rule with priority inheritance
+// (pibt_step.h), or is planned a window at a time (window_plan.h), within a
+// hard budget per step; or, for comparison, every robot is planned alone and
 // waits where its step would collide (baseline.h). The log holds every
 // executed step, the events and the planning time of every step. With a
 // budget in expansions and no time limit, the same problem, options and seed
@@ -16,8 +17,11 @@
 
 #include "documents/competition.h"
 #include "lifelong/assignment.h"
+#include "lifelong/pibt_step.h"
 #include "lifelong/window_plan.h"
 #include "lifelong/world.h"
+
+enum class LifelongPlanner { Pibt, Window, Baseline };
 
 struct LifelongOptions {
   int64_t steps = 5000;
@@ -27,8 +31,14 @@ struct LifelongOptions {
   std::optional<uint64_t> step_expansions;   // budget of one step's planning in expansions
   uint64_t per_robot_expansions = 4096;
   uint64_t seed = 0;
-  bool baseline = false;
+  LifelongPlanner planner = LifelongPlanner::Pibt;
+  bool appear_on_arrival = true;  // a package appears once its robot stands beside its cell
+  // Packages on the map at once, as a share of the robots (at least one): fewer pushers at a time
+  // jam less often on the example maps.
+  double package_share = 0.05;
 };
+
+const char* planner_name(LifelongPlanner planner);
 
 struct LifelongLog {
   int32_t width = 0;
@@ -43,6 +53,7 @@ struct LifelongLog {
   uint64_t skipped = 0;
   uint64_t robots_left_waiting = 0;  // summed over the plans: robots whose turn the budget did not reach
   uint64_t expansions = 0;
+  uint64_t settled_back = 0;  // moves of the one-step planner that the final settling made waits
 };
 
 struct LifelongSession {
@@ -59,6 +70,10 @@ struct LifelongSession {
   int64_t plan_step = -1;          // the step the current plan starts at
   std::vector<uint64_t> tiebreak;  // per robot, drawn from the seed
   std::vector<uint8_t> left_waiting;  // per robot: the last plan did not reach it
+  // The one-step planner's memory of each robot, its scratch, and the cells where queued packages wait.
+  std::vector<RankMemory> memory;
+  PibtScratch pibt;
+  std::vector<uint8_t> pending;
   // The baseline's own paths: each robot's path alone and where it stands on it.
   std::vector<WindowPath> own;
   std::vector<size_t> own_at;

@@ -136,6 +136,50 @@ void move_baseline(LifelongSession& session) {
   }
 }
 
+void mark_pending(LifelongSession& session, uint8_t value) {
+  for (const int32_t id : session.queue.robots) {
+    const RobotState& robot = session.robots[static_cast<size_t>(id)];
+    session.pending[static_cast<size_t>(session.problem->tasks[static_cast<size_t>(robot.task)].front())] = value;
+  }
+}
+
+size_t most_packages(const LifelongSession& session) {
+  const double share = std::clamp(session.options.package_share, 0.0, 1.0);
+  return std::max<size_t>(1, static_cast<size_t>(share * static_cast<double>(session.robots.size())));
+}
+
+uint64_t mixed(uint64_t a, uint64_t b) {
+  SplitMix64 random{a ^ (b * 0xD1B54A32D192ED03ull)};
+  return random.next();
+}
+
+void move_by_rule(LifelongSession& session, Clock::time_point deadline_from) {
+  if (session.tables.walk.size() + session.tables.push.size() + session.tables.side.size() >
+      3 * session.robots.size() + 256)
+    drop_unused_tables(session);
+  PibtLimits limits;
+  limits.expansions = session.options.step_expansions;
+  if (session.options.step_seconds)
+    limits.deadline = deadline_from + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(*session.options.step_seconds));
+  std::vector<uint64_t> draws(session.robots.size());
+  for (size_t id = 0; id < draws.size(); ++id)
+    draws[id] = mixed(session.tiebreak[id], static_cast<uint64_t>(session.step));
+  mark_pending(session, 1);
+  const RankContext context{&session.problem->map, &session.stream,  &session.tables,
+                            &session.pending,      &session.pibt.holder, &session.robots};
+  const PibtStep step =
+      pibt_step(context, session.robots, planning_order(session), draws, limits, session.memory, session.pibt);
+  mark_pending(session, 0);
+  session.log.expansions += step.expansions;
+  session.log.robots_left_waiting += step.left_waiting;
+  session.log.settled_back += step.settled_back;
+  for (size_t id = 0; id < session.robots.size(); ++id) {
+    session.robots[id].cell = step.next[id].robot;
+    session.robots[id].package = step.next[id].package;
+  }
+}
+
 void move_by_plan(LifelongSession& session) {
   const size_t t = static_cast<size_t>(session.step + 1 - session.plan_step);
   for (size_t id = 0; id < session.robots.size(); ++id) {
@@ -162,8 +206,11 @@ LifelongSession start_session(const CompetitionProblem& problem, const LifelongO
   session.left_waiting.assign(problem.starts.size(), 0);
   SplitMix64 random{options.seed};
   for (size_t id = 0; id < problem.starts.size(); ++id) session.tiebreak.push_back(random.next());
-  session.reservations =
-      empty_window_reservations(options.baseline ? BASELINE_HORIZON : session.options.window, cells);
+  session.memory.resize(problem.starts.size());
+  session.pending.assign(static_cast<size_t>(cells), 0);
+  const bool baseline = options.planner == LifelongPlanner::Baseline;
+  if (options.planner != LifelongPlanner::Pibt)
+    session.reservations = empty_window_reservations(baseline ? BASELINE_HORIZON : session.options.window, cells);
   session.own.resize(problem.starts.size());
   session.own_at.assign(problem.starts.size(), 0);
   session.log.width = problem.map.width;
@@ -182,19 +229,24 @@ void advance(LifelongSession& session) {
     note_progress(session, step);
     reveal_more(session, step);
   }
-  const bool replan = session.options.baseline || session.plan_step < 0 ||
+  const LifelongPlanner planner = session.options.planner;
+  const bool replan = planner != LifelongPlanner::Window || session.plan_step < 0 ||
                       step - session.plan_step >= session.options.replan_every;
   if (replan) {
     assign_free_robots(session.problem->map, session.robots, session.stream, session.queue, step, session.log.events);
     mark_occupied(session, 1);
-    let_packages_appear(session.robots, session.stream, session.queue, session.occupied, step, session.log.events);
+    let_packages_appear(session.problem->map, session.robots, session.stream, session.queue,
+                        session.options.appear_on_arrival,
+                        most_packages(session), session.occupied, step, session.log.events);
     mark_occupied(session, 0);
     note_progress(session, step);
-    if (!session.options.baseline) plan_fleet(session, start);
+    if (planner == LifelongPlanner::Window) plan_fleet(session, start);
   }
   record_state(session);
-  if (session.options.baseline) {
+  if (planner == LifelongPlanner::Baseline) {
     move_baseline(session);
+  } else if (planner == LifelongPlanner::Pibt) {
+    move_by_rule(session, start);
   } else {
     move_by_plan(session);
   }
@@ -213,6 +265,15 @@ LifelongLog run_lifelong(const CompetitionProblem& problem, const LifelongOption
   session.log.finished = session.stream.finished;
   session.log.skipped = session.stream.skipped;
   return std::move(session.log);
+}
+
+const char* planner_name(LifelongPlanner planner) {
+  switch (planner) {
+    case LifelongPlanner::Pibt: return "pibt";
+    case LifelongPlanner::Window: return "window";
+    case LifelongPlanner::Baseline: return "baseline";
+  }
+  return "pibt";
 }
 
 TimeFigures time_figures(std::vector<double> seconds) {

@@ -33,6 +33,11 @@ TaskStream start_stream(const std::vector<std::vector<int32_t>>& tasks) {
   return stream;
 }
 
+void extend_stream(TaskStream& stream) {
+  stream.phase.resize(stream.tasks->size(), TaskPhase::Hidden);
+  stream.pushes_after.resize(stream.tasks->size());
+}
+
 void reveal(TaskStream& stream, DistanceTables& tables, size_t count, int64_t step, std::vector<Event>& events) {
   while (open_tasks(stream) < count && stream.next < stream.tasks->size()) {
     const int32_t task = static_cast<int32_t>(stream.next++);

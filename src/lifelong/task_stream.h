@@ -26,6 +26,9 @@ struct TaskStream {
 
 TaskStream start_stream(const std::vector<std::vector<int32_t>>& tasks);
 
+// Takes in the tasks added at the end of the stream's list since it was started or last extended.
+void extend_stream(TaskStream& stream);
+
 // Reveals tasks until `count` of them are revealed and not finished (or the file ends).
 void reveal(TaskStream& stream, DistanceTables& tables, size_t count, int64_t step, std::vector<Event>& events);
 

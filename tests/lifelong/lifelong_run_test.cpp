@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "checker/lifelong_log.h"
 #include "lifelong/lifelong.h"
@@ -48,34 +49,38 @@ size_t count_events(const LifelongLog& log, EventKind kind, int32_t robot = -2) 
 struct RunCase {
   const char* name;
   SmallProblem problem;
-  bool baseline;
+  LifelongPlanner planner;
   uint64_t least_finished;
 };
 
 TEST(LifelongRun, SmallStreamsGiveValidLogsThatDeliver) {
   const std::vector<RunCase> cases = {
       {"one robot, a stream of pushes", {ROOM, {{0, 0}}, {{{1, 1}, {1, 5}}, {{4, 2}, {4, 6}}, {{3, 6}, {0, 6}, {0, 2}}}},
-       false, 3},
+       LifelongPlanner::Pibt, 3},
       {"three robots in a room",
        {ROOM,
         {{0, 0}, {5, 7}, {5, 0}},
         {{{1, 1}, {1, 5}}, {{4, 2}, {4, 6}}, {{3, 6}, {0, 6}}, {{4, 4}, {1, 4}}, {{1, 6}, {4, 6}}, {{3, 1}, {3, 5}}},
         1.5},
-       false, 4},
-      {"visits and pushes", {ROOM, {{0, 0}, {5, 7}}, {{{5, 5}}, {{1, 2}, {1, 6}}, {{0, 7}}, {{4, 1}, {4, 5}}}}, false,
-       4},
-      {"the baseline", {ROOM, {{0, 0}, {5, 7}}, {{{1, 1}, {1, 5}}, {{4, 2}, {4, 6}}, {{3, 6}, {0, 6}}}}, true, 1},
+       LifelongPlanner::Pibt, 4},
+      {"visits and pushes", {ROOM, {{0, 0}, {5, 7}}, {{{5, 5}}, {{1, 2}, {1, 6}}, {{0, 7}}, {{4, 1}, {4, 5}}}},
+       LifelongPlanner::Pibt, 4},
+      {"the baseline", {ROOM, {{0, 0}, {5, 7}}, {{{1, 1}, {1, 5}}, {{4, 2}, {4, 6}}, {{3, 6}, {0, 6}}}},
+       LifelongPlanner::Baseline, 1},
   };
-  for (const RunCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const CompetitionProblem problem = load(c.problem, "run");
-    LifelongOptions options = budgeted(120);
-    options.baseline = c.baseline;
-    const LifelongLog log = run_lifelong(problem, options);
-    EXPECT_EQ(verdict(problem, log), "valid");
-    EXPECT_GE(log.finished, c.least_finished);
-    EXPECT_EQ(log.states.size(), static_cast<size_t>(121) * 2 * problem.starts.size());
-  }
+  // Both planners of the fleet run every stream of the one-step rule; the baseline runs its own.
+  for (const RunCase& c : cases)
+    for (const LifelongPlanner planner : {c.planner, LifelongPlanner::Window}) {
+      if (c.planner == LifelongPlanner::Baseline && planner == LifelongPlanner::Window) continue;
+      SCOPED_TRACE(std::string(c.name) + ", " + planner_name(planner));
+      const CompetitionProblem problem = load(c.problem, "run");
+      LifelongOptions options = budgeted(120);
+      options.planner = planner;
+      const LifelongLog log = run_lifelong(problem, options);
+      EXPECT_EQ(verdict(problem, log), "valid");
+      EXPECT_GE(log.finished, c.least_finished);
+      EXPECT_EQ(log.states.size(), static_cast<size_t>(121) * 2 * problem.starts.size());
+    }
 }
 
 TEST(LifelongRun, ARobotThatDeliversTakesTheNextTask) {
@@ -125,15 +130,50 @@ TEST(LifelongRun, TheStepBudgetInExpansionsIsHonoured) {
   for (int c = 0; c < 8; ++c) crowded.starts.push_back({5, c});
   for (int c = 0; c < 8; ++c) crowded.tasks.push_back({{1, c}, {4, 7 - c}});
   const CompetitionProblem problem = load(crowded, "budget");
-  for (const uint64_t budget : {uint64_t{1}, uint64_t{7}, uint64_t{50}}) {
-    SCOPED_TRACE(budget);
-    LifelongOptions options = budgeted(30, budget);
+  for (const LifelongPlanner planner : {LifelongPlanner::Pibt, LifelongPlanner::Window})
+    for (const uint64_t budget : {uint64_t{1}, uint64_t{7}, uint64_t{50}}) {
+      SCOPED_TRACE(std::string(planner_name(planner)) + " " + std::to_string(budget));
+      LifelongOptions options = budgeted(30, budget);
+      options.planner = planner;
+      const LifelongLog log = run_lifelong(problem, options);
+      EXPECT_EQ(verdict(problem, log), "valid");
+      // A window plan stops at its budget; a one-step turn starts only below it, and the robots it
+      // asks to move first, at most all of them, finish theirs.
+      const bool windowed = planner == LifelongPlanner::Window;
+      const uint64_t plans = windowed ? (30 + options.replan_every - 1) / options.replan_every : 30;
+      EXPECT_LE(log.expansions, (budget + (windowed ? 0 : problem.starts.size())) * plans);
+      if (budget < 8) {
+        EXPECT_GT(log.robots_left_waiting, 0u);
+      }
+    }
+}
+
+// Pushers crossing in a crowded room: window plans, which keep off every robot
+// not yet planned, among packages that appear as soon as they are given, jam;
+// priority inheritance with packages that appear when their robots arrive
+// keeps delivering.
+TEST(LifelongRun, ACrowdKeepsDeliveringByPriorityInheritance) {
+  SmallProblem crowded{ROOM, {}, {}, 1.0};
+  for (const int c : {0, 2, 4, 6}) crowded.starts.push_back({5, c});
+  for (const int c : {1, 3, 5, 7}) crowded.starts.push_back({0, c});
+  for (int round = 0; round < 4; ++round)
+    for (int c = 1; c < 7; ++c) {
+      crowded.tasks.push_back({{1, c}, {4, 7 - c}});
+      crowded.tasks.push_back({{4, c}, {1, 7 - c}});
+    }
+  crowded.reveal = 1.0;
+  const CompetitionProblem problem = load(crowded, "crowd");
+  std::vector<uint64_t> finished;
+  for (const LifelongPlanner planner : {LifelongPlanner::Pibt, LifelongPlanner::Window}) {
+    LifelongOptions options = budgeted(300, 200000);
+    options.planner = planner;
+    options.appear_on_arrival = planner == LifelongPlanner::Pibt;
     const LifelongLog log = run_lifelong(problem, options);
     EXPECT_EQ(verdict(problem, log), "valid");
-    const uint64_t plans = (30 + options.replan_every - 1) / options.replan_every;
-    EXPECT_LE(log.expansions, budget * plans);
-    EXPECT_GT(log.robots_left_waiting, 0u);
+    finished.push_back(log.finished);
   }
+  EXPECT_GE(finished[0], 2u);
+  EXPECT_GT(finished[0], finished[1]);
 }
 
 TEST(LifelongRun, TheSameSeedAndBudgetGiveTheSameLog) {

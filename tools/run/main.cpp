@@ -1,6 +1,7 @@
 // pushplan-run PROBLEM.json: runs a lifelong warehouse from the competition's
 // problem files for a number of steps, planning the fleet a window at a time
-// within a hard budget per step (or the baseline), and writes the executed
+// or by a one-step rule with priority inheritance, within a hard budget per
+// step (or the baseline), and writes the executed
 // log and a row of lifelong figures. Exit status 0 after the run, 2 for
 // arguments or files that cannot be used, 4 when memory runs out.
 #include <cstdio>
@@ -20,13 +21,15 @@ constexpr const char* PROGRAM = "pushplan-run";
 
 const char* const HELP =
     "usage: pushplan-run PROBLEM.json [--steps N] [--step-time SECONDS] [--window W] [--replan R]\n"
-    "                    [--step-expansions N] [--robot-expansions N] [--seed S] [--planner window|baseline]\n"
+    "                    [--step-expansions N] [--robot-expansions N] [--seed S] [--planner pibt|window|baseline]\n"
+    "                    [--appear arrival|assigned]\n"
     "                    [-o LOG.json] [--stats FILE.csv] [--quiet]\n"
     "\n"
     "Runs the lifelong problem of the competition's start kit (a problem file naming its map, agents\n"
     "and tasks) for N steps (default 5000): tasks are revealed as the start kit reveals them, given to\n"
     "the nearest free robot, their packages appear when their cells are free and are pushed over their\n"
-    "errands to the last, where they leave the map.\n"
+    "errands to the last, where they leave the map. The fleet moves by a one-step rule with priority\n"
+    "inheritance (the default) or by plans of W steps ahead (--planner window).\n"
     "\n"
     "  --step-time S        hard limit on the work of one step, in seconds (default 1); robots whose\n"
     "                       turn the limit does not reach wait\n"
@@ -36,7 +39,14 @@ const char* const HELP =
     "                       and without --step-time the run is the same on every machine\n"
     "  --robot-expansions N states one robot's search expands at most (default 4096)\n"
     "  --seed S             the seed of the planning order's ties (default 0)\n"
-    "  --planner baseline   every robot planned alone, waiting where its step would collide\n"
+    "  --planner P          pibt: each step, robots by priority take their best move, asking the\n"
+    "                       robots in the way to move first (default); window: the fleet planned W\n"
+    "                       steps ahead every R steps; baseline: every robot planned alone, waiting\n"
+    "                       where its step would collide\n"
+    "  --window, --replan and --robot-expansions apply to the window planner\n"
+    "  --appear WHEN        arrival: a package appears once its robot stands beside its cell (default);\n"
+    "                       assigned: as soon as its task is given and its cell is free\n"
+    "  --package-share F    packages on the map at once, at most this share of the robots (default 0.05)\n"
     "  -o LOG.json          the executed steps, the events and the figures\n"
     "  --stats FILE.csv     append a row of lifelong figures (the header once)\n"
     "  --quiet              no summary line on standard error\n"
@@ -45,7 +55,7 @@ const char* const HELP =
 
 constexpr OptionSpec OPTIONS[] = {{"--steps", true},        {"--step-time", true}, {"--window", true},
                                   {"--replan", true},       {"--step-expansions", true},
-                                  {"--robot-expansions", true}, {"--seed", true},  {"--planner", true},
+                                  {"--robot-expansions", true}, {"--seed", true},  {"--planner", true}, {"--appear", true}, {"--package-share", true},
                                   {"-o", true},             {"--stats", true},     {"--quiet", false}};
 
 int unusable(const std::string& why) {
@@ -104,9 +114,27 @@ int run(const CommandLine& line, const char*& doing) {
     options.step_seconds = std::get<double>(value);
   }
   if (const auto planner = option_value(line, "--planner")) {
-    if (*planner != "window" && *planner != "baseline")
-      return refuse_arguments(PROGRAM, "--planner is window or baseline, not " + quoted(*planner));
-    options.baseline = *planner == "baseline";
+    if (*planner == "pibt") {
+      options.planner = LifelongPlanner::Pibt;
+    } else if (*planner == "window") {
+      options.planner = LifelongPlanner::Window;
+    } else if (*planner == "baseline") {
+      options.planner = LifelongPlanner::Baseline;
+    } else {
+      return refuse_arguments(PROGRAM, "--planner is pibt, window or baseline, not " + quoted(*planner));
+    }
+  }
+  if (const auto appear = option_value(line, "--appear")) {
+    if (*appear != "arrival" && *appear != "assigned")
+      return refuse_arguments(PROGRAM, "--appear is arrival or assigned, not " + quoted(*appear));
+    options.appear_on_arrival = *appear == "arrival";
+  }
+  if (const auto share = option_value(line, "--package-share")) {
+    auto value = seconds_value("--package-share", *share);
+    if (auto* why = std::get_if<std::string>(&value)) return refuse_arguments(PROGRAM, *why);
+    options.package_share = std::get<double>(value);
+    if (options.package_share <= 0 || options.package_share > 1)
+      return refuse_arguments(PROGRAM, "--package-share is above 0 and at most 1");
   }
   if (options.replan_every > options.window) return refuse_arguments(PROGRAM, "--replan is at most --window");
 
@@ -123,7 +151,7 @@ int run(const CommandLine& line, const char*& doing) {
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     if (std::fclose(file) != 0 || !written) return unusable("cannot write " + *path);
   }
-  const std::string planner = options.baseline ? "baseline" : "window";
+  const std::string planner = planner_name(options.planner);
   if (const auto path = option_value(line, "--stats"))
     if (!append_row(*path, lifelong_stats_row(base_name(line.operands[0]), planner, log)))
       return unusable("cannot write " + *path);

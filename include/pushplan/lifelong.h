@@ -1,0 +1,69 @@
+// The lifelong warehouse as a step function, for a caller's own simulator: a
+// session is made from a grid and the robots' start cells; each call hands
+// in the tasks that arrived (each a list of cells: where its package appears,
+// then the cells it must be pushed over, the last where it leaves; one cell
+// is a visit) and gets back every robot's cells at the next step and what
+// happened. The steps returned are free of collisions and swaps, and the
+// same session, tasks and expansion budget give the same steps.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "pushplan/problem.h"
+
+namespace pushplan {
+
+struct LifelongOptions {
+  std::string planner = "pibt";               // "pibt", "window" or "baseline", as pushplan-run's
+  std::optional<double> step_seconds;         // a hard limit on one step's work
+  std::optional<uint64_t> step_expansions;    // or a budget in expansions, the same on every machine
+  uint64_t seed = 0;
+  bool appear_on_arrival = true;              // a package appears once its robot stands beside its cell
+  double package_share = 0.05;                // packages on the map at once, as a share of the robots (at least one)
+};
+
+struct RobotCells {
+  Cell robot;
+  std::optional<Cell> package;  // its package on the map, if any
+  std::optional<int64_t> task;  // the task it works on, numbered in the order handed in
+};
+
+struct LifelongEvent {
+  // The step it happened at, whose cells the call before answered; a package
+  // that appears stands on its task's first cell from that step on.
+  int64_t step = 0;
+  std::string kind;   // "assigned", "appeared", "delivered", "visited", "skipped"
+  int64_t task = -1;
+  int64_t robot = -1;  // -1 for "skipped"
+};
+
+struct LifelongStep {
+  int64_t step = 0;                  // the step the robots stand at now, after the call
+  std::vector<RobotCells> robots;    // per robot
+  std::vector<LifelongEvent> events;  // what happened in the step just made
+  uint64_t finished = 0;             // tasks finished so far
+};
+
+struct LifelongState;  // the planner's state, owned by the session
+
+struct LifelongSession {
+  std::shared_ptr<LifelongState> state;
+};
+
+// A session on `grid` (only the blocked cells count) with robots on `starts`;
+// an Error when a start is blocked, off the grid or shared, or the options are unusable.
+std::variant<LifelongSession, Error> start_lifelong(const BlockedBitmap& grid, const std::vector<Cell>& starts,
+                                                    const LifelongOptions& options);
+
+// One step: the tasks that arrived join the queue (given to free robots,
+// nearest first), then every robot moves once. An Error for a task with a
+// cell off the grid; a task that no pushes can do is skipped and reported.
+std::variant<LifelongStep, Error> lifelong_step(LifelongSession& session,
+                                                const std::vector<std::vector<Cell>>& new_tasks);
+
+}  // namespace pushplan

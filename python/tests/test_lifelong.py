@@ -1,0 +1,63 @@
+"""The lifelong step function driven from Python: a few steps of a small warehouse, their log checked
+by pushplan-check --lifelong against the same problem in the competition's files."""
+import json
+import os
+import pathlib
+import subprocess
+
+import pytest
+
+import pushplan
+
+SOURCE = pathlib.Path(os.environ.get("PUSHPLAN_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
+PUSHPLAN = pathlib.Path(os.environ.get("PUSHPLAN_BIN", SOURCE / "build" / "release" / "pushplan"))
+CHECK = PUSHPLAN.parent / "pushplan-check"
+
+ROWS = ["........", "........", "...@@...", "........", "........"]
+STARTS = [(0, 0), (4, 7), (4, 0)]
+TASKS = [[(1, 1), (1, 5)], [(3, 6), (0, 6)], [(3, 1), (3, 5)], [(0, 3)], [(4, 2), (4, 5)]]
+
+
+def index(cell):
+    return cell[0] * len(ROWS[0]) + cell[1]
+
+
+def write_problem(folder):
+    (folder / "room.map").write_text(f"type octile\nheight {len(ROWS)}\nwidth {len(ROWS[0])}\nmap\n" + "\n".join(ROWS) + "\n")
+    (folder / "room.agents").write_text(f"{len(STARTS)}\n" + "".join(f"{index(c)}\n" for c in STARTS))
+    (folder / "room.tasks").write_text(f"{len(TASKS)}\n" + "".join(",".join(str(index(c)) for c in t) + "\n" for t in TASKS))
+    problem = folder / "room.json"
+    problem.write_text(json.dumps({"mapFile": "room.map", "agentFile": "room.agents", "teamSize": len(STARTS),
+                                   "taskFile": "room.tasks", "numTasksReveal": len(TASKS) / len(STARTS)}))
+    return problem
+
+
+def test_steps_deliver_and_pass_the_log_check(tmp_path):
+    session = pushplan.lifelong_start(ROWS, STARTS, step_expansions=1000)
+    states = [[v for c in STARTS for v in (index(c), -1)]]
+    events = [[0, "revealed", t, -1] for t in range(len(TASKS))]
+    answer = None
+    for step in range(80):
+        answer = pushplan.lifelong_step(session, TASKS if step == 0 else [])
+        assert answer["step"] == step + 1
+        for at, kind, task, robot in answer["events"]:
+            events.append([at, kind, task, robot])
+            if kind == "appeared":  # it stands on its first cell from the step of its event on
+                states[at][2 * robot + 1] = index(TASKS[task][0])
+        states.append([v for r in answer["robots"]
+                       for v in (index(r["robot"]), index(r["package"]) if r["package"] else -1)])
+    assert answer["finished"] >= 4
+    log = tmp_path / "log.json"
+    log.write_text(json.dumps({"lifelong": 1, "height": len(ROWS), "width": len(ROWS[0]), "robots": len(STARTS),
+                               "steps": states, "events": events}))
+    verdict = subprocess.run([str(CHECK), "--lifelong", str(write_problem(tmp_path)), str(log)],
+                             capture_output=True, text=True, check=False)
+    assert verdict.stdout.startswith("valid"), verdict.stdout + verdict.stderr
+
+
+def test_refusals_are_value_errors():
+    with pytest.raises(ValueError, match="not a free cell"):
+        pushplan.lifelong_start(ROWS, [(2, 3)])
+    session = pushplan.lifelong_start(ROWS, [(0, 0)], step_expansions=100)
+    with pytest.raises(ValueError, match="off the grid"):
+        pushplan.lifelong_step(session, [[(0, 1), (9, 9)]])

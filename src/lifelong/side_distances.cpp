@@ -1,0 +1,116 @@
+#include "lifelong/side_distances.h"
+
+#include <array>
+
+namespace {
+
+constexpr uint16_t NOT_YET = TOO_FAR - 1;
+
+void start_local_search(DistanceTables& tables) {
+  const size_t cells = tables.map->free.size();
+  if (tables.stamp.size() != cells) {
+    tables.stamp.assign(cells, 0);
+    tables.depth.assign(cells, 0);
+    tables.stamp_now = 0;
+  }
+  if (++tables.stamp_now == 0) {
+    std::fill(tables.stamp.begin(), tables.stamp.end(), 0);
+    tables.stamp_now = 1;
+  }
+}
+
+// One breadth-first search from side `from`, round the package, settles its walks to the three other sides.
+void settle_around(DistanceTables& tables, int32_t package, int from) {
+  const CompetitionMap& map = *tables.map;
+  uint16_t* row = &tables.around[static_cast<size_t>(package) * 16 + static_cast<size_t>(from) * 4];
+  std::array<int32_t, 4> side_cells{};
+  int wanted = 0;
+  for (int side = 0; side < 4; ++side) {
+    side_cells[static_cast<size_t>(side)] = pushing_cell(map, package, side);
+    row[side] = side == from ? 0 : TOO_FAR;
+    if (side != from && side_cells[static_cast<size_t>(side)] != NOWHERE) ++wanted;
+  }
+  const int32_t start = side_cells[static_cast<size_t>(from)];
+  if (start == NOWHERE || wanted == 0) return;
+  start_local_search(tables);
+  std::vector<int32_t>& queue = tables.queue;
+  queue.clear();
+  queue.push_back(start);
+  tables.stamp[static_cast<size_t>(start)] = tables.stamp_now;
+  tables.depth[static_cast<size_t>(start)] = 0;
+  tables.stamp[static_cast<size_t>(package)] = tables.stamp_now;  // never walked through
+  for (size_t head = 0; head < queue.size() && wanted > 0; ++head) {
+    const int32_t cell = queue[head];
+    const uint16_t depth = tables.depth[static_cast<size_t>(cell)];
+    for (int side = 0; side < 4; ++side)
+      if (side != from && cell == side_cells[static_cast<size_t>(side)] && row[side] == TOO_FAR) {
+        row[side] = depth;
+        --wanted;
+      }
+    if (depth >= AROUND_LIMIT) continue;
+    for (const Heading d : HEADINGS) {
+      const int32_t next = next_cell(map, cell, d);
+      if (next == NOWHERE || tables.stamp[static_cast<size_t>(next)] == tables.stamp_now) continue;
+      tables.stamp[static_cast<size_t>(next)] = tables.stamp_now;
+      tables.depth[static_cast<size_t>(next)] = static_cast<uint16_t>(depth + 1);
+      queue.push_back(next);
+    }
+  }
+}
+
+}  // namespace
+
+uint16_t around_cost(DistanceTables& tables, int32_t package, int from, int to) {
+  if (tables.around.empty()) tables.around.assign(tables.map->free.size() * 16, NOT_YET);
+  const size_t at = static_cast<size_t>(package) * 16 + static_cast<size_t>(from) * 4 + static_cast<size_t>(to);
+  if (tables.around[at] == NOT_YET) settle_around(tables, package, from);
+  return tables.around[at];
+}
+
+// Backwards from the goal by Dial's buckets: a state (cell, side) is reached
+// from (cell - side, side) by a push and from (cell, other side) by a walk
+// round; every step costs at most AROUND_LIMIT, so AROUND_LIMIT + 1 buckets
+// in a ring hold every open cost.
+const DistanceTable& side_table(DistanceTables& tables, int32_t goal) {
+  auto [slot, made] = tables.side.try_emplace(goal);
+  DistanceTable& table = slot->second;
+  if (!made) return table;
+  const CompetitionMap& map = *tables.map;
+  table.assign(map.free.size() * 4, TOO_FAR);
+  if (!is_open(map, goal)) return table;
+  constexpr size_t RING = AROUND_LIMIT + 1;
+  std::array<std::vector<int32_t>, RING> buckets;
+  size_t open = 0;
+  for (int side = 0; side < 4; ++side)
+    if (pushing_cell(map, goal, side) != NOWHERE) {
+      table[static_cast<size_t>(goal) * 4 + static_cast<size_t>(side)] = 0;
+      buckets[0].push_back(goal * 4 + side);
+      ++open;
+    }
+  for (uint32_t cost = 0; open > 0; ++cost) {
+    std::vector<int32_t>& bucket = buckets[cost % RING];
+    // A bucket may grow while it is read: only by walks round of cost 0, which there are none of.
+    for (size_t i = 0; i < bucket.size(); ++i) {
+      const int32_t state = bucket[i];
+      --open;
+      if (table[static_cast<size_t>(state)] != cost) continue;
+      const int32_t cell = state / 4;
+      const int side = state % 4;
+      const auto relax = [&](int32_t into, uint32_t next_cost) {
+        if (next_cost >= TOO_FAR - 1 || next_cost >= table[static_cast<size_t>(into)]) return;
+        table[static_cast<size_t>(into)] = static_cast<uint16_t>(next_cost);
+        buckets[next_cost % RING].push_back(into);
+        ++open;
+      };
+      const int32_t before = pushing_cell(map, cell, side);
+      if (before != NOWHERE && pushing_cell(map, before, side) != NOWHERE) relax(before * 4 + side, cost + 1);
+      for (int other = 0; other < 4; ++other) {
+        if (other == side || pushing_cell(map, cell, other) == NOWHERE) continue;
+        const uint16_t walk = around_cost(tables, cell, other, side);
+        if (walk != TOO_FAR) relax(cell * 4 + other, cost + walk);
+      }
+    }
+    bucket.clear();
+  }
+  return table;
+}

@@ -1,0 +1,30 @@
+// Exact push distances that count the robot's walks round its package: for
+// a goal cell, the steps (pushes and walks) that bring a package on a cell
+// to the goal when its robot stands on a given side of it, on the static map.
+// A robot changes the side it pushes from only by walking round the package;
+// a walk round longer than AROUND_LIMIT steps counts as impossible, so a
+// distance this calls TOO_FAR may still be possible by a longer way.
+#pragma once
+
+#include <cstdint>
+
+#include "lifelong/distance_tables.h"
+#include "lifelong/grid_moves.h"
+
+inline constexpr int32_t AROUND_LIMIT = 64;
+
+// The cell a robot stands on to push a package on `package` in heading `side` (index into HEADINGS).
+inline int32_t pushing_cell(const CompetitionMap& map, int32_t package, int side) {
+  const Heading d = HEADINGS[static_cast<size_t>(side)];
+  return next_cell(map, package, {-d.row, -d.column});
+}
+
+// The walk from side `from` to side `to` of a package on `package`, not through it, or TOO_FAR.
+uint16_t around_cost(DistanceTables& tables, int32_t package, int from, int to);
+
+// Per cell and side (index cell * 4 + side): the steps that bring a package there to `goal`.
+const DistanceTable& side_table(DistanceTables& tables, int32_t goal);
+
+inline uint16_t side_distance(const DistanceTable& table, int32_t package, int side) {
+  return table[static_cast<size_t>(package) * 4 + static_cast<size_t>(side)];
+}

@@ -16,7 +16,7 @@ from solve_run import STATS_COLUMNS
 
 
 def prepared(campaign, results, run, solve):
-    """The run's spec for solve_run.execute_run, or, when its problem cannot be had, its result."""
+    """The run's order for solve_run.execute_run, or, when its problem cannot be had, its result."""
     try:
         text = problem_text(results, run.instance)
     except ProblemError as error:
@@ -55,9 +55,9 @@ def run_local(campaign, results, runs, solve, jobs, record):
     def one(run):
         if stop.is_set():
             return
-        spec, result = prepared(campaign, results, run, solve)
-        if spec is not None:
-            result = solve_run.execute_run(spec, on_start=started)
+        order, result = prepared(campaign, results, run, solve)
+        if order is not None:
+            result = solve_run.execute_run(order, on_start=started)
         if not stop.is_set():
             record(run, result)
 
@@ -97,11 +97,11 @@ def run_dask(campaign, results, runs, solve, scheduler, record):
 
         def submit_next():
             for run in pending:
-                spec, result = prepared(campaign, results, run, solve)
-                if spec is None:
+                order, result = prepared(campaign, results, run, solve)
+                if order is None:
                     record(run, result)
                     continue
-                future = client.submit(solve_run.execute_run, spec, key=f"pushplan-run-{run.id}-{token}",
+                future = client.submit(solve_run.execute_run, order, key=f"pushplan-run-{run.id}-{token}",
                                        pure=False)
                 in_flight[future.key] = run
                 tasks.add(future)

@@ -125,9 +125,9 @@ def _run_one(arguments, launcher):
         print(f"run {run.id} has its row already")
         return 0
     engines.stop_on_signals()
-    spec, result = engines.prepared(campaign, results, run, solve)
-    if spec is not None:
-        result = engines.solve_run.execute_run(spec)
+    order, result = engines.prepared(campaign, results, run, solve)
+    if order is not None:
+        result = engines.solve_run.execute_run(order)
     results_folder.write_run(results, run, result["row"], result["plan"])
     print(f"run {run.id}: {result['row']['outcome']}")
     return 0

@@ -37,9 +37,9 @@ def _robots(problem_text):
         return ""
 
 
-def _made_row(spec, problem_text, outcome, reason, wall):
+def _made_row(order, problem_text, outcome, reason, wall):
     row = dict.fromkeys(STATS_COLUMNS, "")
-    row.update(instance=spec["instance"], solver=spec["solver"], robots=_robots(problem_text), outcome=outcome,
+    row.update(instance=order["instance"], solver=order["solver"], robots=_robots(problem_text), outcome=outcome,
                reason=reason, wall_seconds=f"{wall:.3f}")
     return row
 
@@ -62,21 +62,21 @@ def _last_line(text):
     return lines[-1].strip() if lines else ""
 
 
-def execute_run(spec, on_start=None):
-    """Runs spec's problem through pushplan-solve and returns {"row": the statistics row as a dict of
-    STATS_COLUMNS, "plan": the answer document's text when spec["want_plan"], else None}.
+def execute_run(order, on_start=None):
+    """Runs order's problem through pushplan-solve and returns {"row": the statistics row as a dict of
+    STATS_COLUMNS, "plan": the answer document's text when order["want_plan"], else None}.
 
-    spec: solve (the executable), instance (the problem's name), problem_text, solver, arguments (the
+    order: solve (the executable), instance (the problem's name), problem_text, solver, arguments (the
     solver's options), kill_after (seconds after which the process is killed, or None), want_plan.
     on_start(process), if given, is called once the process runs, so the caller can end it."""
     with tempfile.TemporaryDirectory(prefix="pushplan-run-") as scratch:
-        problem_path = os.path.join(scratch, spec["instance"] + ".json")
+        problem_path = os.path.join(scratch, order["instance"] + ".json")
         with open(problem_path, "w", encoding="utf-8") as problem:
-            problem.write(spec["problem_text"])
+            problem.write(order["problem_text"])
         stats_path = os.path.join(scratch, "stats.csv")
         plan_path = os.path.join(scratch, "plan.json")
-        command = [spec["solve"], "-i", problem_path, "-o", plan_path, "--stats", stats_path, "--quiet",
-                   "--solver", spec["solver"], *spec["arguments"]]
+        command = [order["solve"], "-i", problem_path, "-o", plan_path, "--stats", stats_path, "--quiet",
+                   "--solver", order["solver"], *order["arguments"]]
         started = time.monotonic()
         with open(os.path.join(scratch, "stderr"), "w+", encoding="utf-8", errors="replace") as errors:
             process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -85,7 +85,7 @@ def execute_run(spec, on_start=None):
                 on_start(process)
             killed = False
             try:
-                status = process.wait(timeout=spec["kill_after"])
+                status = process.wait(timeout=order["kill_after"])
             except subprocess.TimeoutExpired:
                 process.kill()
                 status = process.wait()
@@ -97,16 +97,16 @@ def execute_run(spec, on_start=None):
         row = None if killed else _solver_row(stats_path)
         if row is None:
             if killed:
-                row = _made_row(spec, spec["problem_text"], "timeout", f"killed after {spec['kill_after']:g} s",
+                row = _made_row(order, order["problem_text"], "timeout", f"killed after {order['kill_after']:g} s",
                                 wall)
             elif status < 0:
-                row = _made_row(spec, spec["problem_text"], "crash", "ended by " + signal.Signals(-status).name,
+                row = _made_row(order, order["problem_text"], "crash", "ended by " + signal.Signals(-status).name,
                                 wall)
             else:
-                row = _made_row(spec, spec["problem_text"], "error",
+                row = _made_row(order, order["problem_text"], "error",
                                 message or f"pushplan-solve exited with status {status}", wall)
         plan = None
-        if spec["want_plan"] and row["outcome"] in ("plan", "no plan"):
+        if order["want_plan"] and row["outcome"] in ("plan", "no plan"):
             try:
                 with open(plan_path, encoding="utf-8") as answer:
                     plan = answer.read()

@@ -27,13 +27,17 @@ enum class Solver {
 
 // How a long search stands, for a progress line.
 struct Progress {
-  uint64_t attempts = 0;  // fleet: robot orders tried so far; exact: constraint sets examined
+  // fleet: robot orders tried so far, or groups of robots replanned once
+  // improving; exact: constraint sets examined
+  uint64_t attempts = 0;
   size_t planned = 0;     // fleet: robots with a path in the current attempt
   size_t robots = 0;
   std::optional<uint64_t> best_path_lengths = {};  // fleet: sum of path lengths of the best plan so far
   // exact: the sum of path lengths of the latest set examined, below which no
   // plan is left to find
   std::optional<uint64_t> lowest_path_lengths = {};
+  // fleet improving its plan: the groups whose new paths were kept; set only then
+  std::optional<uint64_t> accepted = {};
 };
 
 struct SolveOptions {
@@ -94,7 +98,10 @@ struct Statistics {
   uint64_t nodes_examined = 0;  // constraint sets taken from the open list
   // The sum of path lengths with every robot planned alone: a lower bound on
   // that of every joint plan; none when a robot has no path even alone.
+  // Fleet with improve: measured before improving, as is the pairs' bound
+  // (pair_lower_bounds), both none when their share of the time ran out first.
   std::optional<uint64_t> lone_path_lengths;
+  std::optional<uint64_t> pair_path_lengths = {};
   uint64_t planner_calls = 0;
   uint64_t layered_answers = 0;  // planner questions answered from arrival layers, with no call
   uint64_t push_expansions = 0;

@@ -36,6 +36,10 @@ struct Run {
       if (moves == NO_WAY) return;
       priority += std::max(moves, reservations.last_claim[static_cast<size_t>(job.goal)] + 1 - time);
     }
+    if (priority >= limits.longest) {
+      clipped = true;
+      return;
+    }
     if (!seen.improve({robot, package, std::min(time, settle_time)}, time)) return;
     scratch.nodes.push_back({time, robot, package, parent});
     scratch.open.push_back({priority, time, static_cast<int32_t>(scratch.nodes.size()) - 1});

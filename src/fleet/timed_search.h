@@ -77,6 +77,10 @@ struct SearchLimits {
   const std::vector<uint8_t>* avoid = nullptr;
   // Cells the robot may pass but not end on (the goals of the other robots), or null.
   const std::vector<uint8_t>* keep_clear = nullptr;
+  // The longest path wanted, in steps with the start: states that cannot end
+  // within it are dropped as those past the last step are (Capped), so that a
+  // search for a path shorter than a known one stops once none can be.
+  int32_t longest = NEVER;
 };
 
 // The search's memory between calls, reused so that a call allocates nothing once warm.

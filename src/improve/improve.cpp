@@ -21,9 +21,10 @@ void shuffle_robots(std::vector<AgentId>& robots, SplitMix64& random) {
 
 // The robot's path among everyone else's: first ending off the others'
 // goals, as a robot there would shut one for good, then anywhere.
-TimedResult replan_one(ImproveState& state, AgentId robot, const Halt& halt) {
+// No longer than `longest` steps, past which the group would not come out cheaper.
+TimedResult replan_one(ImproveState& state, AgentId robot, int32_t longest, const Halt& halt) {
   const RobotJob& job = state.problem.jobs[static_cast<size_t>(robot)];
-  SearchLimits limits{.expansions = REPLAN_CAP, .halt = halt, .keep_clear = &state.goals};
+  SearchLimits limits{.expansions = REPLAN_CAP, .halt = halt, .keep_clear = &state.goals, .longest = longest};
   TimedResult found = timed_search(state.problem.grid, job, state.reservations, limits, state.scratch);
   state.expansions += found.expansions;
   if (found.end == SearchEnd::Exhausted || found.end == SearchEnd::Capped) {
@@ -55,7 +56,10 @@ uint64_t replan_group(ImproveState& state, const std::vector<AgentId>& order, co
   for (; planned < order.size(); ++planned) {
     const AgentId robot = order[planned];
     least_left -= state.alone_lengths[static_cast<size_t>(robot)];
-    TimedResult found = replan_one(state, robot, halt);
+    // The group's old lengths less one are the most its new ones may add up to.
+    const int64_t room = static_cast<int64_t>(old_lengths) - 1 - static_cast<int64_t>(new_lengths + least_left);
+    if (room < static_cast<int64_t>(state.alone_lengths[static_cast<size_t>(robot)])) break;
+    TimedResult found = replan_one(state, robot, static_cast<int32_t>(std::min<int64_t>(room, NEVER)), halt);
     if (found.end != SearchEnd::Found) break;
     new_lengths += found.path.size();
     reserve_path(state.reservations, robot, found.path);
@@ -78,7 +82,8 @@ uint64_t replan_group(ImproveState& state, const std::vector<AgentId>& order, co
   return 0;
 }
 
-bool at_lower_bound(const ImproveState& state) {
+bool at_lower_bound(const ImproveState& state, std::optional<uint64_t> known) {
+  if (known && state.path_lengths <= *known) return true;
   uint64_t least = 0;
   for (size_t robot = 0; robot < state.paths.size(); ++robot) {
     if (state.alone[robot].empty()) return false;
@@ -116,7 +121,7 @@ ImproveAnswer improve_plan(const TaskList& tasks, const CellMap& map, const std:
   RuleWeights weights = start_weights(options.rules);
   Clock::time_point next_report = start + options.progress_every;
   while (!options.iterations || stats.iterations < *options.iterations) {
-    if (halt.due() || at_lower_bound(state)) break;
+    if (halt.due() || at_lower_bound(state, options.least_path_lengths)) break;
     const GroupRule rule = choose_rule(weights, random);
     std::vector<AgentId> group = pick_group(rule, state, options.group_size, random);
     if (group.empty()) break;

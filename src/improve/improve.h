@@ -47,6 +47,8 @@ struct ImproveOptions {
   // The rules that may be chosen, bit r for GroupRule r.
   uint32_t rules = (1u << GROUP_RULES) - 1;
   size_t group_size = 8;  // robots freed at once, at most
+  // A sum of path lengths no plan can undercut (a lower bound): a plan there ends the improvement.
+  std::optional<uint64_t> least_path_lengths = {};
   std::function<void(const ImproveProgress&)> progress = {};
   std::chrono::steady_clock::duration progress_every = std::chrono::seconds(1);
 };

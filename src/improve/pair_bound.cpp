@@ -121,8 +121,9 @@ struct PairGain {
 }  // namespace
 
 std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& map,
-                                          std::optional<std::chrono::steady_clock::time_point> deadline) {
-  const Halt halt{.deadline = deadline};
+                                          std::optional<std::chrono::steady_clock::time_point> deadline,
+                                          const std::atomic<bool>* stop) {
+  const Halt halt{.deadline = deadline, .stop = stop};
   PairBound bound;
   if (tasks.empty()) return bound;
   const FleetProblem problem = build_fleet_problem(tasks, map, halt);
@@ -170,10 +171,14 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
   PairSearch search{problem, nobody, scratch, halt};
   std::vector<PairGain> gains;
   for (const auto& [first, second] : pairs) {
+    // Any pairs with no robot in two make a bound, so those searched before the halt still count.
+    if (halt.due()) {
+      bound.every_pair = false;
+      break;
+    }
     const std::array<AgentId, 2> robots{first, second};
     const uint64_t together =
         search.bound(robots, {alone[static_cast<size_t>(first)], alone[static_cast<size_t>(second)]});
-    if (halt.due()) return std::nullopt;
     const uint64_t apart = alone[static_cast<size_t>(first)].size() + alone[static_cast<size_t>(second)].size();
     if (together > apart) gains.push_back({together - apart, first, second});
   }

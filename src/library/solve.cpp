@@ -121,6 +121,10 @@ Answer solve_exact(const PlanningProblem& problem, const SolveOptions& options,
   return answer;
 }
 
+// The lower bounds of an improving run take at most this fraction (one in
+// so many) of the time its first plan leaves.
+constexpr int BOUNDS_SHARE = 10;
+
 // The fleet's first plan made cheaper until the time limit or the options'
 // iterations: the answer's paths and figures become the improvement's.
 std::string improve_fleet_plan(const PlanningProblem& problem, const SolveOptions& options,
@@ -137,8 +141,21 @@ std::string improve_fleet_plan(const PlanningProblem& problem, const SolveOption
       options.progress(Progress{.attempts = now.iterations,
                                 .planned = now.robots,
                                 .robots = now.robots,
-                                .best_path_lengths = now.best_path_lengths});
+                                .best_path_lengths = now.best_path_lengths,
+                                .accepted = now.accepted});
     };
+  }
+  // The bounds come first, as the improvement would otherwise spend all the
+  // time and leave none for them, on a share of what is left; a plan at the
+  // pairs' bound is optimal, so the improvement ends there.
+  const auto bounds_start = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> bounds_deadline = chosen.deadline;
+  if (chosen.deadline && *chosen.deadline > bounds_start)
+    bounds_deadline = bounds_start + (*chosen.deadline - bounds_start) / BOUNDS_SHARE;
+  if (auto bound = pair_lower_bound(problem.tasks, problem.map, bounds_deadline, stop)) {
+    statistics.lone_path_lengths = bound->lone;
+    statistics.pair_path_lengths = bound->pairs;
+    chosen.least_path_lengths = bound->pairs;
   }
   const double begun = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ImproveAnswer improved = improve_plan(problem.tasks, problem.map, paths, chosen);

@@ -45,6 +45,10 @@ std::string progress_line(double seconds, const pushplan::Progress& now) {
     line += std::to_string(now.attempts) + " constraint sets examined, " + std::to_string(now.robots) +
             " robots, no plan cheaper than a sum of costs of " +
             std::to_string(cost_of_path_lengths(*now.lowest_path_lengths, now.robots));
+  } else if (now.accepted) {
+    line += "improving: " + std::to_string(now.attempts) + " neighbourhoods tried, " + std::to_string(*now.accepted) +
+            " accepted, " + std::to_string(now.robots) + " robots, best sum of costs " +
+            (now.best_path_lengths ? std::to_string(cost_of_path_lengths(*now.best_path_lengths, now.robots)) : "none");
   } else {
     line += "attempt " + std::to_string(now.attempts) + ", " + std::to_string(now.planned) + " of " +
             std::to_string(now.robots) + " robots planned, best sum of costs " +
@@ -126,6 +130,10 @@ SolveResult solve_document(std::string_view input_bytes, const SolveCommand& opt
   // The optimal solver's bound is the one its search proved.
   if (want_lower_bound && answer.statistics.proven_lower_bound) {
     result.row.lower_bound = *answer.statistics.proven_lower_bound;
+  } else if (want_lower_bound && figures.lone_path_lengths && figures.pair_path_lengths) {
+    // An improving run measured both before it improved.
+    result.row.lower_bound = cost_of_path_lengths(*figures.lone_path_lengths, problem.tasks.size());
+    result.row.lower_bound_pairs = cost_of_path_lengths(*figures.pair_path_lengths, problem.tasks.size());
   } else if (want_lower_bound) {
     std::optional<double> left;
     if (chosen.time_limit)

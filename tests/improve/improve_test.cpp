@@ -10,6 +10,8 @@
 
 #include "fleet/fleet.h"
 #include "fleet/fleet_checks.h"
+#include "fleet/fleet_problem.h"
+#include "fleet/timed_search.h"
 #include "improve/improve.h"
 
 namespace {
@@ -117,6 +119,28 @@ TEST(Improve, NeedlessWaitsGoAndAPlanAtItsBoundStays) {
     EXPECT_EQ(answer.paths, (std::vector<Path>{straight, parked})) << each.name;
     // Once at the bound nothing can be gained, so no more groups are tried.
     EXPECT_LE(answer.stats.iterations, each.iterations + 4) << each.name;
+  }
+}
+
+// The replanning searches look only for paths shorter than the group's old
+// ones allow: a search asked for fewer steps than the shortest path gives up
+// without one, and one allowed exactly as many finds it.
+TEST(Improve, ASearchFindsNoPathLongerThanAsked) {
+  const Problem problem = load(CORRIDOR);
+  const FleetProblem fleet = build_fleet_problem(problem.tasks, problem.map, Halt{});
+  const Reservations nobody = empty_reservations(grid_size(fleet.grid));
+  TimedScratch scratch;
+  struct Case {
+    int32_t longest;
+    SearchEnd end;
+  };
+  for (const Case& each : {Case{3, SearchEnd::Capped}, Case{4, SearchEnd::Found}, Case{NEVER, SearchEnd::Found}}) {
+    const SearchLimits limits{.expansions = 1000, .longest = each.longest};
+    const TimedResult found = timed_search(fleet.grid, fleet.jobs[0], nobody, limits, scratch);
+    EXPECT_EQ(found.end, each.end) << each.longest;
+    if (found.end == SearchEnd::Found) {
+      EXPECT_EQ(found.path.size(), 4u) << each.longest;
+    }
   }
 }
 

@@ -11,6 +11,8 @@ constexpr int32_t TIME_REACH = 4;
 // A robot whose own path ends on a cell that others cross later delays
 // them until they pass: that long after its end is looked at.
 constexpr int32_t AFTER_END = 32;
+// The blockers rule's search among the others expands at most this many states.
+constexpr uint64_t BLOCKER_SEARCH_CAP = uint64_t{1} << 14;
 
 struct Group {
   std::vector<AgentId> robots;
@@ -117,12 +119,72 @@ std::vector<AgentId> congestion_group(const ImproveState& state, size_t size, Sp
   return group.robots;
 }
 
+int32_t open_sides(const FleetGrid& grid, int32_t cell) {
+  int32_t open = 0;
+  for (int direction = 0; direction < 4; ++direction) open += neighbour(grid, cell, direction) != FLEET_NO_CELL;
+  return open;
+}
+
+// Robots that cross one cell meet there one after another, each waiting for
+// the one before: freeing all who pass it lets them be put in a better turn.
+std::vector<AgentId> crossing_group(const ImproveState& state, size_t size, SplitMix64& random) {
+  const auto chosen = delayed_robot(state, random);
+  if (!chosen) return random_group(state, size, random);
+  const IndexPath& path = state.paths[static_cast<size_t>(*chosen)];
+  const FleetGrid& grid = state.problem.grid;
+  std::vector<int32_t> crossings;  // steps of the path on a cell with three or four open sides
+  for (size_t time = 0; time < path.size(); ++time)
+    if (path[time].robot < grid.height * grid.width && open_sides(grid, path[time].robot) >= 3)
+      crossings.push_back(static_cast<int32_t>(time));
+  const int32_t time = crossings.empty() ? static_cast<int32_t>(random.below(path.size()))
+                                         : crossings[random.below(crossings.size())];
+  const int32_t cell = path[static_cast<size_t>(time)].robot;
+  Group group = empty_group(state, size);
+  group.add(*chosen);
+  const int32_t last = std::max(state.reservations.latest_claim, static_cast<int32_t>(path.size()));
+  for (int32_t away = 1; !group.full() && (time - away >= 0 || time + away <= last); ++away) {
+    if (time - away >= 0) group.add(occupant(state.reservations, time - away, cell));
+    if (time + away <= last) group.add(occupant(state.reservations, time + away, cell));
+  }
+  return group.robots;
+}
+
+// The robot's search among all the others, its own path set aside, counts
+// who turns its moves away: those are the robots it waits for or goes round.
+std::vector<AgentId> blocker_group(ImproveState& state, size_t size, SplitMix64& random) {
+  const auto chosen = delayed_robot(state, random);
+  if (!chosen) return random_group(state, size, random);
+  const auto robot = static_cast<size_t>(*chosen);
+  release_path(state.reservations, state.paths[robot]);
+  const SearchLimits limits{.expansions = BLOCKER_SEARCH_CAP,
+                            .keep_clear = &state.goals,
+                            .longest = static_cast<int32_t>(state.paths[robot].size())};
+  const TimedResult found = timed_search(state.problem.grid, state.problem.jobs[robot], state.reservations, limits,
+                                         state.scratch);
+  state.expansions += found.expansions;
+  reserve_path(state.reservations, *chosen, state.paths[robot]);
+  Group group = empty_group(state, size);
+  group.add(*chosen);
+  std::deque<AgentId> queue;
+  for (const AgentId other : worst_blockers(state.scratch, size))
+    if (group.add(other)) queue.push_back(other);
+  // Room left goes to those in the way of the blockers' own shortest paths.
+  while (!queue.empty() && !group.full()) {
+    const AgentId next = queue.front();
+    queue.pop_front();
+    add_blockers(state, next, group, queue);
+  }
+  return group.robots;
+}
+
 }  // namespace
 
-std::vector<AgentId> pick_group(GroupRule rule, const ImproveState& state, size_t size, SplitMix64& random) {
+std::vector<AgentId> pick_group(GroupRule rule, ImproveState& state, size_t size, SplitMix64& random) {
   switch (rule) {
     case GroupRule::Delays: return delay_group(state, size, random);
     case GroupRule::Congestion: return congestion_group(state, size, random);
+    case GroupRule::Crossing: return crossing_group(state, size, random);
+    case GroupRule::Blockers: return blocker_group(state, size, random);
     case GroupRule::Random: break;
   }
   return random_group(state, size, random);

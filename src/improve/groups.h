@@ -2,7 +2,8 @@
 // rule of improve.h. A group holds distinct robots, at most `size`, in the
 // order they were found; it may be smaller when the rule finds no more, and
 // is empty only for a fleet without robots. The same state and draws give
-// the same group.
+// the same group; a rule that searches leaves the paths and reservations as
+// it found them.
 #pragma once
 
 #include <cstddef>
@@ -12,4 +13,4 @@
 #include "improve/plan_state.h"
 #include "model/random.h"
 
-std::vector<AgentId> pick_group(GroupRule rule, const ImproveState& state, size_t size, SplitMix64& random);
+std::vector<AgentId> pick_group(GroupRule rule, ImproveState& state, size_t size, SplitMix64& random);

@@ -1,6 +1,7 @@
 #include "improve/improve.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "improve/groups.h"
@@ -14,6 +15,8 @@ using Clock = std::chrono::steady_clock;
 // A robot of a group expands at most this many states to find its new path:
 // a group whose robots need more is given up, and the next one tried.
 constexpr uint64_t REPLAN_CAP = uint64_t{1} << 16;
+// Expansions counted as one unit of work when sizes are judged.
+constexpr double WORK_UNIT = 4096;
 
 void shuffle_robots(std::vector<AgentId>& robots, SplitMix64& random) {
   for (size_t i = robots.size(); i > 1; --i) std::swap(robots[i - 1], robots[random.below(i)]);
@@ -99,6 +102,8 @@ const char* group_rule_name(GroupRule rule) {
     case GroupRule::Delays: return "delays";
     case GroupRule::Congestion: return "congestion";
     case GroupRule::Random: return "random";
+    case GroupRule::Crossing: return "crossing";
+    case GroupRule::Blockers: return "blockers";
   }
   return "random";
 }
@@ -118,18 +123,33 @@ ImproveAnswer improve_plan(const TaskList& tasks, const CellMap& map, const std:
   ImproveState& state = *begun;
   ImproveStats& stats = answer.stats;
   SplitMix64 random{options.seed};
-  RuleWeights weights = start_weights(options.rules);
+  Roulette<GROUP_RULES> weights = start_weights<GROUP_RULES>(options.rules);
+  // Sizes 2, 4, 8, ... up to the options' (size k is 2 << k), the largest always allowed.
+  std::array<size_t, GROUP_SIZES> sizes{};
+  uint32_t allowed_sizes = 0;
+  for (size_t k = 0; k < GROUP_SIZES; ++k) {
+    sizes[k] = std::min(options.group_size, size_t{2} << k);
+    if (k == 0 || sizes[k] != sizes[k - 1]) allowed_sizes |= 1u << k;
+  }
+  Roulette<GROUP_SIZES> size_weights = start_weights<GROUP_SIZES>(allowed_sizes);
   Clock::time_point next_report = start + options.progress_every;
   while (!options.iterations || stats.iterations < *options.iterations) {
     if (halt.due() || at_lower_bound(state, options.least_path_lengths)) break;
-    const GroupRule rule = choose_rule(weights, random);
-    std::vector<AgentId> group = pick_group(rule, state, options.group_size, random);
+    const auto rule = static_cast<GroupRule>(choose(weights, random));
+    const size_t size_choice = choose(size_weights, random);
+    const uint64_t work_before = state.expansions;
+    std::vector<AgentId> group = pick_group(rule, state, sizes[size_choice], random);
     if (group.empty()) break;
-    shuffle_robots(group, random);
     ++stats.iterations;
     ++stats.rules[static_cast<size_t>(rule)].tried;
+    shuffle_robots(group, random);
     const uint64_t saved = replan_group(state, group, halt);
-    learn(weights, rule, saved);
+    ++stats.sizes[size_choice].tried;
+    if (saved > 0) ++stats.sizes[size_choice].accepted;
+    learn(weights, static_cast<size_t>(rule), static_cast<double>(saved));
+    // Sizes are judged by length saved per search work, as a larger group costs more to replan.
+    const double work = static_cast<double>(state.expansions - work_before) / WORK_UNIT;
+    learn(size_weights, size_choice, static_cast<double>(saved) / std::max(1.0, work));
     if (saved > 0) {
       ++stats.accepted;
       ++stats.rules[static_cast<size_t>(rule)].accepted;

@@ -23,8 +23,12 @@ enum class GroupRule : uint8_t {
   Delays,      // a delayed robot and the robots on its own shortest path, and theirs in turn
   Congestion,  // the robots near one place and time where a delayed robot waits or turns away
   Random,      // robots drawn at random
+  Crossing,    // the robots whose paths pass one crossing a delayed robot goes through, nearest in time first
+  Blockers,    // a delayed robot and the robots that turn its search among the others away most often
 };
-inline constexpr size_t GROUP_RULES = 3;
+inline constexpr size_t GROUP_RULES = 5;
+// The group sizes a round draws from: 2 << k robots for k below this.
+inline constexpr size_t GROUP_SIZES = 5;
 
 struct ImprovePoint {
   double seconds = 0;      // since the improvement started
@@ -46,7 +50,9 @@ struct ImproveOptions {
   const std::atomic<bool>* stop = nullptr;
   // The rules that may be chosen, bit r for GroupRule r.
   uint32_t rules = (1u << GROUP_RULES) - 1;
-  size_t group_size = 8;  // robots freed at once, at most
+  // Robots freed at once, at most: each round frees 2, 4, 8, ... up to this,
+  // a size drawn by weights that follow the length saved per search work.
+  size_t group_size = 32;
   // A sum of path lengths no plan can undercut (a lower bound): a plan there ends the improvement.
   std::optional<uint64_t> least_path_lengths = {};
   std::function<void(const ImproveProgress&)> progress = {};
@@ -66,6 +72,7 @@ struct ImproveStats {
   uint64_t accepted = 0;    // groups whose new paths were kept
   uint64_t expansions = 0;
   std::array<RuleCount, GROUP_RULES> rules{};
+  std::array<RuleCount, GROUP_SIZES> sizes{};  // by size drawn, 2 << k
   std::vector<ImprovePoint> curve;  // the first plan, then every cheaper one
 };
 

@@ -79,7 +79,8 @@ TEST(Improve, PlansPassTheCheckerNeverCostMoreAndRepeatForTheirSeed) {
 TEST(Improve, EachRuleAloneShortensPlans) {
   const Problem problem = instance_problem(INSTANCES[0]);
   const std::vector<Path> first = first_plan(problem);
-  for (const GroupRule rule : {GroupRule::Delays, GroupRule::Congestion, GroupRule::Random}) {
+  for (const GroupRule rule :
+       {GroupRule::Delays, GroupRule::Congestion, GroupRule::Random, GroupRule::Crossing, GroupRule::Blockers}) {
     const size_t r = static_cast<size_t>(rule);
     ImproveOptions options{.seed = 3, .iterations = 100};
     options.rules = 1u << r;
@@ -96,6 +97,32 @@ TEST(Improve, EachRuleAloneShortensPlans) {
 // robot parked in a bay beside it.
 constexpr const char* CORRIDOR = R"({"grid":[[".",".",".",".","."],["#","#",".","#","#"]],)"
                                  R"("tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,4]},{"robot":[1,2],"goal":[1,2]}]})";
+
+// Rounds draw group sizes from 2 up to the largest allowed, and keep drawing each.
+TEST(Improve, GroupSizesRangeFromTwoToTheLargestAllowed) {
+  const Problem problem = instance_problem(INSTANCES[0]);
+  const std::vector<Path> first = first_plan(problem);
+  struct Case {
+    size_t largest;
+    size_t drawn;  // sizes 2 << k that can be drawn
+  };
+  for (const Case& each : {Case{32, GROUP_SIZES}, Case{8, 3}, Case{2, 1}}) {
+    ImproveOptions options{.seed = 5, .iterations = 300};
+    options.group_size = each.largest;
+    const ImproveAnswer answer = improve_plan(problem.tasks, problem.map, first, options);
+    EXPECT_EQ(violation(problem, answer.paths), "") << each.largest;
+    uint64_t tried = 0;
+    for (size_t k = 0; k < GROUP_SIZES; ++k) {
+      if (k < each.drawn) {
+        EXPECT_GT(answer.stats.sizes[k].tried, 0u) << each.largest << " " << k;
+      } else {
+        EXPECT_EQ(answer.stats.sizes[k].tried, 0u) << each.largest << " " << k;
+      }
+      tried += answer.stats.sizes[k].tried;
+    }
+    EXPECT_EQ(tried, answer.stats.iterations);
+  }
+}
 
 TEST(Improve, NeedlessWaitsGoAndAPlanAtItsBoundStays) {
   const Problem problem = load(CORRIDOR);

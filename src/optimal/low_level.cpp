@@ -77,7 +77,8 @@ int32_t robot_moves(const OptimalGrid& grid, const OptimalJob& job, const Constr
 }
 
 LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, const ConstraintTable& constraints,
-                              const OthersTable* others, double weight, const std::function<bool()>& halted) {
+                              const OthersTable* others, double weight, int32_t budget,
+                              const std::function<bool()>& halted) {
   LowLevelResult result;
   const int32_t start_package = job.estimate ? job.package : job.start;
   const uint32_t start_estimate = job_estimate(grid, job, job.start, start_package);
@@ -97,7 +98,8 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
     return static_cast<int32_t>(count);
   };
   auto bound_of = [&](int32_t f_min) {
-    return weight <= 1.0 ? f_min : static_cast<int32_t>(std::floor(weight * f_min + 1e-9));
+    const int32_t weighted = weight <= 1.0 ? f_min : static_cast<int32_t>(std::floor(weight * f_min + 1e-9));
+    return std::max(weighted, budget);
   };
   auto focal_key = [&](int32_t at) {
     const Node& node = nodes[static_cast<size_t>(at)];

@@ -2,8 +2,8 @@
 // robot cell, package cell) whose open list is ordered by time plus the push
 // estimate, and which takes, among the states within `weight` times the
 // cheapest open one, the one whose path meets the fewest other bodies. With
-// weight 1 the path is a cheapest one; otherwise it costs at most weight
-// times the lower bound it reports. A path's cost is the time of its last
+// weight 1 and no budget the path is a cheapest one; otherwise it costs at
+// most the larger of weight times the lower bound it reports and the budget. A path's cost is the time of its last
 // move (waits at its end do not count); its last state is one nothing later
 // forbids, since the robot stands there for ever after. After the last
 // constraint and the others' last move nothing changes, so states that late
@@ -35,10 +35,12 @@ struct LowLevelResult {
   uint64_t expansions = 0;
 };
 
-// `others` may be null (no tie-breaking by meetings). `halted` is asked every
-// 1024 expansions.
+// `others` may be null (no tie-breaking by meetings). `budget`: paths up to
+// this cost are taken as readily as those within the weight, so that a robot
+// may spend slack the others left unused. `halted` is asked every 1024 expansions.
 LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, const ConstraintTable& constraints,
-                              const OthersTable* others, double weight, const std::function<bool()>& halted);
+                              const OthersTable* others, double weight, int32_t budget,
+                              const std::function<bool()>& halted);
 
 // The estimate of a state: the push estimate, 0 without a package.
 inline uint32_t job_estimate(const OptimalGrid& grid, const OptimalJob& job, int32_t robot, int32_t package) {

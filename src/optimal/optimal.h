@@ -37,6 +37,9 @@ struct OptimalOptions {
   bool prioritize_conflicts = true;  // cardinal conflicts first, by the cheapest paths' diagrams
   bool cardinal_heuristic = true;    // the high level's bound from the cardinal conflicts between pairs
   bool bypass = true;                // a child as cheap as its node with fewer conflicts replaces the node's path
+  bool share_slack = true;     // bounded: a replanned robot may spend what the others leave of the bound
+  bool pair_heuristic = true;  // the root's bound from the colliding pairs searched alone, inherited below
+  bool joint_proof = true;     // tiny problems are also searched over joint states for a proof of no plan
 };
 
 enum class OptimalOutcome { Plan, Impossible, BudgetSpent, TimeLimit, Stopped };
@@ -49,6 +52,7 @@ struct OptimalStats {
   uint64_t diagrams = 0;  // cheapest-path diagrams built
   uint64_t bypasses = 0;
   uint64_t cardinal_splits = 0;  // nodes split on a cardinal conflict
+  uint64_t pair_searches = 0;    // colliding pairs searched alone for the root's bound
 };
 
 struct OptimalAnswer {

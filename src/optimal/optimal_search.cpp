@@ -12,6 +12,7 @@
 #include "coordinator/frozen_packages.h"
 #include "optimal/joint_proof.h"
 #include "optimal/mdd.h"
+#include "optimal/pair_bound.h"
 #include "optimal/optimal.h"
 #include "optimal/path_conflicts.h"
 #include "optimal/vertex_cover.h"
@@ -32,6 +33,11 @@ constexpr int32_t OPPOSITE[4] = {1, 0, 3, 2};
 
 // The bounded search takes the node of the lowest bound every this many nodes.
 constexpr uint64_t LOWEST_BOUND_EVERY = 4;
+// A colliding pair alone is searched over at most this many nodes, and at most this many pairs.
+constexpr uint64_t PAIR_NODE_BUDGET = 64;
+constexpr size_t MOST_PAIRS = 2048;
+// Bounded: steps a replanned robot may take beyond its own share of the slack, while the bound has room.
+constexpr int64_t SPARE_STEPS = 4;
 
 // One robot's path in a node, shared by the node's descendants that keep it.
 // The diagram summary is made for the constraints the path was planned
@@ -67,6 +73,7 @@ struct Search {
   std::vector<HighNode> nodes;
   PairConflictScratch scratch;
   OthersTable others;
+  int64_t pair_extra = 0;  // the root's bound from pairs searched alone
 
   ConstraintTable constraints_of(int32_t at, int32_t robot) const {
     ConstraintTable table;
@@ -132,7 +139,9 @@ struct Search {
     }
     int64_t bounds = 0;
     for (const auto& plan : node.plans) bounds += plan->lower_bound;
-    node.lower_bound = bounds + node.cover;
+    node.lower_bound = bounds + std::max<int64_t>(node.cover, node.parent < 0 ? pair_extra : 0);
+    // What bounds every plan below the parent bounds every plan below its children.
+    if (node.parent >= 0) node.lower_bound = std::max(node.lower_bound, nodes[static_cast<size_t>(node.parent)].lower_bound);
     return true;
   }
 
@@ -215,7 +224,8 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
     estimates.push_back(std::move(estimate));
   }
 
-  switch (joint_reachability(grid, jobs, MOST_JOINT_STATES, MOST_JOINT_WORK, halted)) {
+  switch (options.joint_proof ? joint_reachability(grid, jobs, MOST_JOINT_STATES, MOST_JOINT_WORK, halted)
+                              : JointVerdict::TooBig) {
     case JointVerdict::NoPlan:
       answer.outcome = OptimalOutcome::Impossible;
       answer.reason = "impossible: no joint moves of the robots bring every package onto its goal";
@@ -225,8 +235,13 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
     case JointVerdict::TooBig: break;
   }
 
-  Search search{grid, jobs, options, answer.stats, halted, !(options.suboptimality > 1.0), {}, {}, {}};
+  Search search{grid, jobs, options, answer.stats, halted, !(options.suboptimality > 1.0), {}, {}, {}, 0};
   const double weight = search.optimal_mode ? 1.0 : options.suboptimality;
+  // A robot takes at most a few steps beyond its own share of the slack, so
+  // that one detour does not spend what the others need.
+  auto spare_cap = [&](int64_t robot_bound) {
+    return static_cast<int64_t>(std::floor(options.suboptimality * double(robot_bound) + 1e-9)) + SPARE_STEPS;
+  };
 
   // The root: every robot alone, later ones breaking ties away from earlier ones.
   // Its paths are the cheapest in both modes: their costs are the robots'
@@ -238,7 +253,7 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
     for (size_t robot = 0; robot < tasks.size(); ++robot) {
       fill_others(search.others, planned, robot);
       ++answer.stats.low_level_calls;
-      LowLevelResult result = plan_one_robot(grid, jobs[robot], {}, &search.others, 1.0, halted);
+      LowLevelResult result = plan_one_robot(grid, jobs[robot], {}, &search.others, 1.0, 0, halted);
       answer.stats.expansions += result.expansions;
       if (result.end == LowLevelEnd::Halted) return halt(std::nullopt);
       if (result.end == LowLevelEnd::NoPath) {
@@ -252,6 +267,64 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
       plan->lower_bound = result.lower_bound;
       root.plans.push_back(std::move(plan));
       planned[robot] = &root.plans.back()->path;
+    }
+    search.set_figures(root);
+  }
+  if (options.pair_heuristic && tasks.size() > 2 && !search.nodes[0].conflicts.empty()) {
+    // Each colliding pair alone, by a short search of its own; its proven bound counts even where it ends unsolved.
+    std::vector<PairExtra> pairs;
+    const HighNode& root = search.nodes[0];
+    OptimalOptions alone;
+    alone.node_budget = PAIR_NODE_BUDGET;
+    alone.deadline = options.deadline;
+    alone.stop = options.stop;
+    alone.pair_heuristic = false;
+    alone.joint_proof = false;
+    for (size_t k = 0; k < root.conflicts.size() && k < MOST_PAIRS; ++k) {
+      const PairConflict& conflict = root.conflicts[k];
+      const auto first = static_cast<size_t>(conflict.first), second = static_cast<size_t>(conflict.second);
+      const OptimalAnswer found = optimal_search(TaskList{tasks[first], tasks[second]}, map, alone);
+      if (found.outcome == OptimalOutcome::TimeLimit || found.outcome == OptimalOutcome::Stopped)
+        return halt(std::nullopt);
+      answer.stats.pair_searches += 1;
+      // No plan for two means none for all; the search below proves it for itself.
+      if (!found.lower_bound) continue;
+      const int64_t apart = root.plans[first]->lower_bound + root.plans[second]->lower_bound;
+      pairs.push_back({conflict.first, conflict.second, static_cast<int64_t>(*found.lower_bound) - apart});
+    }
+    search.pair_extra = disjoint_pairs_bound(std::move(pairs), tasks.size());
+  }
+  // Bounded: the root's robots that meet others are planned again in turn
+  // among the others' paths, each taking what the earlier ones left of the
+  // bound, so that the search starts from a plan with few conflicts.
+  if (!search.optimal_mode && options.share_slack && !search.nodes[0].conflicts.empty()) {
+    HighNode& root = search.nodes[0];
+    std::vector<bool> meets(tasks.size(), false);
+    for (const PairConflict& conflict : root.conflicts) {
+      meets[static_cast<size_t>(conflict.first)] = true;
+      meets[static_cast<size_t>(conflict.second)] = true;
+    }
+    int64_t lowest = 0;
+    for (const auto& plan : root.plans) lowest += plan->lower_bound;
+    const auto root_bound = static_cast<int64_t>(std::floor(options.suboptimality * double(lowest) + 1e-9));
+    for (size_t robot = 0; robot < tasks.size(); ++robot) {
+      if (!meets[robot]) continue;
+      const RobotPlan& before = *root.plans[robot];
+      const int64_t left = std::min(root_bound - (root.cost - before.cost), spare_cap(before.lower_bound));
+      fill_others(search.others, Search::paths_of(root), robot);
+      ++answer.stats.low_level_calls;
+      LowLevelResult result = plan_one_robot(grid, jobs[robot], {}, &search.others, 1.0,
+                                             static_cast<int32_t>(std::clamp<int64_t>(left, 0, OPTIMAL_MOST_TIME)),
+                                             halted);
+      answer.stats.expansions += result.expansions;
+      if (result.end == LowLevelEnd::Halted) return halt(std::nullopt);
+      if (result.end != LowLevelEnd::Found) continue;
+      auto plan = std::make_shared<RobotPlan>();
+      plan->path = std::move(result.path);
+      plan->cost = result.cost;
+      plan->lower_bound = before.lower_bound;
+      root.cost += plan->cost - before.cost;
+      root.plans[robot] = std::move(plan);
     }
     search.set_figures(root);
   }
@@ -269,6 +342,10 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
     return Key{node.lower_bound, static_cast<int64_t>(node.conflicts.size()), at};
   };
   auto bound_of = [&](int64_t lowest) { return static_cast<int64_t>(std::floor(options.suboptimality * double(lowest) + 1e-9)); };
+  auto focal_key = [&](int32_t at) {
+    const HighNode& node = search.nodes[static_cast<size_t>(at)];
+    return Key{static_cast<int64_t>(node.conflicts.size()), node.cost, at};
+  };
   auto insert = [&](int32_t at) {
     const HighNode& node = search.nodes[static_cast<size_t>(at)];
     if (search.optimal_mode) {
@@ -276,7 +353,7 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
       return;
     }
     open.insert({node.lower_bound, 0, at});
-    if (node.cost <= bound) focal.insert({static_cast<int64_t>(node.conflicts.size()), node.cost, at});
+    if (node.cost <= bound) focal.insert(focal_key(at));
     else waiting.insert({node.cost, 0, at});
   };
   bound = bound_of(search.nodes[0].lower_bound);
@@ -310,8 +387,7 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
         while (!waiting.empty() && std::get<0>(*waiting.begin()) <= bound) {
           const int32_t moved = std::get<2>(*waiting.begin());
           waiting.erase(waiting.begin());
-          focal.insert({static_cast<int64_t>(search.nodes[static_cast<size_t>(moved)].conflicts.size()),
-                        search.nodes[static_cast<size_t>(moved)].cost, moved});
+          focal.insert(focal_key(moved));
         }
       }
       // Now and then the node with the lowest bound instead, so that the bound
@@ -319,12 +395,42 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
       // conflicts; every node costs at most the suboptimality times its own
       // bound, so a plan taken this way keeps the guarantee too.
       const bool lowest_first = answer.stats.nodes_examined % LOWEST_BOUND_EVERY == LOWEST_BOUND_EVERY - 1;
-      at = lowest_first ? std::get<2>(*open.begin()) : std::get<2>(*focal.begin());
+      at = lowest_first || focal.empty() ? std::get<2>(*open.begin()) : std::get<2>(*focal.begin());
       const HighNode& taken = search.nodes[static_cast<size_t>(at)];
       open.erase({taken.lower_bound, 0, at});
-      if (!focal.erase({static_cast<int64_t>(taken.conflicts.size()), taken.cost, at})) waiting.erase({taken.cost, 0, at});
+      if (!focal.erase(focal_key(at))) waiting.erase({taken.cost, 0, at});
     }
     ++answer.stats.nodes_examined;
+    if (search.nodes[static_cast<size_t>(at)].conflicts.empty() && !search.optimal_mode &&
+        search.nodes[static_cast<size_t>(at)].cost > bound) {
+      // A plan dearer than the bound, taken for its low bound: its robots'
+      // cheapest paths under the same constraints make a node that costs its bound.
+      HighNode exact;
+      exact.parent = at;
+      exact.plans = search.nodes[static_cast<size_t>(at)].plans;
+      const std::vector<const OptimalPath*> paths = Search::paths_of(search.nodes[static_cast<size_t>(at)]);
+      for (size_t robot = 0; robot < exact.plans.size(); ++robot) {
+        if (exact.plans[robot]->cost == exact.plans[robot]->lower_bound) continue;
+        fill_others(search.others, paths, robot);
+        ++answer.stats.low_level_calls;
+        LowLevelResult result = plan_one_robot(grid, jobs[robot], search.constraints_of(at, static_cast<int32_t>(robot)),
+                                               &search.others, 1.0, 0, halted);
+        answer.stats.expansions += result.expansions;
+        if (result.end == LowLevelEnd::Halted) return halt(proven);
+        auto plan = std::make_shared<RobotPlan>();
+        plan->path = std::move(result.path);
+        plan->cost = result.cost;
+        plan->lower_bound = result.cost;
+        exact.plans[robot] = std::move(plan);
+      }
+      search.set_figures(exact);
+      search.nodes.push_back(std::move(exact));
+      const auto made = static_cast<int32_t>(search.nodes.size() - 1);
+      if (!search.set_cover(made)) return halt(proven);
+      ++answer.stats.nodes_made;
+      insert(made);
+      continue;
+    }
     if (search.nodes[static_cast<size_t>(at)].conflicts.empty()) {
       const HighNode& found = search.nodes[static_cast<size_t>(at)];
       answer.outcome = OptimalOutcome::Plan;
@@ -369,7 +475,16 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
       add_constraint(table, constraint);
       fill_others(search.others, parent_paths, static_cast<size_t>(robot));
       ++answer.stats.low_level_calls;
-      LowLevelResult result = plan_one_robot(grid, jobs[static_cast<size_t>(robot)], table, &search.others, weight, halted);
+      // Bounded: the robot may take whatever the others leave of the bound.
+      int32_t budget = 0;
+      if (!search.optimal_mode && options.share_slack) {
+        const HighNode& parent = search.nodes[static_cast<size_t>(at)];
+        const RobotPlan& before = *parent.plans[static_cast<size_t>(robot)];
+        const int64_t left = std::min(bound - (parent.cost - before.cost), spare_cap(before.lower_bound));
+        budget = static_cast<int32_t>(std::clamp<int64_t>(left, 0, OPTIMAL_MOST_TIME));
+      }
+      LowLevelResult result =
+          plan_one_robot(grid, jobs[static_cast<size_t>(robot)], table, &search.others, weight, budget, halted);
       answer.stats.expansions += result.expansions;
       if (result.end == LowLevelEnd::Halted) return halt(proven);
       // A robot without any path under these constraints closes this branch for good.

@@ -10,6 +10,7 @@
 #include "optimal/joint_cost.h"
 #include "optimal/optimal.h"
 #include "optimal/optimal_checks.h"
+#include "optimal/pair_bound.h"
 #include "support/process_runner.h"
 
 namespace {
@@ -92,13 +93,15 @@ TEST(OptimalSearch, LowestCostEqualsTheJointSearchs) {
 TEST(OptimalSearch, EveryRefinementKeepsTheLowestCost) {
   struct Case {
     const char* name;
-    bool prioritize, heuristic, bypass;
+    bool prioritize, heuristic, bypass, pairs;
   };
   constexpr Case CASES[] = {
-      {"plain", false, false, false},
-      {"cardinal first", true, false, false},
-      {"cardinal bound", true, true, false},
-      {"bypass", false, false, true},
+      {"plain", false, false, false, false},
+      {"cardinal first", true, false, false, false},
+      {"cardinal bound", true, true, false, false},
+      {"bypass", false, false, true, false},
+      {"pair bound", false, false, false, true},
+      {"all but the pair bound", true, true, true, false},
   };
   for (const Case& refinements : CASES) {
     SCOPED_TRACE(refinements.name);
@@ -106,14 +109,39 @@ TEST(OptimalSearch, EveryRefinementKeepsTheLowestCost) {
     options.prioritize_conflicts = refinements.prioritize;
     options.cardinal_heuristic = refinements.heuristic;
     options.bypass = refinements.bypass;
+    options.pair_heuristic = refinements.pairs;
     judge_against_joint_search(options);
   }
 }
 
 TEST(OptimalSearch, BoundedCostStaysWithinItsFactor) {
   for (const double bound : {1.1, 1.5, 3.0}) {
-    SCOPED_TRACE("suboptimality " + std::to_string(bound));
-    judge_against_joint_search(with_bound(bound));
+    for (const bool share : {true, false}) {
+      SCOPED_TRACE("suboptimality " + std::to_string(bound) + (share ? ", slack shared" : ", slack per robot"));
+      OptimalOptions options = with_bound(bound);
+      options.share_slack = share;
+      judge_against_joint_search(options);
+    }
+  }
+}
+
+TEST(OptimalSearch, DisjointPairsBoundTakesTheHeaviestDisjointPairs) {
+  struct Case {
+    const char* name;
+    std::vector<PairExtra> pairs;
+    int64_t bound;
+  };
+  const Case cases[] = {
+      {"none", {}, 0},
+      {"one pair", {{0, 1, 3}}, 3},
+      {"sharing a robot: the heavier", {{0, 1, 2}, {1, 2, 5}}, 5},
+      {"disjoint: both", {{0, 1, 2}, {2, 3, 4}}, 6},
+      {"a chain: the ends", {{0, 1, 2}, {1, 2, 3}, {2, 3, 2}}, 3},
+      {"nothing extra counts nothing", {{0, 1, 0}, {2, 3, -1}}, 0},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    EXPECT_EQ(disjoint_pairs_bound(one.pairs, 4), one.bound);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "fleet/fleet_problem.h"
 #include "fleet/joint_search.h"
 #include "fleet/knot_search.h"
+#include "fleet/timed_search.h"
 #include "fleet_checks.h"
 #include "joint_plan.h"
 #include "support/random_problems.h"
@@ -181,6 +182,57 @@ TEST(KnotSearch, UntiesAKnotAmongFixedPathsAndMakesTheRobotsInItsWayGiveWay) {
     EXPECT_EQ(paths[2], (IndexPath{{2, 2}, {1, 1}, {2, 2}})) << c.name;
     EXPECT_EQ(violation(problem, fleet, paths), "") << c.name;
   }
+}
+
+// Crowded fleets planned one robot after another, those with packages first,
+// each among the paths of those before it: the robots that find no path form
+// the knot, and whenever it comes apart every robot's path passes the checker.
+TEST(KnotSearch, KnotsOfCrowdedFleetsComeApartIntoPlansThatPassTheChecker) {
+  int knots = 0, untied = 0;
+  for (uint64_t seed = 1; seed <= 60; ++seed) {
+    const std::string text = crowded_problem(seed, 10, 10, 6, 24, 60, true);
+    const Problem problem = load(text);
+    const FleetProblem fleet = build_fleet_problem(problem.tasks, problem.map);
+    if (fleet.impossible) continue;
+    const std::vector<uint8_t> goals = goals_of(fleet);
+    Reservations reservations = empty_reservations(grid_size(fleet.grid));
+    TimedScratch timed;
+    std::vector<IndexPath> paths(fleet.jobs.size());
+    std::vector<AgentId> knot;
+    for (const bool pushers : {true, false})
+      for (size_t robot = 0; robot < fleet.jobs.size(); ++robot) {
+        if ((fleet.jobs[robot].package != FLEET_NO_CELL) != pushers) continue;
+        const SearchLimits limits{.expansions = 1 << 14, .keep_clear = &goals};
+        TimedResult found = timed_search(fleet.grid, fleet.jobs[robot], reservations, limits, timed);
+        if (found.end != SearchEnd::Found) {
+          knot.push_back(static_cast<AgentId>(robot));
+          continue;
+        }
+        reserve_path(reservations, static_cast<AgentId>(robot), found.path);
+        paths[robot] = std::move(found.path);
+      }
+    if (knot.empty()) continue;
+    ++knots;
+    JointScratch scratch = joint_scratch(fleet);
+    const KnotBudget budget{.iterations = 1 << 13,
+                            .rounds = 8,
+                            .grow_by = 4,
+                            .fixings_per_configuration = 64,
+                            .timeless = true,
+                            .expansions = 1 << 14};
+    const std::vector<IndexPath> before = paths;
+    const KnotResult result = untie_knot(fleet, goals, paths, knot, budget, scratch);
+    if (!result.solved) {
+      EXPECT_EQ(paths, before) << text;
+      continue;
+    }
+    ++untied;
+    EXPECT_EQ(violation(problem, fleet, paths), "") << text;
+  }
+  // Many of these knots have no plan at all, or none without the robots
+  // planned first moving too; what counts is that what comes apart is a plan.
+  EXPECT_GT(knots, 10);
+  EXPECT_GT(untied, 0);
 }
 
 }  // namespace

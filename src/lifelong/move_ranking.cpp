@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "lifelong/detour_distances.h"
 #include "lifelong/side_distances.h"
 #include "model/random.h"
 
 namespace {
 
 constexpr uint32_t FAR_COST = 1u << 20;
+// The key of a move that must not be taken; every other key is far below it.
+constexpr uint64_t DROPPED = UINT64_MAX / 2;
 // A pusher this near its package (walking steps) ranks by the walk round it from then on.
 constexpr uint16_t NEAR_WALK = 6;
 // A pusher driven this far from its package (by others) walks back by the walking distance again.
@@ -23,6 +26,15 @@ constexpr uint32_t BLOCKED_PUSH = 8;
 constexpr uint32_t STALL_STEPS = 4;
 // The largest random share, in steps of cost.
 constexpr uint64_t STALL_SPREAD = 4;
+// Steps a package stands still before its pusher plans round the other packages.
+constexpr uint32_t DETOUR_AFTER = 3;
+// Steps a way round is kept; one made this long ago is made again while the package is still held up.
+constexpr uint32_t DETOUR_LIFE = 48;
+constexpr uint32_t DETOUR_REFRESH = 8;
+// What a push that the way round does not know costs beyond its static distance.
+constexpr uint32_t OFF_DETOUR = 64;
+// What a push costs that leaves the package beside another robot's package: clumps block their own pushes.
+constexpr uint32_t BESIDE_PACKAGE = 3;
 
 uint32_t walk_or_far(const DistanceTable& table, int32_t cell) {
   const uint16_t d = table[static_cast<size_t>(cell)];
@@ -134,6 +146,46 @@ uint32_t min_side(const DistanceTable& sides, int32_t package) {
   return best;
 }
 
+// The other robots' packages standing now, as walls.
+void mark_packages(const RankContext& context, int32_t own, uint8_t value, std::vector<uint8_t>& walls) {
+  for (const RobotState& other : *context.robots) {
+    const int32_t cell = lasting_package(other);
+    if (cell != NOWHERE && cell != own) walls[static_cast<size_t>(cell)] = value;
+  }
+}
+
+// The table a held-up pusher ranks by: a way round the standing packages, made or refreshed now, or none.
+const DistanceTable* detour_for(const RankContext& context, int32_t package, int32_t goal, RankMemory& memory,
+                                RankScratch& scratch) {
+  if (memory.held_at == package) {
+    ++memory.held;
+  } else {
+    memory.held_at = package;
+    memory.held = 0;
+  }
+  if (memory.detour_goal != goal) memory.detour_goal = NOWHERE;
+  ++memory.detour_age;
+  const bool held_up = memory.held >= DETOUR_AFTER;
+  if (held_up && (memory.detour_goal == NOWHERE || memory.detour_age >= DETOUR_REFRESH)) {
+    scratch.walls.resize(context.map->free.size(), 0);
+    mark_packages(context, package, 1, scratch.walls);
+    detour_table(*context.tables, goal, scratch.walls, memory.detour);
+    mark_packages(context, package, 0, scratch.walls);
+    memory.detour_goal = goal;
+    memory.detour_age = 0;
+  }
+  if (memory.detour_goal != goal || memory.detour_age >= DETOUR_LIFE) return nullptr;
+  for (int side = 0; side < 4; ++side)
+    if (side_distance(memory.detour, package, side) != TOO_FAR) return &memory.detour;
+  return nullptr;  // no way round: the static distances, and the others' moves, must do
+}
+
+bool beside_other_package(const RankContext& context, int32_t cell, int32_t package) {
+  for (const Heading d : HEADINGS)
+    if (others_package(context, next_cell(*context.map, cell, d), package)) return true;
+  return false;
+}
+
 uint64_t move_key(uint64_t errands_left, uint64_t cost, uint64_t draw, size_t index) {
   return (errands_left << 48) | (std::min<uint64_t>(cost, (uint64_t{1} << 32) - 1) << 16) |
          ((draw >> (8 * index)) & 0xFF) << 8 | index;
@@ -146,7 +198,14 @@ size_t ranked_moves(const RankContext& context, const RobotState& robot, RankMem
   const CompetitionMap& map = *context.map;
   DistanceTables& tables = *context.tables;
   const std::vector<uint8_t>& pending = *context.pending;
-  if (memory.task != robot.task) memory = RankMemory{robot.task, false, {}, 0};
+  if (memory.task != robot.task) {
+    memory.task = robot.task;
+    memory.near = false;
+    memory.stalled = 0;
+    memory.held_at = NOWHERE;
+    memory.held = 0;
+    memory.detour_goal = NOWHERE;
+  }
   const WindowStep here{robot.cell, robot.package};
   memory.stalled = here == memory.last ? memory.stalled + 1 : 0;
   memory.last = here;
@@ -194,7 +253,10 @@ size_t ranked_moves(const RankContext& context, const RobotState& robot, RankMem
       return move.to.robot == cell ? 2u : walk_or_far(walk, move.to.robot) + stepping_aside(move);
     });
   } else {
-    const DistanceTable& sides = side_table(tables, (*errands)[static_cast<size_t>(robot.stage)]);
+    const int32_t goal = (*errands)[static_cast<size_t>(robot.stage)];
+    const DistanceTable& fixed = side_table(tables, goal);
+    const DistanceTable* detour = detour_for(context, package, goal, memory, scratch);
+    const DistanceTable& sides = detour ? *detour : fixed;
     if (!memory.near) {
       const DistanceTable& walk = walk_table(tables, package);
       memory.near = walk[static_cast<size_t>(robot.cell)] <= NEAR_WALK;
@@ -217,9 +279,19 @@ size_t ranked_moves(const RankContext& context, const RobotState& robot, RankMem
       if (static_cast<size_t>(stage) < errands->size()) {
         if (move.to.package != package) {
           const DistanceTable& next_sides =
-              stage == robot.stage ? sides : side_table(tables, (*errands)[static_cast<size_t>(stage)]);
+              stage == robot.stage ? fixed : side_table(tables, (*errands)[static_cast<size_t>(stage)]);
           const uint16_t d = side_distance(next_sides, move.to.package, move.heading);
-          cost = d == TOO_FAR ? FAR_COST : d;
+          // A package pushed where no pushes bring it to its goal would stand there for good.
+          if (d == TOO_FAR) {
+            move.key = DROPPED;
+            continue;
+          }
+          cost = d;
+          if (detour && stage == robot.stage) {
+            const uint16_t round = side_distance(*detour, move.to.package, move.heading);
+            cost = round == TOO_FAR ? uint64_t{d} + OFF_DETOUR : round;
+          }
+          if (beside_other_package(context, move.to.package, package)) cost += BESIDE_PACKAGE;
         } else if (walk) {
           cost = walk_or_far(*walk, move.to.robot) + (base == FAR_COST ? 0 : base);
         } else {
@@ -244,5 +316,6 @@ size_t ranked_moves(const RankContext& context, const RobotState& robot, RankMem
   }
   std::sort(moves.begin(), moves.begin() + static_cast<std::ptrdiff_t>(count),
             [](const RankedMove& a, const RankedMove& b) { return a.key < b.key; });
+  while (count > 0 && moves[count - 1].key >= DROPPED) --count;
   return count;
 }

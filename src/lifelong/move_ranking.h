@@ -28,12 +28,20 @@ struct RankedMove {
 // so that a walk round that first leads away is not undone a step later.
 // A robot that has stood still for a few steps ranks its moves with a
 // random share, so that a crowd whose members all wait for each other
-// breaks up.
+// breaks up. A pusher whose package has not moved for a few steps ranks by
+// distances round the packages that stand in its way (detour_distances.h),
+// made then and kept a while, so that a clump of packages comes apart
+// instead of waiting for itself.
 struct RankMemory {
   int32_t task = NO_TASK;
   bool near = false;
   WindowStep last;       // its cells when last ranked
   uint32_t stalled = 0;  // steps it has stood still since
+  int32_t held_at = NOWHERE;  // its package's cell when last ranked
+  uint32_t held = 0;          // steps its package has stood there since
+  DistanceTable detour;       // to `detour_goal`, round the packages standing when it was made
+  int32_t detour_goal = NOWHERE;
+  uint32_t detour_age = 0;    // steps since it was made
 };
 
 struct RankScratch {
@@ -41,6 +49,7 @@ struct RankScratch {
   std::vector<uint32_t> cost;   // per cell, valid where stamp is current
   uint32_t stamp_now = 0;
   std::vector<std::pair<uint32_t, int32_t>> heap;
+  std::vector<uint8_t> walls;   // per cell, zero between uses
 };
 
 struct RankContext {

@@ -40,6 +40,7 @@ struct OptimalOptions {
   bool share_slack = true;     // bounded: a replanned robot may spend what the others leave of the bound
   bool pair_heuristic = true;  // the root's bound from the colliding pairs searched alone, inherited below
   bool joint_proof = true;     // tiny problems are also searched over joint states for a proof of no plan
+  bool exact_tables = true;    // exact (robot, package) distances on maps small enough; else pushes plus walks
 };
 
 enum class OptimalOutcome { Plan, Impossible, BudgetSpent, TimeLimit, Stopped };

@@ -216,7 +216,8 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
       if (estimate->goal == goal) job.estimate = estimate.get();
     if (job.estimate) continue;
     const uint64_t cells = static_cast<uint64_t>(grid.cells());
-    const uint64_t most = pair_entries + cells * cells <= MOST_ALL_PAIR_ENTRIES ? MOST_PAIR_ENTRIES : 0;
+    const uint64_t most =
+        options.exact_tables && pair_entries + cells * cells <= MOST_ALL_PAIR_ENTRIES ? MOST_PAIR_ENTRIES : 0;
     auto estimate = std::make_unique<PushEstimate>();
     if (!build_push_estimate(*estimate, grid, goal, most, halted)) return halt(std::nullopt);
     if (estimate->exact_pairs) pair_entries += cells * cells;
@@ -280,6 +281,8 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
     alone.stop = options.stop;
     alone.pair_heuristic = false;
     alone.joint_proof = false;
+    // Short searches of two robots do not repay building exact tables.
+    alone.exact_tables = false;
     for (size_t k = 0; k < root.conflicts.size() && k < MOST_PAIRS; ++k) {
       const PairConflict& conflict = root.conflicts[k];
       const auto first = static_cast<size_t>(conflict.first), second = static_cast<size_t>(conflict.second);

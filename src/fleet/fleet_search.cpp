@@ -74,7 +74,8 @@ struct Solver {
   TimedScratch scratch{};
   Clock::time_point next_report = Clock::now() + options.progress_every;
   std::optional<uint64_t> best_cost{};
-  JointScratch joint = joint_scratch(problem);
+  // Made when the first knot is searched: most runs never need it.
+  std::optional<JointScratch> joint{};
 
   // Once the first order and its repair have failed on a small map, the
   // solver takes more care: exact state distances guide every search, and
@@ -451,7 +452,8 @@ FleetAnswer fleet_search(const TaskList& tasks, const CellMap& map, const FleetO
             .expansions = FIRST_CAP,
             .bytes = KNOT_BYTES,
             .halt = halt};
-        const KnotResult untied = untie_knot(problem, solver.goals, result.paths, colliding, knot_budget, solver.joint);
+        if (!solver.joint) solver.joint = joint_scratch(problem);
+        const KnotResult untied = untie_knot(problem, solver.goals, result.paths, colliding, knot_budget, *solver.joint);
         solver.stats.expansions += untied.iterations + untied.expansions;
         if (untied.halted) {
           halted = true;

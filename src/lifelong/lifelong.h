@@ -36,6 +36,9 @@ struct LifelongOptions {
   // Packages on the map at once, as a share of the robots (at least one): fewer pushers at a time
   // jam less often on the example maps.
   double package_share = 0.05;
+  // Steps a package stands still before it no longer counts among them (0: it always counts), so that
+  // packages held in a knot do not keep the others off the map.
+  int64_t held_steps = 50;
 };
 
 const char* planner_name(LifelongPlanner planner);
@@ -74,6 +77,7 @@ struct LifelongSession {
   std::vector<RankMemory> memory;
   PibtScratch pibt;
   std::vector<uint8_t> pending;
+  std::vector<int64_t> package_moved;  // per robot: the step its package last came onto its cell
   // The baseline's own paths: each robot's path alone and where it stands on it.
   std::vector<WindowPath> own;
   std::vector<size_t> own_at;

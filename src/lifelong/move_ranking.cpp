@@ -26,6 +26,7 @@ constexpr uint32_t BLOCKED_PUSH = 8;
 constexpr uint32_t STALL_STEPS = 4;
 // The largest random share, in steps of cost.
 constexpr uint64_t STALL_SPREAD = 4;
+// Steps a package stands still before its pusher's ranking gets a random share that grows with the wait.
 // Steps a package stands still before its pusher plans round the other packages.
 constexpr uint32_t DETOUR_AFTER = 3;
 // Steps a way round is kept; one made this long ago is made again while the package is still held up.
@@ -33,8 +34,6 @@ constexpr uint32_t DETOUR_LIFE = 48;
 constexpr uint32_t DETOUR_REFRESH = 8;
 // What a push that the way round does not know costs beyond its static distance.
 constexpr uint32_t OFF_DETOUR = 64;
-// What a push costs that leaves the package beside another robot's package: clumps block their own pushes.
-constexpr uint32_t BESIDE_PACKAGE = 3;
 
 uint32_t walk_or_far(const DistanceTable& table, int32_t cell) {
   const uint16_t d = table[static_cast<size_t>(cell)];
@@ -180,12 +179,6 @@ const DistanceTable* detour_for(const RankContext& context, int32_t package, int
   return nullptr;  // no way round: the static distances, and the others' moves, must do
 }
 
-bool beside_other_package(const RankContext& context, int32_t cell, int32_t package) {
-  for (const Heading d : HEADINGS)
-    if (others_package(context, next_cell(*context.map, cell, d), package)) return true;
-  return false;
-}
-
 uint64_t move_key(uint64_t errands_left, uint64_t cost, uint64_t draw, size_t index) {
   return (errands_left << 48) | (std::min<uint64_t>(cost, (uint64_t{1} << 32) - 1) << 16) |
          ((draw >> (8 * index)) & 0xFF) << 8 | index;
@@ -291,7 +284,6 @@ size_t ranked_moves(const RankContext& context, const RobotState& robot, RankMem
             const uint16_t round = side_distance(*detour, move.to.package, move.heading);
             cost = round == TOO_FAR ? uint64_t{d} + OFF_DETOUR : round;
           }
-          if (beside_other_package(context, move.to.package, package)) cost += BESIDE_PACKAGE;
         } else if (walk) {
           cost = walk_or_far(*walk, move.to.robot) + (base == FAR_COST ? 0 : base);
         } else {

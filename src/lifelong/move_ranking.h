@@ -30,8 +30,8 @@ struct RankedMove {
 // random share, so that a crowd whose members all wait for each other
 // breaks up. A pusher whose package has not moved for a few steps ranks by
 // distances round the packages that stand in its way (detour_distances.h),
-// made then and kept a while, so that a clump of packages comes apart
-// instead of waiting for itself.
+// made then and kept a while, so that it leads its package round a clump
+// of packages instead of waiting for it.
 struct RankMemory {
   int32_t task = NO_TASK;
   bool near = false;

@@ -12,6 +12,8 @@ using Clock = std::chrono::steady_clock;
 // A baseline robot plans this far ahead alone, and each of its searches expands at most this many states.
 constexpr int32_t BASELINE_HORIZON = 64;
 constexpr uint64_t BASELINE_EXPANSIONS = 1 << 15;
+// Packages held in knots left out of the count, at most this many times the share.
+constexpr size_t HELD_SHARE = 4;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -145,7 +147,15 @@ void mark_pending(LifelongSession& session, uint8_t value) {
 
 size_t most_packages(const LifelongSession& session) {
   const double share = std::clamp(session.options.package_share, 0.0, 1.0);
-  return std::max<size_t>(1, static_cast<size_t>(share * static_cast<double>(session.robots.size())));
+  const size_t most = std::max<size_t>(1, static_cast<size_t>(share * static_cast<double>(session.robots.size())));
+  // A package that has stood still long is held in a knot and pushes nothing on: it does not take the
+  // place of one that could move, or a knot or two would stop the warehouse.
+  size_t held = 0;
+  const int64_t held_steps = session.options.held_steps;
+  for (size_t id = 0; id < session.robots.size(); ++id)
+    held += held_steps > 0 && session.robots[id].package != NOWHERE &&
+            session.step - std::max(session.package_moved[id], session.robots[id].last_progress) >= held_steps;
+  return most + std::min(held, most * HELD_SHARE);
 }
 
 uint64_t mixed(uint64_t a, uint64_t b) {
@@ -175,6 +185,7 @@ void move_by_rule(LifelongSession& session, Clock::time_point deadline_from) {
   session.log.robots_left_waiting += step.left_waiting;
   session.log.settled_back += step.settled_back;
   for (size_t id = 0; id < session.robots.size(); ++id) {
+    if (step.next[id].package != session.robots[id].package) session.package_moved[id] = session.step + 1;
     session.robots[id].cell = step.next[id].robot;
     session.robots[id].package = step.next[id].package;
   }
@@ -207,6 +218,7 @@ LifelongSession start_session(const CompetitionProblem& problem, const LifelongO
   SplitMix64 random{options.seed};
   for (size_t id = 0; id < problem.starts.size(); ++id) session.tiebreak.push_back(random.next());
   session.memory.resize(problem.starts.size());
+  session.package_moved.assign(problem.starts.size(), 0);
   session.pending.assign(static_cast<size_t>(cells), 0);
   const bool baseline = options.planner == LifelongPlanner::Baseline;
   if (options.planner != LifelongPlanner::Pibt)

@@ -176,6 +176,46 @@ TEST(LifelongRun, ACrowdKeepsDeliveringByPriorityInheritance) {
   EXPECT_GT(finished[0], finished[1]);
 }
 
+// A small warehouse of scattered shelves and a long stream of errands: its
+// packages tie into knots that stand still for good. Packages held in a
+// knot stop counting among the few allowed on the map, and pushers held up
+// plan round the standing packages, so that the others keep being delivered.
+TEST(LifelongRun, KnotsOfPackagesDoNotStopTheWarehouse) {
+  SmallProblem shelves{{}, {}, {}, 1.5};
+  const int size = 14;
+  for (int r = 0; r < size; ++r) {
+    std::string row(size, '.');
+    for (int c = 0; c < size; ++c)
+      if ((r * 7 + c * 11) % 9 == 0 && r % 3 != 0) row[static_cast<size_t>(c)] = '@';
+    shelves.rows.push_back(row);
+  }
+  const auto open = [&](int r, int c) { return shelves.rows[static_cast<size_t>(r)][static_cast<size_t>(c)] == '.'; };
+  for (int r = 0; r < size && shelves.starts.size() < 24; r += 3)
+    for (int c = 0; c < size && shelves.starts.size() < 24; c += 2)
+      if (open(r, c)) shelves.starts.push_back({r, c});
+  uint64_t draw = 12345;
+  const auto next_cell = [&] {
+    for (;;) {
+      draw = draw * 6364136223846793005ull + 1442695040888963407ull;
+      const int cell = static_cast<int>((draw >> 33) % static_cast<uint64_t>(size * size));
+      if (open(cell / size, cell % size)) return RowColumn{cell / size, cell % size};
+    }
+  };
+  for (int t = 0; t < 3000; ++t) shelves.tasks.push_back({next_cell(), next_cell(), next_cell()});
+  const CompetitionProblem problem = load(shelves, "knots");
+  std::vector<uint64_t> finished;
+  for (const int64_t held_steps : {int64_t{0}, int64_t{50}}) {
+    LifelongOptions options = budgeted(3000, 100000);
+    options.package_share = 0.1;
+    options.held_steps = held_steps;
+    const LifelongLog log = run_lifelong(problem, options);
+    EXPECT_EQ(verdict(problem, log), "valid");
+    finished.push_back(log.finished);
+  }
+  // Measured: 57 tasks finished when every package counts, 86 when knots do not.
+  EXPECT_GT(finished[1], finished[0] + finished[0] / 4);
+}
+
 TEST(LifelongRun, TheSameSeedAndBudgetGiveTheSameLog) {
   const CompetitionProblem problem = load(
       {ROOM, {{0, 0}, {5, 7}, {5, 0}}, {{{1, 1}, {1, 5}}, {{4, 2}, {4, 6}}, {{3, 6}, {0, 6}}, {{4, 4}, {1, 4}}}, 1.0},

@@ -39,6 +39,9 @@ struct OptimalOptions {
   bool bypass = true;                // a child as cheap as its node with fewer conflicts replaces the node's path
   bool share_slack = true;     // bounded: a replanned robot may spend what the others leave of the bound
   bool pair_heuristic = true;  // the root's bound from the colliding pairs searched alone, inherited below
+  // every node's bound from its colliding pairs searched alone under their constraints, remembered
+  // by those, weighted and covered exactly (optimal mode; in place of the root's pair bound)
+  bool dependency_graph = true;
   bool joint_proof = true;     // tiny problems are also searched over joint states for a proof of no plan
   bool exact_tables = true;    // exact (robot, package) distances on maps small enough; else pushes plus walks
 };

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "coordinator/frozen_packages.h"
 #include "optimal/joint_proof.h"
@@ -50,6 +52,16 @@ struct RobotPlan {
   MddSummary summary;
 };
 
+// Constraints every node of a search starts with, per robot: those of a
+// larger search's node when a pair of its robots is searched alone.
+using SeedConstraints = std::vector<std::vector<OptimalConstraint>>;
+
+OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>& jobs, const SeedConstraints& seeds,
+                          const OptimalOptions& options);
+
+// A pair's proven cost alone when it has no plan at all under its constraints.
+constexpr int64_t NO_PAIR_PLAN = -1;
+
 struct HighNode {
   int32_t parent = -1;
   bool constrained = false;
@@ -59,6 +71,8 @@ struct HighNode {
   int64_t cost = 0;
   int64_t lower_bound = 0;  // of the sum of costs, the cardinal bound included
   int32_t cover = 0;
+  int64_t dependency = 0;  // the bound from the colliding pairs searched alone
+  bool dead = false;       // a colliding pair has no plan under the node's constraints
 };
 
 enum class Kind { Cardinal = 0, SemiCardinal = 1, NonCardinal = 2 };
@@ -66,6 +80,7 @@ enum class Kind { Cardinal = 0, SemiCardinal = 1, NonCardinal = 2 };
 struct Search {
   const OptimalGrid& grid;
   const std::vector<OptimalJob>& jobs;
+  const SeedConstraints& seeds;
   const OptimalOptions& options;
   OptimalStats& stats;
   std::function<bool()> halted;
@@ -74,14 +89,84 @@ struct Search {
   PairConflictScratch scratch;
   OthersTable others;
   int64_t pair_extra = 0;  // the root's bound from pairs searched alone
+  // Two robots and their constraints, sorted -> the pair's proven cost alone, or NO_PAIR_PLAN.
+  std::unordered_map<std::string, int64_t> pair_memo;
 
   ConstraintTable constraints_of(int32_t at, int32_t robot) const {
     ConstraintTable table;
+    if (!seeds.empty())
+      for (const OptimalConstraint& seed : seeds[static_cast<size_t>(robot)]) add_constraint(table, seed);
     for (int32_t node = at; node >= 0; node = nodes[static_cast<size_t>(node)].parent) {
       const HighNode& high = nodes[static_cast<size_t>(node)];
       if (high.constrained && high.added.robot == robot) add_constraint(table, high.added);
     }
     return table;
+  }
+
+  // The constraints of a robot in a node, in a fixed order whichever way down they were added.
+  std::vector<OptimalConstraint> constraint_list(int32_t at, int32_t robot) const {
+    std::vector<OptimalConstraint> list;
+    if (!seeds.empty()) list = seeds[static_cast<size_t>(robot)];
+    for (int32_t node = at; node >= 0; node = nodes[static_cast<size_t>(node)].parent) {
+      const HighNode& high = nodes[static_cast<size_t>(node)];
+      if (high.constrained && high.added.robot == robot) list.push_back(high.added);
+    }
+    std::sort(list.begin(), list.end(), [](const OptimalConstraint& a, const OptimalConstraint& b) {
+      return std::tuple{a.time, a.edge, a.cell, a.direction} < std::tuple{b.time, b.edge, b.cell, b.direction};
+    });
+    return list;
+  }
+
+  // The node's bound from each colliding pair searched alone under the
+  // pair's constraints, remembered by those constraints, since most pairs of
+  // a child are its parent's; false when halted.
+  bool set_dependency(int32_t at) {
+    HighNode& node = nodes[static_cast<size_t>(at)];
+    node.dependency = 0;
+    if (!optimal_mode || !options.dependency_graph || node.conflicts.empty()) return true;
+    OptimalOptions alone;
+    alone.node_budget = PAIR_NODE_BUDGET;
+    alone.deadline = options.deadline;
+    alone.stop = options.stop;
+    alone.pair_heuristic = false;
+    alone.dependency_graph = false;
+    std::vector<WeightedPair> weighted;
+    for (const PairConflict& conflict : node.conflicts) {
+      const SeedConstraints lists{constraint_list(at, conflict.first), constraint_list(at, conflict.second)};
+      std::string key;
+      auto put = [&key](int32_t value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+      put(conflict.first);
+      put(conflict.second);
+      for (const auto& list : lists) {
+        put(static_cast<int32_t>(list.size()));
+        for (const OptimalConstraint& constraint : list) {
+          put(constraint.time);
+          put(constraint.edge ? constraint.direction : -1);
+          put(constraint.cell);
+        }
+      }
+      auto found = pair_memo.find(key);
+      if (found == pair_memo.end()) {
+        const std::vector<OptimalJob> pair{jobs[static_cast<size_t>(conflict.first)],
+                                           jobs[static_cast<size_t>(conflict.second)]};
+        const OptimalAnswer searched = search_jobs(grid, pair, lists, alone);
+        if (searched.outcome == OptimalOutcome::TimeLimit || searched.outcome == OptimalOutcome::Stopped) return false;
+        ++stats.pair_searches;
+        const int64_t together = searched.outcome == OptimalOutcome::Impossible
+                                     ? NO_PAIR_PLAN
+                                     : static_cast<int64_t>(searched.lower_bound.value_or(0));
+        found = pair_memo.emplace(std::move(key), together).first;
+      }
+      if (found->second == NO_PAIR_PLAN) {
+        node.dead = true;
+        return true;
+      }
+      weighted.push_back({conflict.first, conflict.second,
+                          found->second - node.plans[static_cast<size_t>(conflict.first)]->lower_bound -
+                              node.plans[static_cast<size_t>(conflict.second)]->lower_bound});
+    }
+    node.dependency = weighted_cover_bound(weighted);
+    return true;
   }
 
   static std::vector<const OptimalPath*> paths_of(const HighNode& node) {
@@ -137,9 +222,10 @@ struct Search {
       }
       node.cover = vertex_cover_bound(edges);
     }
+    if (!set_dependency(at)) return false;
     int64_t bounds = 0;
     for (const auto& plan : node.plans) bounds += plan->lower_bound;
-    node.lower_bound = bounds + std::max<int64_t>(node.cover, node.parent < 0 ? pair_extra : 0);
+    node.lower_bound = bounds + std::max({int64_t{node.cover}, node.dependency, node.parent < 0 ? pair_extra : 0});
     // What bounds every plan below the parent bounds every plan below its children.
     if (node.parent >= 0) node.lower_bound = std::max(node.lower_bound, nodes[static_cast<size_t>(node.parent)].lower_bound);
     return true;
@@ -169,7 +255,6 @@ std::string robot_words(size_t robot) { return "robot " + std::to_string(robot);
 
 OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const OptimalOptions& options) {
   OptimalAnswer answer;
-  const Clock::time_point began = Clock::now();
   auto halted = [&options]() {
     if (options.stop && options.stop->load(std::memory_order_relaxed)) return true;
     return options.deadline && Clock::now() >= *options.deadline;
@@ -236,7 +321,31 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
     case JointVerdict::TooBig: break;
   }
 
-  Search search{grid, jobs, options, answer.stats, halted, !(options.suboptimality > 1.0), {}, {}, {}, 0};
+  return search_jobs(grid, jobs, {}, options);
+}
+
+namespace {
+
+OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>& jobs, const SeedConstraints& seeds,
+                          const OptimalOptions& options) {
+  OptimalAnswer answer;
+  const Clock::time_point began = Clock::now();
+  auto halted = [&options]() {
+    if (options.stop && options.stop->load(std::memory_order_relaxed)) return true;
+    return options.deadline && Clock::now() >= *options.deadline;
+  };
+  auto halt_outcome = [&options]() {
+    return options.stop && options.stop->load(std::memory_order_relaxed) ? OptimalOutcome::Stopped
+                                                                          : OptimalOutcome::TimeLimit;
+  };
+  auto halt = [&](std::optional<uint64_t> bound) {
+    answer.outcome = halt_outcome();
+    answer.reason = answer.outcome == OptimalOutcome::Stopped ? "the search was stopped" : "the time limit was reached";
+    answer.lower_bound = bound;
+    return answer;
+  };
+  const size_t robots = jobs.size();
+  Search search{grid, jobs, seeds, options, answer.stats, halted, !(options.suboptimality > 1.0), {}, {}, {}, 0, {}};
   const double weight = search.optimal_mode ? 1.0 : options.suboptimality;
   // A robot takes at most a few steps beyond its own share of the slack, so
   // that one detour does not spend what the others need.
@@ -250,11 +359,12 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
   search.nodes.emplace_back();
   {
     HighNode& root = search.nodes.back();
-    std::vector<const OptimalPath*> planned(tasks.size(), nullptr);
-    for (size_t robot = 0; robot < tasks.size(); ++robot) {
+    std::vector<const OptimalPath*> planned(robots, nullptr);
+    for (size_t robot = 0; robot < robots; ++robot) {
       fill_others(search.others, planned, robot);
       ++answer.stats.low_level_calls;
-      LowLevelResult result = plan_one_robot(grid, jobs[robot], {}, &search.others, 1.0, 0, halted);
+      LowLevelResult result = plan_one_robot(grid, jobs[robot], search.constraints_of(0, static_cast<int32_t>(robot)),
+                                             &search.others, 1.0, 0, halted);
       answer.stats.expansions += result.expansions;
       if (result.end == LowLevelEnd::Halted) return halt(std::nullopt);
       if (result.end == LowLevelEnd::NoPath) {
@@ -271,7 +381,9 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
     }
     search.set_figures(root);
   }
-  if (options.pair_heuristic && tasks.size() > 2 && !search.nodes[0].conflicts.empty()) {
+  // Where every node searches its colliding pairs, the root does so too.
+  const bool pairs_everywhere = search.optimal_mode && options.dependency_graph;
+  if (options.pair_heuristic && !pairs_everywhere && robots > 2 && !search.nodes[0].conflicts.empty()) {
     // Each colliding pair alone, by a short search of its own; its proven bound counts even where it ends unsolved.
     std::vector<PairExtra> pairs;
     const HighNode& root = search.nodes[0];
@@ -281,12 +393,10 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
     alone.stop = options.stop;
     alone.pair_heuristic = false;
     alone.joint_proof = false;
-    // Short searches of two robots do not repay building exact tables.
-    alone.exact_tables = false;
     for (size_t k = 0; k < root.conflicts.size() && k < MOST_PAIRS; ++k) {
       const PairConflict& conflict = root.conflicts[k];
       const auto first = static_cast<size_t>(conflict.first), second = static_cast<size_t>(conflict.second);
-      const OptimalAnswer found = optimal_search(TaskList{tasks[first], tasks[second]}, map, alone);
+      const OptimalAnswer found = search_jobs(grid, {jobs[first], jobs[second]}, {}, alone);
       if (found.outcome == OptimalOutcome::TimeLimit || found.outcome == OptimalOutcome::Stopped)
         return halt(std::nullopt);
       answer.stats.pair_searches += 1;
@@ -295,14 +405,14 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
       const int64_t apart = root.plans[first]->lower_bound + root.plans[second]->lower_bound;
       pairs.push_back({conflict.first, conflict.second, static_cast<int64_t>(*found.lower_bound) - apart});
     }
-    search.pair_extra = disjoint_pairs_bound(std::move(pairs), tasks.size());
+    search.pair_extra = disjoint_pairs_bound(std::move(pairs), robots);
   }
   // Bounded: the root's robots that meet others are planned again in turn
   // among the others' paths, each taking what the earlier ones left of the
   // bound, so that the search starts from a plan with few conflicts.
   if (!search.optimal_mode && options.share_slack && !search.nodes[0].conflicts.empty()) {
     HighNode& root = search.nodes[0];
-    std::vector<bool> meets(tasks.size(), false);
+    std::vector<bool> meets(robots, false);
     for (const PairConflict& conflict : root.conflicts) {
       meets[static_cast<size_t>(conflict.first)] = true;
       meets[static_cast<size_t>(conflict.second)] = true;
@@ -310,13 +420,14 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
     int64_t lowest = 0;
     for (const auto& plan : root.plans) lowest += plan->lower_bound;
     const auto root_bound = static_cast<int64_t>(std::floor(options.suboptimality * double(lowest) + 1e-9));
-    for (size_t robot = 0; robot < tasks.size(); ++robot) {
+    for (size_t robot = 0; robot < robots; ++robot) {
       if (!meets[robot]) continue;
       const RobotPlan& before = *root.plans[robot];
       const int64_t left = std::min(root_bound - (root.cost - before.cost), spare_cap(before.lower_bound));
       fill_others(search.others, Search::paths_of(root), robot);
       ++answer.stats.low_level_calls;
-      LowLevelResult result = plan_one_robot(grid, jobs[robot], {}, &search.others, 1.0,
+      LowLevelResult result = plan_one_robot(grid, jobs[robot], search.constraints_of(0, static_cast<int32_t>(robot)),
+                                             &search.others, 1.0,
                                              static_cast<int32_t>(std::clamp<int64_t>(left, 0, OPTIMAL_MOST_TIME)),
                                              halted);
       answer.stats.expansions += result.expansions;
@@ -351,6 +462,8 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
   };
   auto insert = [&](int32_t at) {
     const HighNode& node = search.nodes[static_cast<size_t>(at)];
+    // A node with a pair that has no plan has none below it either.
+    if (node.dead) return;
     if (search.optimal_mode) {
       open.insert(key_of(at));
       return;
@@ -546,3 +659,5 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
   answer.reason = "impossible, every way of keeping the robots apart was tried";
   return answer;
 }
+
+}  // namespace

@@ -11,3 +11,15 @@
 #include <vector>
 
 int32_t vertex_cover_bound(const std::vector<std::pair<int32_t, int32_t>>& edges, uint64_t most_steps = 1u << 14);
+
+// The weighted form, from pairs that need `weight` more moves between them:
+// the least sum of extra moves per robot, integers, such that every pair's
+// two robots take at least its weight together. Exact within `most_steps`
+// assignments tried per connected group of robots; past that the group
+// counts the heaviest disjoint pairs taken greedily, which never exceeds it.
+struct WeightedPair {
+  int32_t first = 0;
+  int32_t second = 0;
+  int64_t weight = 0;
+};
+int64_t weighted_cover_bound(const std::vector<WeightedPair>& pairs, uint64_t most_steps = 1u << 16);

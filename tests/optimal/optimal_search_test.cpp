@@ -11,6 +11,7 @@
 #include "optimal/optimal.h"
 #include "optimal/optimal_checks.h"
 #include "optimal/pair_bound.h"
+#include "optimal/vertex_cover.h"
 #include "support/process_runner.h"
 
 namespace {
@@ -93,15 +94,17 @@ TEST(OptimalSearch, LowestCostEqualsTheJointSearchs) {
 TEST(OptimalSearch, EveryRefinementKeepsTheLowestCost) {
   struct Case {
     const char* name;
-    bool prioritize, heuristic, bypass, pairs;
+    bool prioritize, heuristic, bypass, pairs, dependencies;
   };
   constexpr Case CASES[] = {
-      {"plain", false, false, false, false},
-      {"cardinal first", true, false, false, false},
-      {"cardinal bound", true, true, false, false},
-      {"bypass", false, false, true, false},
-      {"pair bound", false, false, false, true},
-      {"all but the pair bound", true, true, true, false},
+      {"plain", false, false, false, false, false},
+      {"cardinal first", true, false, false, false, false},
+      {"cardinal bound", true, true, false, false, false},
+      {"bypass", false, false, true, false, false},
+      {"pair bound", false, false, false, true, false},
+      {"all but the pair bounds", true, true, true, false, false},
+      {"every node's pairs", false, false, false, false, true},
+      {"every node's pairs, cardinal first, bypass", true, true, true, false, true},
   };
   for (const Case& refinements : CASES) {
     SCOPED_TRACE(refinements.name);
@@ -110,6 +113,7 @@ TEST(OptimalSearch, EveryRefinementKeepsTheLowestCost) {
     options.cardinal_heuristic = refinements.heuristic;
     options.bypass = refinements.bypass;
     options.pair_heuristic = refinements.pairs;
+    options.dependency_graph = refinements.dependencies;
     judge_against_joint_search(options);
   }
 }
@@ -142,6 +146,30 @@ TEST(OptimalSearch, DisjointPairsBoundTakesTheHeaviestDisjointPairs) {
   for (const Case& one : cases) {
     SCOPED_TRACE(one.name);
     EXPECT_EQ(disjoint_pairs_bound(one.pairs, 4), one.bound);
+  }
+}
+
+TEST(OptimalSearch, WeightedCoverIsTheLeastExtraPerRobot) {
+  struct Case {
+    const char* name;
+    std::vector<WeightedPair> pairs;
+    int64_t bound;
+  };
+  const Case cases[] = {
+      {"none", {}, 0},
+      {"one pair", {{0, 1, 3}}, 3},
+      {"a star: the centre pays the heaviest", {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}}, 3},
+      {"a triangle of ones: two robots", {{0, 1, 1}, {1, 2, 1}, {0, 2, 1}}, 2},
+      {"a triangle of twos: one each", {{0, 1, 2}, {1, 2, 2}, {0, 2, 2}}, 3},
+      {"a path 2-3-2: more than its heaviest pair", {{0, 1, 2}, {1, 2, 3}, {2, 3, 2}}, 4},
+      {"two groups add up", {{0, 1, 2}, {2, 3, 4}}, 6},
+      {"nothing extra counts nothing", {{0, 1, 0}, {2, 3, -1}}, 0},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    EXPECT_EQ(weighted_cover_bound(one.pairs), one.bound);
+    // Cut short, it falls back to a matching, which never exceeds the exact figure.
+    EXPECT_LE(weighted_cover_bound(one.pairs, 1), one.bound);
   }
 }
 

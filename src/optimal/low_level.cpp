@@ -16,6 +16,8 @@ struct Node {
   int32_t meetings;
   int32_t parent;
   bool closed;
+  uint16_t left;  // per cell the robot must leave: whether it has been off it since its time
+  int32_t twin;   // the next state of the same time and cells with other bits, -1 none
 };
 
 struct OpenKey {
@@ -80,6 +82,20 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
                               const OthersTable* others, double weight, int32_t budget,
                               const std::function<bool()>& halted) {
   LowLevelResult result;
+  // The cells it must leave: a bit is set once the robot stands off its cell at its time or later.
+  const std::vector<LeaveCell>& leave = constraints.leave;
+  auto left_after = [&leave](uint16_t left, int32_t time, int32_t robot, int32_t package) {
+    for (size_t k = 0; k < leave.size(); ++k)
+      if (time >= leave[k].time && robot != leave[k].cell && package != leave[k].cell)
+        left |= static_cast<uint16_t>(1u << k);
+    return left;
+  };
+  // A state it stays on for ever leaves every cell it does not hold.
+  auto leaves_all = [&leave](uint16_t left, int32_t robot, int32_t package) {
+    for (size_t k = 0; k < leave.size(); ++k)
+      if (!(left >> k & 1u) && (robot == leave[k].cell || package == leave[k].cell)) return false;
+    return true;
+  };
   const int32_t start_package = job.estimate ? job.package : job.start;
   const uint32_t start_estimate = job_estimate(grid, job, job.start, start_package);
   if (start_estimate == OPTIMAL_UNREACHABLE) return result;
@@ -107,7 +123,7 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
   };
 
   nodes.push_back({job.start, start_package, 0, static_cast<int32_t>(start_estimate),
-                   meet_count(0, job.start, start_package), -1, false});
+                   meet_count(0, job.start, start_package), -1, false, left_after(0, 0, job.start, start_package), -1});
   index.emplace(state_key(0, job.start, start_package), 0);
   open.insert({nodes[0].f, 0});
   focal.insert(focal_key(0));
@@ -125,7 +141,8 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
     const Node taken = nodes[static_cast<size_t>(at)];
     open.erase({taken.f, at});
     nodes[static_cast<size_t>(at)].closed = true;
-    if (job_ends_at(job, constraints, taken.time, taken.robot, taken.package)) {
+    if (job_ends_at(job, constraints, taken.time, taken.robot, taken.package) &&
+        leaves_all(taken.left, taken.robot, taken.package)) {
       result.end = LowLevelEnd::Found;
       result.path = path_to(nodes, at);
       result.cost = static_cast<int32_t>(result.path.size()) - 1;
@@ -141,23 +158,29 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
         if (estimate == OPTIMAL_UNREACHABLE) continue;
         const int32_t f = time + static_cast<int32_t>(estimate);
         const int32_t meetings = taken.meetings + meet_count(time, moves[k].robot, moves[k].package);
+        const uint16_t left = left_after(taken.left, time, moves[k].robot, moves[k].package);
         const uint64_t key = state_key(std::min(time, settled), moves[k].robot, moves[k].package);
         const auto [found, fresh] = index.try_emplace(key, static_cast<int32_t>(nodes.size()));
-        if (fresh) {
-          nodes.push_back({moves[k].robot, moves[k].package, time, f, meetings, at, false});
+        int32_t same = fresh ? -1 : found->second;
+        while (same >= 0 && nodes[static_cast<size_t>(same)].left != left) same = nodes[static_cast<size_t>(same)].twin;
+        if (same < 0) {
+          // A new state: it heads the chain of its time and cells.
+          const int32_t twin = fresh ? -1 : found->second;
+          found->second = static_cast<int32_t>(nodes.size());
+          nodes.push_back({moves[k].robot, moves[k].package, time, f, meetings, at, false, left, twin});
         } else {
-          Node& old = nodes[static_cast<size_t>(found->second)];
+          Node& old = nodes[static_cast<size_t>(same)];
           // A settled state reached earlier, or as early with fewer meetings, replaces the old one.
           // A closed state is opened again only for a shorter way there, which a focal search may find late.
           const bool better = time < old.time || (time == old.time && meetings < old.meetings && !old.closed);
           if (!better) continue;
           if (!old.closed) {
-            open.erase({old.f, found->second});
-            focal.erase(focal_key(found->second));
+            open.erase({old.f, same});
+            focal.erase(focal_key(same));
           }
-          old = {moves[k].robot, moves[k].package, time, f, meetings, at, false};
+          old = {moves[k].robot, moves[k].package, time, f, meetings, at, false, left, old.twin};
         }
-        const int32_t made = found->second;
+        const int32_t made = same >= 0 ? same : found->second;
         open.insert({f, made});
         if (f <= bound) focal.insert(focal_key(made));
       }

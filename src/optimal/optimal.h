@@ -42,6 +42,9 @@ struct OptimalOptions {
   // every node's bound from its colliding pairs searched alone under their constraints, remembered
   // by those, weighted and covered exactly (optimal mode; in place of the root's pair bound)
   bool dependency_graph = true;
+  // optimal mode: a conflict with a robot resting on the cell for good splits into "it leaves the cell
+  // again" and "the other never stands there from then on", instead of one time step at a time
+  bool target_reasoning = true;
   bool joint_proof = true;     // tiny problems are also searched over joint states for a proof of no plan
   bool exact_tables = true;    // exact (robot, package) distances on maps small enough; else pushes plus walks
 };
@@ -56,7 +59,8 @@ struct OptimalStats {
   uint64_t diagrams = 0;  // cheapest-path diagrams built
   uint64_t bypasses = 0;
   uint64_t cardinal_splits = 0;  // nodes split on a cardinal conflict
-  uint64_t pair_searches = 0;    // colliding pairs searched alone for the root's bound
+  uint64_t pair_searches = 0;    // colliding pairs searched alone for the root's or a node's bound
+  uint64_t target_splits = 0;    // nodes split on a robot resting on the cell of the conflict
 };
 
 struct OptimalAnswer {

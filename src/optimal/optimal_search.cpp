@@ -4,6 +4,8 @@
 // the nodes within the suboptimality of the lowest lower bound and takes the
 // one with the fewest conflicting pairs.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -112,7 +114,8 @@ struct Search {
       if (high.constrained && high.added.robot == robot) list.push_back(high.added);
     }
     std::sort(list.begin(), list.end(), [](const OptimalConstraint& a, const OptimalConstraint& b) {
-      return std::tuple{a.time, a.edge, a.cell, a.direction} < std::tuple{b.time, b.edge, b.cell, b.direction};
+      return std::tuple{a.time, a.edge, a.cell, a.direction, a.span} <
+             std::tuple{b.time, b.edge, b.cell, b.direction, b.span};
     });
     return list;
   }
@@ -130,6 +133,7 @@ struct Search {
     alone.stop = options.stop;
     alone.pair_heuristic = false;
     alone.dependency_graph = false;
+    alone.target_reasoning = options.target_reasoning;
     std::vector<WeightedPair> weighted;
     for (const PairConflict& conflict : node.conflicts) {
       const SeedConstraints lists{constraint_list(at, conflict.first), constraint_list(at, conflict.second)};
@@ -143,6 +147,7 @@ struct Search {
           put(constraint.time);
           put(constraint.edge ? constraint.direction : -1);
           put(constraint.cell);
+          put(static_cast<int32_t>(constraint.span));
         }
       }
       auto found = pair_memo.find(key);
@@ -573,6 +578,30 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
       }
     }
     if (chosen_kind == Kind::Cardinal) ++answer.stats.cardinal_splits;
+    // A robot resting on the cell for good since the conflict or before:
+    // either it stands off the cell again at some time from then on, or the
+    // other never stands there from then on. Both children then differ for
+    // every later time, where single-step constraints would only shift the
+    // conflict by one step per split.
+    int32_t resting = -1;
+    if (search.optimal_mode && options.target_reasoning && !chosen.edge) {
+      for (const int32_t robot : {chosen.first, chosen.second}) {
+        const OptimalPath& path = search.nodes[static_cast<size_t>(at)].plans[static_cast<size_t>(robot)]->path;
+        if (static_cast<int32_t>(path.size()) - 1 > chosen.time) continue;
+        if (path.back().robot != chosen.cell && path.back().package != chosen.cell) continue;
+        const std::vector<LeaveCell> leave = search.constraints_of(at, robot).leave;
+        const bool known = std::any_of(leave.begin(), leave.end(),
+                                       [&chosen](const LeaveCell& held) { return held.cell == chosen.cell; });
+        if (known || leave.size() < OPTIMAL_MOST_LEAVES) resting = robot;
+        break;
+      }
+      if (resting >= 0) ++answer.stats.target_splits;
+    }
+    if (getenv("OPTDBG") && robots > 2 && answer.stats.nodes_examined < 400) {
+      const HighNode& n = search.nodes[static_cast<size_t>(at)];
+      const OptimalPath& pa = n.plans[chosen.first]->path; const OptimalPath& pb = n.plans[chosen.second]->path;
+      fprintf(stderr, "node %d lb %ld cost %ld cover %d dep %ld open %zu conflicts %zu | split %d-%d t%d %s cell %d kind %d | ends %zu (%d,%d) %zu (%d,%d)\n", at, (long)n.lower_bound, (long)n.cost, n.cover, (long)n.dependency, open.size(), n.conflicts.size(), chosen.first, chosen.second, chosen.time, chosen.edge?"E":"V", chosen.cell, int(chosen_kind), pa.size()-1, pa.back().robot, pa.back().package, pb.size()-1, pb.back().robot, pb.back().package);
+    }
 
     std::vector<int32_t> children;
     bool bypassed = false;
@@ -587,6 +616,7 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
           constraint.direction = OPPOSITE[chosen.direction];
         }
       }
+      if (resting >= 0) constraint.span = robot == resting ? ConstraintSpan::Leave : ConstraintSpan::From;
       ConstraintTable table = search.constraints_of(at, robot);
       add_constraint(table, constraint);
       fill_others(search.others, parent_paths, static_cast<size_t>(robot));

@@ -4,6 +4,21 @@
 
 void add_constraint(ConstraintTable& table, const OptimalConstraint& constraint) {
   table.last_time = std::max(table.last_time, constraint.time);
+  if (constraint.span == ConstraintSpan::From) {
+    int32_t& first = table.forever.try_emplace(constraint.cell, constraint.time).first->second;
+    first = std::min(first, constraint.time);
+    return;
+  }
+  if (constraint.span == ConstraintSpan::Leave) {
+    // Off the cell at some time from t on follows from off it at some time from a later t.
+    for (LeaveCell& held : table.leave) {
+      if (held.cell != constraint.cell) continue;
+      held.time = std::max(held.time, constraint.time);
+      return;
+    }
+    table.leave.push_back({constraint.cell, constraint.time});
+    return;
+  }
   if (constraint.edge) {
     table.edge.insert((static_cast<uint64_t>(constraint.time) << 24) | static_cast<uint64_t>(constraint.cell) << 2 |
                       static_cast<uint64_t>(constraint.direction));

@@ -23,12 +23,24 @@ using OptimalPath = std::vector<OptimalStep>;
 
 // A prohibition on one robot and its package: standing on `cell` at `time`,
 // or (edge) moving from `cell` one step in `direction`, arriving at `time`.
+// Vertex prohibitions may also span every time from `time` on (From), or
+// forbid standing on `cell` at every time from `time` on, so that the robot
+// must be off it at one of them at least (Leave).
+enum class ConstraintSpan : int32_t { At = 0, From = 1, Leave = 2 };
 struct OptimalConstraint {
   int32_t robot = 0;
   bool edge = false;
   int32_t time = 0;
   int32_t cell = OPTIMAL_NO_CELL;
   int32_t direction = 0;
+  ConstraintSpan span = ConstraintSpan::At;
+};
+
+// A robot is held to at most this many cells it must leave (one bit each in its search).
+inline constexpr size_t OPTIMAL_MOST_LEAVES = 16;
+struct LeaveCell {
+  int32_t cell = OPTIMAL_NO_CELL;
+  int32_t time = 0;  // off the cell at this time or a later one
 };
 
 // Times and cells are packed into 64-bit keys: times below 2^20, cells below 2^22.
@@ -39,9 +51,15 @@ struct ConstraintTable {
   std::unordered_set<uint64_t> vertex;
   std::unordered_set<uint64_t> edge;
   std::unordered_map<int32_t, int32_t> latest;  // cell -> the latest time it is forbidden at
+  std::unordered_map<int32_t, int32_t> forever;  // cell -> the time from which it is forbidden for ever
+  std::vector<LeaveCell> leave;                 // cells the robot may not stay on for ever from their times
   int32_t last_time = 0;                        // the latest time of any constraint
 
   bool forbids_cell(int32_t time, int32_t cell) const {
+    if (!forever.empty()) {
+      const auto found = forever.find(cell);
+      if (found != forever.end() && found->second <= time) return true;
+    }
     return time <= last_time && vertex.count((static_cast<uint64_t>(time) << 32) | static_cast<uint32_t>(cell)) != 0;
   }
   bool forbids_move(int32_t time, int32_t from, int32_t direction) const {
@@ -51,6 +69,7 @@ struct ConstraintTable {
   }
   // Whether a robot may stand on `cell` from `time` on, for ever.
   bool free_after(int32_t time, int32_t cell) const {
+    if (!forever.empty() && forever.count(cell)) return false;
     if (time >= last_time) return true;
     const auto found = latest.find(cell);
     return found == latest.end() || found->second <= time;

@@ -42,6 +42,8 @@ struct Judged {
   size_t compared = 0;
   size_t impossible = 0;
   size_t conflicting = 0;  // where the lowest cost is above the robots' costs alone
+  uint64_t pair_searches = 0;
+  uint64_t target_splits = 0;
 };
 
 // Runs the solver with `options` on every shape and seed and holds it to the joint search.
@@ -58,6 +60,8 @@ Judged judge_against_joint_search(const OptimalOptions& options) {
       SCOPED_TRACE("shape " + std::to_string(shape.height) + "x" + std::to_string(shape.width) + " seed " +
                    std::to_string(seed));
       const OptimalAnswer answer = optimal_search(problem.tasks, problem.map, options);
+      judged.pair_searches += answer.stats.pair_searches;
+      judged.target_splits += answer.stats.target_splits;
       if (!lowest.cost) {
         ++judged.impossible;
         EXPECT_EQ(answer.outcome, OptimalOutcome::Impossible) << answer.reason;
@@ -94,17 +98,19 @@ TEST(OptimalSearch, LowestCostEqualsTheJointSearchs) {
 TEST(OptimalSearch, EveryRefinementKeepsTheLowestCost) {
   struct Case {
     const char* name;
-    bool prioritize, heuristic, bypass, pairs, dependencies;
+    bool prioritize, heuristic, bypass, pairs, dependencies, targets;
   };
   constexpr Case CASES[] = {
-      {"plain", false, false, false, false, false},
-      {"cardinal first", true, false, false, false, false},
-      {"cardinal bound", true, true, false, false, false},
-      {"bypass", false, false, true, false, false},
-      {"pair bound", false, false, false, true, false},
-      {"all but the pair bounds", true, true, true, false, false},
-      {"every node's pairs", false, false, false, false, true},
-      {"every node's pairs, cardinal first, bypass", true, true, true, false, true},
+      {"plain", false, false, false, false, false, false},
+      {"cardinal first", true, false, false, false, false, false},
+      {"cardinal bound", true, true, false, false, false, false},
+      {"bypass", false, false, true, false, false, false},
+      {"pair bound", false, false, false, true, false, false},
+      {"all but the pair bounds", true, true, true, false, false, false},
+      {"every node's pairs", false, false, false, false, true, false},
+      {"every node's pairs, cardinal first, bypass", true, true, true, false, true, false},
+      {"resting robots", false, false, false, false, false, true},
+      {"resting robots, cardinal first, bypass", true, true, true, false, false, true},
   };
   for (const Case& refinements : CASES) {
     SCOPED_TRACE(refinements.name);
@@ -114,7 +120,17 @@ TEST(OptimalSearch, EveryRefinementKeepsTheLowestCost) {
     options.bypass = refinements.bypass;
     options.pair_heuristic = refinements.pairs;
     options.dependency_graph = refinements.dependencies;
-    judge_against_joint_search(options);
+    options.target_reasoning = refinements.targets;
+    const Judged judged = judge_against_joint_search(options);
+    // Each refinement must have had its say on these problems, or the case proves nothing.
+    if (refinements.pairs || refinements.dependencies) {
+      EXPECT_GT(judged.pair_searches, 0u);
+    }
+    if (refinements.targets) {
+      EXPECT_GT(judged.target_splits, 0u);
+    } else {
+      EXPECT_EQ(judged.target_splits, 0u);
+    }
   }
 }
 

@@ -80,7 +80,7 @@ int32_t robot_moves(const OptimalGrid& grid, const OptimalJob& job, const Constr
 
 LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, const ConstraintTable& constraints,
                               const OthersTable* others, double weight, int32_t budget,
-                              const std::function<bool()>& halted) {
+                              const std::function<bool()>& halted, uint64_t most_expansions) {
   LowLevelResult result;
   // The cells it must leave: a bit is set once the robot stands off its cell at its time or later.
   const std::vector<LeaveCell>& leave = constraints.leave;
@@ -133,6 +133,10 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
   while (!open.empty()) {
     if ((result.expansions & 1023) == 1023 && halted && halted()) {
       result.end = LowLevelEnd::Halted;
+      return result;
+    }
+    if (result.expansions >= most_expansions) {
+      result.end = LowLevelEnd::GaveUp;
       return result;
     }
     const int32_t f_min = open.begin()->f;

@@ -25,7 +25,7 @@ struct OptimalJob {
   const PushEstimate* estimate = nullptr;  // set exactly when there is a package
 };
 
-enum class LowLevelEnd { Found, NoPath, Halted };
+enum class LowLevelEnd { Found, NoPath, Halted, GaveUp };
 
 struct LowLevelResult {
   LowLevelEnd end = LowLevelEnd::NoPath;
@@ -38,9 +38,10 @@ struct LowLevelResult {
 // `others` may be null (no tie-breaking by meetings). `budget`: paths up to
 // this cost are taken as readily as those within the weight, so that a robot
 // may spend slack the others left unused. `halted` is asked every 1024 expansions.
+// Past `most_expansions` the search gives up (GaveUp), proving nothing.
 LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, const ConstraintTable& constraints,
                               const OthersTable* others, double weight, int32_t budget,
-                              const std::function<bool()>& halted);
+                              const std::function<bool()>& halted, uint64_t most_expansions = UINT64_MAX);
 
 // The estimate of a state: the push estimate, 0 without a package.
 inline uint32_t job_estimate(const OptimalGrid& grid, const OptimalJob& job, int32_t robot, int32_t package) {

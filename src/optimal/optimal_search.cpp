@@ -4,8 +4,6 @@
 // the nodes within the suboptimality of the lowest lower bound and takes the
 // one with the fewest conflicting pairs.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -40,6 +38,8 @@ constexpr uint64_t LOWEST_BOUND_EVERY = 4;
 // A colliding pair alone is searched over at most this many nodes, and at most this many pairs.
 constexpr uint64_t PAIR_NODE_BUDGET = 64;
 constexpr size_t MOST_PAIRS = 2048;
+// A robot's search under a constraint spanning all later times, at most this many expansions.
+constexpr uint64_t TARGET_MOST_EXPANSIONS = uint64_t{1} << 16;
 // Bounded: steps a replanned robot may take beyond its own share of the slack, while the bound has room.
 constexpr int64_t SPARE_STEPS = 4;
 
@@ -133,10 +133,16 @@ struct Search {
     alone.stop = options.stop;
     alone.pair_heuristic = false;
     alone.dependency_graph = false;
-    alone.target_reasoning = options.target_reasoning;
+    alone.target_reasoning = false;
     std::vector<WeightedPair> weighted;
     for (const PairConflict& conflict : node.conflicts) {
-      const SeedConstraints lists{constraint_list(at, conflict.first), constraint_list(at, conflict.second)};
+      SeedConstraints lists{constraint_list(at, conflict.first), constraint_list(at, conflict.second)};
+      // Without the constraints that span all later times, and splitting one
+      // time step at a time: spanning constraints can send a robot's search
+      // through all its states, again in every pair it belongs to, while
+      // fewer constraints only lower the pair's bound.
+      for (auto& list : lists)
+        std::erase_if(list, [](const OptimalConstraint& constraint) { return constraint.span != ConstraintSpan::At; });
       std::string key;
       auto put = [&key](int32_t value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
       put(conflict.first);
@@ -597,79 +603,87 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
       }
       if (resting >= 0) ++answer.stats.target_splits;
     }
-    if (getenv("OPTDBG") && robots > 2 && answer.stats.nodes_examined < 400) {
-      const HighNode& n = search.nodes[static_cast<size_t>(at)];
-      const OptimalPath& pa = n.plans[chosen.first]->path; const OptimalPath& pb = n.plans[chosen.second]->path;
-      fprintf(stderr, "node %d lb %ld cost %ld cover %d dep %ld open %zu conflicts %zu | split %d-%d t%d %s cell %d kind %d | ends %zu (%d,%d) %zu (%d,%d)\n", at, (long)n.lower_bound, (long)n.cost, n.cover, (long)n.dependency, open.size(), n.conflicts.size(), chosen.first, chosen.second, chosen.time, chosen.edge?"E":"V", chosen.cell, int(chosen_kind), pa.size()-1, pa.back().robot, pa.back().package, pb.size()-1, pb.back().robot, pb.back().package);
-    }
 
     std::vector<int32_t> children;
     bool bypassed = false;
     const std::vector<const OptimalPath*> parent_paths = Search::paths_of(search.nodes[static_cast<size_t>(at)]);
-    for (const int32_t robot : {chosen.first, chosen.second}) {
-      OptimalConstraint constraint{robot, chosen.edge, chosen.time, chosen.cell, 0};
-      if (chosen.edge) {
-        if (robot == chosen.first) {
-          constraint.direction = chosen.direction;
-        } else {
-          constraint.cell = chosen.other;
-          constraint.direction = OPPOSITE[chosen.direction];
+    for (bool retry = true; retry;) {
+      retry = false;
+      for (const int32_t robot : {chosen.first, chosen.second}) {
+        OptimalConstraint constraint{robot, chosen.edge, chosen.time, chosen.cell, 0};
+        if (chosen.edge) {
+          if (robot == chosen.first) {
+            constraint.direction = chosen.direction;
+          } else {
+            constraint.cell = chosen.other;
+            constraint.direction = OPPOSITE[chosen.direction];
+          }
         }
-      }
-      if (resting >= 0) constraint.span = robot == resting ? ConstraintSpan::Leave : ConstraintSpan::From;
-      ConstraintTable table = search.constraints_of(at, robot);
-      add_constraint(table, constraint);
-      fill_others(search.others, parent_paths, static_cast<size_t>(robot));
-      ++answer.stats.low_level_calls;
-      // Bounded: the robot may take whatever the others leave of the bound.
-      int32_t budget = 0;
-      if (!search.optimal_mode && options.share_slack) {
-        const HighNode& parent = search.nodes[static_cast<size_t>(at)];
-        const RobotPlan& before = *parent.plans[static_cast<size_t>(robot)];
-        const int64_t left = std::min(bound - (parent.cost - before.cost), spare_cap(before.lower_bound));
-        budget = static_cast<int32_t>(std::clamp<int64_t>(left, 0, OPTIMAL_MOST_TIME));
-      }
-      LowLevelResult result =
-          plan_one_robot(grid, jobs[static_cast<size_t>(robot)], table, &search.others, weight, budget, halted);
-      answer.stats.expansions += result.expansions;
-      if (result.end == LowLevelEnd::Halted) return halt(proven);
-      // A robot without any path under these constraints closes this branch for good.
-      if (result.end == LowLevelEnd::NoPath) continue;
-      const HighNode& parent = search.nodes[static_cast<size_t>(at)];
-      const RobotPlan& before = *parent.plans[static_cast<size_t>(robot)];
-      auto plan = std::make_shared<RobotPlan>();
-      plan->path = std::move(result.path);
-      plan->cost = result.cost;
-      // The parent's bound holds under these constraints too, which include its own.
-      plan->lower_bound = std::max(result.lower_bound, before.lower_bound);
-
-      if (search.optimal_mode && options.bypass && chosen_kind != Kind::Cardinal && plan->cost == before.cost) {
-        std::vector<const OptimalPath*> trial = parent_paths;
-        trial[static_cast<size_t>(robot)] = &plan->path;
-        std::vector<PairConflict> conflicts = find_pair_conflicts(grid, trial, search.scratch);
-        if (conflicts.size() < parent.conflicts.size()) {
-          // The path keeps the parent's constraints too: the parent takes it and is looked at again.
-          HighNode& adopted = search.nodes[static_cast<size_t>(at)];
-          adopted.plans[static_cast<size_t>(robot)] = std::move(plan);
-          adopted.conflicts = std::move(conflicts);
-          if (!search.set_cover(at)) return halt(proven);
-          ++answer.stats.bypasses;
-          bypassed = true;
+        if (resting >= 0) constraint.span = robot == resting ? ConstraintSpan::Leave : ConstraintSpan::From;
+        ConstraintTable table = search.constraints_of(at, robot);
+        add_constraint(table, constraint);
+        fill_others(search.others, parent_paths, static_cast<size_t>(robot));
+        ++answer.stats.low_level_calls;
+        // Bounded: the robot may take whatever the others leave of the bound.
+        int32_t budget = 0;
+        if (!search.optimal_mode && options.share_slack) {
+          const HighNode& parent = search.nodes[static_cast<size_t>(at)];
+          const RobotPlan& before = *parent.plans[static_cast<size_t>(robot)];
+          const int64_t left = std::min(bound - (parent.cost - before.cost), spare_cap(before.lower_bound));
+          budget = static_cast<int32_t>(std::clamp<int64_t>(left, 0, OPTIMAL_MOST_TIME));
+        }
+        LowLevelResult result = plan_one_robot(grid, jobs[static_cast<size_t>(robot)], table, &search.others, weight,
+                                               budget, halted, resting >= 0 ? TARGET_MOST_EXPANSIONS : UINT64_MAX);
+        answer.stats.expansions += result.expansions;
+        if (result.end == LowLevelEnd::Halted) return halt(proven);
+        if (result.end == LowLevelEnd::GaveUp) {
+          // Where a spanning constraint sends a robot's search through more
+          // states than that, the conflict is split one time step at a time.
+          for (const int32_t child : children) search.nodes[static_cast<size_t>(child)].plans.clear();
+          children.clear();
+          resting = -1;
+          --answer.stats.target_splits;
+          retry = true;
           break;
         }
+        // A robot without any path under these constraints closes this branch for good.
+        if (result.end == LowLevelEnd::NoPath) continue;
+        const HighNode& parent = search.nodes[static_cast<size_t>(at)];
+        const RobotPlan& before = *parent.plans[static_cast<size_t>(robot)];
+        auto plan = std::make_shared<RobotPlan>();
+        plan->path = std::move(result.path);
+        plan->cost = result.cost;
+        // The parent's bound holds under these constraints too, which include its own.
+        plan->lower_bound = std::max(result.lower_bound, before.lower_bound);
+
+        if (search.optimal_mode && options.bypass && chosen_kind != Kind::Cardinal && plan->cost == before.cost) {
+          std::vector<const OptimalPath*> trial = parent_paths;
+          trial[static_cast<size_t>(robot)] = &plan->path;
+          std::vector<PairConflict> conflicts = find_pair_conflicts(grid, trial, search.scratch);
+          if (conflicts.size() < parent.conflicts.size()) {
+            // The path keeps the parent's constraints too: the parent takes it and is looked at again.
+            HighNode& adopted = search.nodes[static_cast<size_t>(at)];
+            adopted.plans[static_cast<size_t>(robot)] = std::move(plan);
+            adopted.conflicts = std::move(conflicts);
+            if (!search.set_cover(at)) return halt(proven);
+            ++answer.stats.bypasses;
+            bypassed = true;
+            break;
+          }
+        }
+        HighNode child;
+        child.parent = at;
+        child.constrained = true;
+        child.added = constraint;
+        child.plans = parent.plans;
+        child.plans[static_cast<size_t>(robot)] = std::move(plan);
+        search.set_figures(child);
+        search.nodes.push_back(std::move(child));
+        const auto made = static_cast<int32_t>(search.nodes.size() - 1);
+        if (!search.set_cover(made)) return halt(proven);
+        ++answer.stats.nodes_made;
+        children.push_back(made);
       }
-      HighNode child;
-      child.parent = at;
-      child.constrained = true;
-      child.added = constraint;
-      child.plans = parent.plans;
-      child.plans[static_cast<size_t>(robot)] = std::move(plan);
-      search.set_figures(child);
-      search.nodes.push_back(std::move(child));
-      const auto made = static_cast<int32_t>(search.nodes.size() - 1);
-      if (!search.set_cover(made)) return halt(proven);
-      ++answer.stats.nodes_made;
-      children.push_back(made);
     }
     if (bypassed) {
       // The children made before the bypass are dropped; the node goes back with its better path.

@@ -47,8 +47,3 @@ int32_t index_of_start(FleetGrid& grid, Cell cell) {
   return base + static_cast<int32_t>(grid.outside.size()) - 1;
 }
 
-Cell cell_of(const FleetGrid& grid, int32_t index) {
-  const int32_t base = grid.height * grid.width;
-  if (index >= base) return grid.outside[static_cast<size_t>(index - base)];
-  return {index / grid.width, index % grid.width};
-}

@@ -36,7 +36,12 @@ inline int32_t grid_size(const FleetGrid& grid) {
 // The index of a start cell, giving a new index to a cell off the map the first time it is seen.
 int32_t index_of_start(FleetGrid& grid, Cell cell);
 
-Cell cell_of(const FleetGrid& grid, int32_t index);
+// Inline: the searches ask it for every state they make.
+inline Cell cell_of(const FleetGrid& grid, int32_t index) {
+  const int32_t base = grid.height * grid.width;
+  if (index >= base) return grid.outside[static_cast<size_t>(index - base)];
+  return {index / grid.width, index % grid.width};
+}
 
 // The free map cell at `cell` shifted by one step in `direction`, or FLEET_NO_CELL;
 // for cells anywhere in the 32-bit range.

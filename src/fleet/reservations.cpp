@@ -45,6 +45,23 @@ void erase(ClaimTable& table, uint64_t key) {
   --table.used;
 }
 
+void mark_near(Reservations& reservations, int32_t time, int32_t cell, bool held) {
+  if (time < 0 || time >= NEAR_STEPS) return;
+  uint64_t& word = reservations.near_claims[static_cast<size_t>(cell) * NEAR_WORDS + static_cast<size_t>(time) / 64];
+  const uint64_t bit = uint64_t{1} << (time & 63);
+  word = held ? word | bit : word & ~bit;
+}
+
+void claim(Reservations& reservations, int32_t time, int32_t cell, AgentId robot) {
+  insert(reservations.claims, claim_key(time, cell), robot);
+  mark_near(reservations, time, cell, true);
+}
+
+void unclaim(Reservations& reservations, int32_t time, int32_t cell) {
+  erase(reservations.claims, claim_key(time, cell));
+  mark_near(reservations, time, cell, false);
+}
+
 }  // namespace
 
 Reservations empty_reservations(int32_t cells) {
@@ -52,11 +69,12 @@ Reservations empty_reservations(int32_t cells) {
   reservations.parked_since.assign(static_cast<size_t>(cells), NEVER);
   reservations.parked_by.assign(static_cast<size_t>(cells), -1);
   reservations.last_claim.assign(static_cast<size_t>(cells), -1);
+  reservations.near_claims.assign(static_cast<size_t>(cells) * NEAR_WORDS, 0);
   grow(reservations.claims);
   return reservations;
 }
 
-AgentId holder(const Reservations& reservations, int32_t time, int32_t cell) {
+AgentId claim_holder(const Reservations& reservations, int32_t time, int32_t cell) {
   const ClaimTable& table = reservations.claims;
   const uint64_t key = claim_key(time, cell);
   for (size_t slot = slot_of(table, key);; slot = (slot + 1) & (table.keys.size() - 1)) {
@@ -69,7 +87,7 @@ void reserve_path(Reservations& reservations, AgentId robot, const IndexPath& pa
   const auto last = static_cast<int32_t>(path.size()) - 1;
   for (int32_t time = 0; time < last; ++time) {
     for (const int32_t cell : {path[static_cast<size_t>(time)].robot, path[static_cast<size_t>(time)].package}) {
-      insert(reservations.claims, claim_key(time, cell), robot);
+      claim(reservations, time, cell, robot);
       auto& latest = reservations.last_claim[static_cast<size_t>(cell)];
       latest = std::max(latest, time);
     }
@@ -85,7 +103,7 @@ void release_path(Reservations& reservations, const IndexPath& path) {
   const auto last = static_cast<int32_t>(path.size()) - 1;
   for (int32_t time = 0; time < last; ++time)
     for (const int32_t cell : {path[static_cast<size_t>(time)].robot, path[static_cast<size_t>(time)].package})
-      erase(reservations.claims, claim_key(time, cell));
+      unclaim(reservations, time, cell);
   for (const int32_t cell : {path.back().robot, path.back().package}) {
     reservations.parked_since[static_cast<size_t>(cell)] = NEVER;
     reservations.parked_by[static_cast<size_t>(cell)] = -1;
@@ -100,14 +118,14 @@ void release_path(Reservations& reservations, const IndexPath& path) {
 }
 
 void reserve_step(Reservations& reservations, AgentId robot, int32_t time, int32_t cell) {
-  insert(reservations.claims, claim_key(time, cell), robot);
+  claim(reservations, time, cell, robot);
   auto& latest = reservations.last_claim[static_cast<size_t>(cell)];
   latest = std::max(latest, time);
   reservations.latest_claim = std::max(reservations.latest_claim, time);
 }
 
 void release_step(Reservations& reservations, int32_t time, int32_t cell) {
-  erase(reservations.claims, claim_key(time, cell));
+  unclaim(reservations, time, cell);
   auto& latest = reservations.last_claim[static_cast<size_t>(cell)];
   while (latest >= 0 && holder(reservations, latest, cell) < 0) --latest;
 }
@@ -117,7 +135,7 @@ void clear_reservations(Reservations& reservations, const std::vector<IndexPath>
     const auto last = static_cast<int32_t>(path.size()) - 1;
     for (int32_t time = 0; time <= last; ++time) {
       for (const int32_t cell : {path[static_cast<size_t>(time)].robot, path[static_cast<size_t>(time)].package}) {
-        if (time < last) erase(reservations.claims, claim_key(time, cell));
+        if (time < last) unclaim(reservations, time, cell);
         reservations.last_claim[static_cast<size_t>(cell)] = -1;
         reservations.parked_since[static_cast<size_t>(cell)] = NEVER;
         reservations.parked_by[static_cast<size_t>(cell)] = -1;

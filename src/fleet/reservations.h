@@ -30,8 +30,15 @@ struct ClaimTable {
   size_t used = 0;
 };
 
+// Steps below this are also marked in a bitmap per cell, so that the
+// searches learn that a cell is free at such a step (the common answer)
+// without a probe of the table.
+inline constexpr int32_t NEAR_STEPS = 256;
+inline constexpr size_t NEAR_WORDS = NEAR_STEPS / 64;  // words per cell
+
 struct Reservations {
   ClaimTable claims;                  // steps before each robot's last step
+  std::vector<uint64_t> near_claims;  // per cell NEAR_WORDS words: bit t set when `claims` holds (t, cell)
   std::vector<int32_t> parked_since;  // per cell: the last step of the robot that ends there, NEVER when none
   std::vector<AgentId> parked_by;     // per cell: that robot, -1 when none
   std::vector<int32_t> last_claim;    // per cell: the latest step held in `claims`, -1 when none
@@ -42,8 +49,20 @@ struct Reservations {
 
 Reservations empty_reservations(int32_t cells);
 
+// The robot holding `cell` at `time` in the table, or -1; the caller has
+// ruled out neither the bitmap nor the cell's latest claim.
+AgentId claim_holder(const Reservations& reservations, int32_t time, int32_t cell);
+
 // The robot holding `cell` at `time`, or -1.
-AgentId holder(const Reservations& reservations, int32_t time, int32_t cell);
+inline AgentId holder(const Reservations& reservations, int32_t time, int32_t cell) {
+  const auto at = static_cast<size_t>(cell);
+  if (time > reservations.last_claim[at] || time < 0) return -1;
+  if (time < NEAR_STEPS) {
+    const uint64_t word = reservations.near_claims[at * NEAR_WORDS + static_cast<size_t>(time) / 64];
+    if (!((word >> (time & 63)) & 1)) return -1;
+  }
+  return claim_holder(reservations, time, cell);
+}
 
 // The robot that holds `cell` at `time`, parked or on its way, or -1.
 inline AgentId occupant(const Reservations& reservations, int32_t time, int32_t cell) {

@@ -403,6 +403,7 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
     alone.deadline = options.deadline;
     alone.stop = options.stop;
     alone.pair_heuristic = false;
+    alone.dependency_graph = false;
     alone.joint_proof = false;
     for (size_t k = 0; k < root.conflicts.size() && k < MOST_PAIRS; ++k) {
       const PairConflict& conflict = root.conflicts[k];

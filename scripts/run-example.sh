@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the planner and every companion program (pushplan-solve, pushplan-check,
-# pushplan-view, pushplan-import, pushplan_bench) and runs the planner on one
+# pushplan-view, pushplan-import, pushplan-run, pushplan_bench; pushplan-campaign's
+# launcher is made when the build is configured) and runs the planner on one
 # problem (default: the corridor push). A relative path is taken from the
 # caller's folder. The build's progress goes to standard error, one line a step,
 # so that standard output holds the planner's output alone.
@@ -18,6 +19,6 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 echo "run-example.sh: building pushplan and its companion programs (a few minutes the first time)" >&2
 # Ninja rewrites its progress line in place on a terminal; piped, it prints one line a step.
 cmake --build build/release --target pushplan pushplan-solve pushplan-check pushplan-view pushplan-import \
-  pushplan_bench 2>&1 | cat >&2
+  pushplan-run pushplan_bench 2>&1 | cat >&2
 echo "run-example.sh: planning $problem" >&2
 build/release/pushplan <"$problem"

@@ -39,6 +39,9 @@ struct LifelongOptions {
   // Steps a package stands still before it no longer counts among them (0: it always counts), so that
   // packages held in a knot do not keep the others off the map.
   int64_t held_steps = 50;
+  // At most this many times the share of held packages are left out of the count: knots grow slowly,
+  // and a warehouse whose knots hold every place left for packages stops delivering.
+  size_t held_share = 16;
 };
 
 const char* planner_name(LifelongPlanner planner);

@@ -12,8 +12,6 @@ using Clock = std::chrono::steady_clock;
 // A baseline robot plans this far ahead alone, and each of its searches expands at most this many states.
 constexpr int32_t BASELINE_HORIZON = 64;
 constexpr uint64_t BASELINE_EXPANSIONS = 1 << 15;
-// Packages held in knots left out of the count, at most this many times the share.
-constexpr size_t HELD_SHARE = 4;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -155,7 +153,7 @@ size_t most_packages(const LifelongSession& session) {
   for (size_t id = 0; id < session.robots.size(); ++id)
     held += held_steps > 0 && session.robots[id].package != NOWHERE &&
             session.step - std::max(session.package_moved[id], session.robots[id].last_progress) >= held_steps;
-  return most + std::min(held, most * HELD_SHARE);
+  return most + std::min(held, most * session.options.held_share);
 }
 
 uint64_t mixed(uint64_t a, uint64_t b) {

@@ -71,28 +71,29 @@ uint16_t around_cost(DistanceTables& tables, int32_t package, int from, int to) 
 // from (cell - side, side) by a push and from (cell, other side) by a walk
 // round; every step costs at most AROUND_LIMIT, so AROUND_LIMIT + 1 buckets
 // in a ring hold every open cost.
-const DistanceTable& side_table(DistanceTables& tables, int32_t goal) {
-  auto [slot, made] = tables.side.try_emplace(goal);
-  DistanceTable& table = slot->second;
-  if (!made) return table;
+void fill_side_table(DistanceTables& tables, int32_t goal, const std::vector<uint8_t>* walls, DistanceTable& table) {
   const CompetitionMap& map = *tables.map;
   table.assign(map.free.size() * 4, TOO_FAR);
-  if (!is_open(map, goal)) return table;
+  if (!is_open(map, goal)) return;
+  const auto open = [&](int32_t cell) {
+    return cell != NOWHERE && (walls == nullptr || !(*walls)[static_cast<size_t>(cell)]);
+  };
+  if (!open(goal)) return;
   constexpr size_t RING = AROUND_LIMIT + 1;
   std::array<std::vector<int32_t>, RING> buckets;
-  size_t open = 0;
+  size_t pending = 0;
   for (int side = 0; side < 4; ++side)
-    if (pushing_cell(map, goal, side) != NOWHERE) {
+    if (open(pushing_cell(map, goal, side))) {
       table[static_cast<size_t>(goal) * 4 + static_cast<size_t>(side)] = 0;
       buckets[0].push_back(goal * 4 + side);
-      ++open;
+      ++pending;
     }
-  for (uint32_t cost = 0; open > 0; ++cost) {
+  for (uint32_t cost = 0; pending > 0; ++cost) {
     std::vector<int32_t>& bucket = buckets[cost % RING];
     // A bucket may grow while it is read: only by walks round of cost 0, which there are none of.
     for (size_t i = 0; i < bucket.size(); ++i) {
       const int32_t state = bucket[i];
-      --open;
+      --pending;
       if (table[static_cast<size_t>(state)] != cost) continue;
       const int32_t cell = state / 4;
       const int side = state % 4;
@@ -100,17 +101,23 @@ const DistanceTable& side_table(DistanceTables& tables, int32_t goal) {
         if (next_cost >= TOO_FAR - 1 || next_cost >= table[static_cast<size_t>(into)]) return;
         table[static_cast<size_t>(into)] = static_cast<uint16_t>(next_cost);
         buckets[next_cost % RING].push_back(into);
-        ++open;
+        ++pending;
       };
+      // The package came from `before` pushed by a robot on the cell behind it.
       const int32_t before = pushing_cell(map, cell, side);
-      if (before != NOWHERE && pushing_cell(map, before, side) != NOWHERE) relax(before * 4 + side, cost + 1);
+      if (open(before) && open(pushing_cell(map, before, side))) relax(before * 4 + side, cost + 1);
       for (int other = 0; other < 4; ++other) {
-        if (other == side || pushing_cell(map, cell, other) == NOWHERE) continue;
+        if (other == side || !open(pushing_cell(map, cell, other))) continue;
         const uint16_t walk = around_cost(tables, cell, other, side);
         if (walk != TOO_FAR) relax(cell * 4 + other, cost + walk);
       }
     }
     bucket.clear();
   }
-  return table;
+}
+
+const DistanceTable& side_table(DistanceTables& tables, int32_t goal) {
+  auto [slot, made] = tables.side.try_emplace(goal);
+  if (made) fill_side_table(tables, goal, nullptr, slot->second);
+  return slot->second;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "lifelong/distance_tables.h"
 #include "lifelong/grid_moves.h"
@@ -24,6 +25,11 @@ uint16_t around_cost(DistanceTables& tables, int32_t package, int from, int to);
 
 // Per cell and side (index cell * 4 + side): the steps that bring a package there to `goal`.
 const DistanceTable& side_table(DistanceTables& tables, int32_t goal);
+
+// The same distances into `table` with every cell `walls` marks (none when
+// null) kept out of the package's and its robot's way; all TOO_FAR when the
+// goal itself is walled in. The walks round a package count the static map only.
+void fill_side_table(DistanceTables& tables, int32_t goal, const std::vector<uint8_t>* walls, DistanceTable& table);
 
 inline uint16_t side_distance(const DistanceTable& table, int32_t package, int side) {
   return table[static_cast<size_t>(package) * 4 + static_cast<size_t>(side)];

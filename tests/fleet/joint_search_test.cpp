@@ -63,15 +63,7 @@ std::string crowded_problem(uint64_t seed, int height, int width, int wall_perce
     return straight ? package : fallback;
   };
   std::string text = "{\"grid\":[";
-  for (int row = 0; row < height; ++row) {
-    text += row ? ",[" : "[";
-    for (int column = 0; column < width; ++column) {
-      text += column ? ",\"" : "\"";
-      text += cells[static_cast<size_t>(row * width + column)];
-      text += "\"";
-    }
-    text += "]";
-  }
+  append_grid_rows(text, cells, height, width);
   text += "],\"tasks\":[";
   size_t next = 0, next_goal = 0;
   for (int robot = 0; robot < robots && next + 2 <= open.size(); ++robot) {

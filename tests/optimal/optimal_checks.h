@@ -13,6 +13,7 @@
 #include "checker/problem.h"
 #include "model/random.h"
 #include "planner/types.h"
+#include "support/random_problems.h"
 
 inline Problem load(const std::string& text) {
   auto loaded = load_problem(text);
@@ -35,17 +36,13 @@ inline Problem small_problem(uint64_t seed, int height, int width, int wall_perc
   for (size_t i = open.size(); i > 1; --i) std::swap(open[i - 1], open[random.next() % i]);
   std::string text = "{\"grid\":[";
   auto add_cell = [&](int index) {
-    text.append("[").append(std::to_string(index / width)).append(",").append(std::to_string(index % width)).append("]");
+    text.append("[")
+        .append(std::to_string(index / width))
+        .append(",")
+        .append(std::to_string(index % width))
+        .append("]");
   };
-  for (int row = 0; row < height; ++row) {
-    text += row ? ",[" : "[";
-    for (int column = 0; column < width; ++column) {
-      text += column ? ",\"" : "\"";
-      text += cells[static_cast<size_t>(row * width + column)];
-      text += "\"";
-    }
-    text += "]";
-  }
+  append_grid_rows(text, cells, height, width);
   text += "],\"tasks\":[";
   auto free_cell = [&](int row, int column) {
     return row >= 0 && row < height && column >= 0 && column < width &&

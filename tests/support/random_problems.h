@@ -58,6 +58,19 @@ inline std::string random_problem(uint64_t seed) {
   return text;
 }
 
+// The rows of a "grid" member, one string a cell, appended to `text` after its opening bracket.
+inline void append_grid_rows(std::string& text, const std::vector<char>& cells, int height, int width) {
+  for (int row = 0; row < height; ++row) {
+    text += row ? ",[" : "[";
+    for (int column = 0; column < width; ++column) {
+      text += column ? ",\"" : "\"";
+      text += cells[static_cast<size_t>(row * width + column)];
+      text += "\"";
+    }
+    text += "]";
+  }
+}
+
 // Crowded grids without walls off the map: up to half the cells hold a robot or a package.
 inline std::string dense_problem(uint64_t seed) {
   SplitMix64 random{seed};
@@ -75,15 +88,7 @@ inline std::string dense_problem(uint64_t seed) {
     text.append("[").append(std::to_string(index / width)).append(",");
     text.append(std::to_string(index % width)).append("]");
   };
-  for (int row = 0; row < height; ++row) {
-    text += row ? ",[" : "[";
-    for (int column = 0; column < width; ++column) {
-      text += column ? ",\"" : "\"";
-      text += cells[static_cast<size_t>(row * width + column)];
-      text += "\"";
-    }
-    text += "]";
-  }
+  append_grid_rows(text, cells, height, width);
   text += "],\"tasks\":[";
   size_t next = 0;
   const int robots = 1 + draw(random, std::max<int>(1, static_cast<int>(open.size()) / 4));

@@ -14,14 +14,28 @@
 #include "coordinator/frozen_packages.h"
 #include "optimal/joint_proof.h"
 #include "optimal/mdd.h"
-#include "optimal/pair_bound.h"
 #include "optimal/optimal.h"
+#include "optimal/pair_bound.h"
 #include "optimal/path_conflicts.h"
 #include "optimal/vertex_cover.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The caller's stop flag is set or the deadline has passed.
+bool halt_due(const OptimalOptions& options) {
+  if (options.stop && options.stop->load(std::memory_order_relaxed)) return true;
+  return options.deadline && Clock::now() >= *options.deadline;
+}
+
+// An answer ended by the stop flag or the deadline, with the bound proven so far.
+void mark_halted(OptimalAnswer& answer, const OptimalOptions& options, std::optional<uint64_t> bound) {
+  const bool stopped = options.stop && options.stop->load(std::memory_order_relaxed);
+  answer.outcome = stopped ? OptimalOutcome::Stopped : OptimalOutcome::TimeLimit;
+  answer.reason = stopped ? "the search was stopped" : "the time limit was reached";
+  answer.lower_bound = bound;
+}
 
 // Pair tables of at most this many entries per goal (32 MiB), and this many in all.
 constexpr uint64_t MOST_PAIR_ENTRIES = uint64_t{1} << 24;
@@ -238,7 +252,8 @@ struct Search {
     for (const auto& plan : node.plans) bounds += plan->lower_bound;
     node.lower_bound = bounds + std::max({int64_t{node.cover}, node.dependency, node.parent < 0 ? pair_extra : 0});
     // What bounds every plan below the parent bounds every plan below its children.
-    if (node.parent >= 0) node.lower_bound = std::max(node.lower_bound, nodes[static_cast<size_t>(node.parent)].lower_bound);
+    if (node.parent >= 0)
+      node.lower_bound = std::max(node.lower_bound, nodes[static_cast<size_t>(node.parent)].lower_bound);
     return true;
   }
 
@@ -266,18 +281,9 @@ std::string robot_words(size_t robot) { return "robot " + std::to_string(robot);
 
 OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const OptimalOptions& options) {
   OptimalAnswer answer;
-  auto halted = [&options]() {
-    if (options.stop && options.stop->load(std::memory_order_relaxed)) return true;
-    return options.deadline && Clock::now() >= *options.deadline;
-  };
-  auto halt_outcome = [&options]() {
-    return options.stop && options.stop->load(std::memory_order_relaxed) ? OptimalOutcome::Stopped
-                                                                          : OptimalOutcome::TimeLimit;
-  };
+  auto halted = [&options]() { return halt_due(options); };
   auto halt = [&](std::optional<uint64_t> bound) {
-    answer.outcome = halt_outcome();
-    answer.reason = answer.outcome == OptimalOutcome::Stopped ? "the search was stopped" : "the time limit was reached";
-    answer.lower_bound = bound;
+    mark_halted(answer, options, bound);
     return answer;
   };
   if (map.width > 0 && static_cast<int64_t>(map.height) * map.width >= OPTIMAL_MOST_CELLS) {
@@ -341,18 +347,9 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
                           const OptimalOptions& options) {
   OptimalAnswer answer;
   const Clock::time_point began = Clock::now();
-  auto halted = [&options]() {
-    if (options.stop && options.stop->load(std::memory_order_relaxed)) return true;
-    return options.deadline && Clock::now() >= *options.deadline;
-  };
-  auto halt_outcome = [&options]() {
-    return options.stop && options.stop->load(std::memory_order_relaxed) ? OptimalOutcome::Stopped
-                                                                          : OptimalOutcome::TimeLimit;
-  };
+  auto halted = [&options]() { return halt_due(options); };
   auto halt = [&](std::optional<uint64_t> bound) {
-    answer.outcome = halt_outcome();
-    answer.reason = answer.outcome == OptimalOutcome::Stopped ? "the search was stopped" : "the time limit was reached";
-    answer.lower_bound = bound;
+    mark_halted(answer, options, bound);
     return answer;
   };
   const size_t robots = jobs.size();
@@ -438,10 +435,9 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
       const int64_t left = std::min(root_bound - (root.cost - before.cost), spare_cap(before.lower_bound));
       fill_others(search.others, Search::paths_of(root), robot);
       ++answer.stats.low_level_calls;
-      LowLevelResult result = plan_one_robot(grid, jobs[robot], search.constraints_of(0, static_cast<int32_t>(robot)),
-                                             &search.others, 1.0,
-                                             static_cast<int32_t>(std::clamp<int64_t>(left, 0, OPTIMAL_MOST_TIME)),
-                                             halted);
+      LowLevelResult result =
+          plan_one_robot(grid, jobs[robot], search.constraints_of(0, static_cast<int32_t>(robot)), &search.others, 1.0,
+                         static_cast<int32_t>(std::clamp<int64_t>(left, 0, OPTIMAL_MOST_TIME)), halted);
       answer.stats.expansions += result.expansions;
       if (result.end == LowLevelEnd::Halted) return halt(std::nullopt);
       if (result.end != LowLevelEnd::Found) continue;
@@ -467,7 +463,9 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
     const HighNode& node = search.nodes[static_cast<size_t>(at)];
     return Key{node.lower_bound, static_cast<int64_t>(node.conflicts.size()), at};
   };
-  auto bound_of = [&](int64_t lowest) { return static_cast<int64_t>(std::floor(options.suboptimality * double(lowest) + 1e-9)); };
+  auto bound_of = [&](int64_t lowest) {
+    return static_cast<int64_t>(std::floor(options.suboptimality * double(lowest) + 1e-9));
+  };
   auto focal_key = [&](int32_t at) {
     const HighNode& node = search.nodes[static_cast<size_t>(at)];
     return Key{static_cast<int64_t>(node.conflicts.size()), node.cost, at};
@@ -541,8 +539,8 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
         if (exact.plans[robot]->cost == exact.plans[robot]->lower_bound) continue;
         fill_others(search.others, paths, robot);
         ++answer.stats.low_level_calls;
-        LowLevelResult result = plan_one_robot(grid, jobs[robot], search.constraints_of(at, static_cast<int32_t>(robot)),
-                                               &search.others, 1.0, 0, halted);
+        LowLevelResult result = plan_one_robot(
+            grid, jobs[robot], search.constraints_of(at, static_cast<int32_t>(robot)), &search.others, 1.0, 0, halted);
         answer.stats.expansions += result.expansions;
         if (result.end == LowLevelEnd::Halted) return halt(proven);
         auto plan = std::make_shared<RobotPlan>();

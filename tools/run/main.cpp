@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "lifelong/lifelong.h"
@@ -14,6 +15,7 @@
 #include "toolkit/command_line.h"
 #include "toolkit/memory_exhaustion.h"
 #include "toolkit/tool_files.h"
+#include "toolkit/tool_main.h"
 
 namespace {
 
@@ -53,10 +55,11 @@ const char* const HELP =
     "\n"
     "Exit status: 0 the run is done, 2 bad arguments or unreadable files, 4 out of memory.\n";
 
-constexpr OptionSpec OPTIONS[] = {{"--steps", true},        {"--step-time", true}, {"--window", true},
-                                  {"--replan", true},       {"--step-expansions", true},
-                                  {"--robot-expansions", true}, {"--seed", true},  {"--planner", true}, {"--appear", true}, {"--package-share", true},
-                                  {"-o", true},             {"--stats", true},     {"--quiet", false}};
+constexpr OptionSpec OPTIONS[] = {
+    {"--steps", true},           {"--step-time", true},        {"--window", true}, {"--replan", true},
+    {"--step-expansions", true}, {"--robot-expansions", true}, {"--seed", true},   {"--planner", true},
+    {"--appear", true},          {"--package-share", true},    {"-o", true},       {"--stats", true},
+    {"--quiet", false}};
 
 int unusable(const std::string& why) {
   std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
@@ -168,19 +171,13 @@ int run(const CommandLine& line, const char*& doing) {
   return 0;
 }
 
+std::variant<CommandLine, HelpWanted, std::string> parse_arguments(const std::vector<std::string>& args) {
+  auto parsed = parse_command_line(args, OPTIONS);
+  if (auto* why = std::get_if<std::string>(&parsed)) return *why;
+  if (std::get<CommandLine>(parsed).help) return HelpWanted{};
+  return std::get<CommandLine>(parsed);
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  report_exhausted_memory_at_termination(PROGRAM);
-  const char* doing = "reading the arguments";
-  try {
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    auto parsed = parse_command_line(args, OPTIONS);
-    if (auto* why = std::get_if<std::string>(&parsed)) return refuse_arguments(PROGRAM, *why);
-    const CommandLine& line = std::get<CommandLine>(parsed);
-    if (line.help) return print_help(HELP) ? 0 : EXIT_BAD_ARGUMENTS;
-    return run(line, doing);
-  } catch (const std::bad_alloc&) {
-    return exhausted_memory(PROGRAM, doing);
-  }
-}
+int main(int argc, char** argv) { return run_tool(argc, argv, PROGRAM, HELP, 0, parse_arguments, run); }

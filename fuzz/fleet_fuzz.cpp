@@ -14,6 +14,7 @@
 #include "checker/problem.h"
 #include "fleet/fleet.h"
 #include "fleet/joint_plan.h"
+#include "support/plan_entries.h"
 
 namespace {
 
@@ -41,18 +42,6 @@ bool starts_on_free_cells(const CellMap& map, const TaskList& tasks) {
   for (const Task& task : tasks)
     if (!is_free(map, task.start) || (task.package && !is_free(map, *task.package))) return false;
   return true;
-}
-
-std::vector<ResultEntry> entries_of(const std::vector<Path>& paths) {
-  std::vector<ResultEntry> entries;
-  for (size_t robot = 0; robot < paths.size(); ++robot) {
-    ResultEntry entry{std::to_string(robot), {}};
-    for (const Step& step : paths[robot])
-      entry.steps.push_back({CellPair{step.robot_cell.row, step.robot_cell.column},
-                             CellPair{step.package_cell.row, step.package_cell.column}});
-    entries.push_back(std::move(entry));
-  }
-  return entries;
 }
 
 void fail(const std::string& what) {
@@ -90,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The checker holds a body starting in a wall or off the map broken at step 0.
   const bool checkable = starts_on_free_cells(map, problem.tasks);
   if (answer.paths && checkable) {
-    const auto verdict = check_plan(problem, entries_of(*answer.paths));
+    const auto verdict = check_plan(problem, plan_entries(*answer.paths));
     if (const auto* why = std::get_if<std::string>(&verdict)) fail("the checker rejects the plan: " + *why);
   }
   if (answer.outcome == FleetOutcome::Impossible && checkable &&

@@ -12,6 +12,7 @@
 #include "checker/plan_check.h"
 #include "checker/problem.h"
 #include "fleet/fleet_problem.h"
+#include "support/plan_entries.h"
 #include "support/process_runner.h"
 
 inline Problem load(const std::string& text) {
@@ -45,15 +46,7 @@ inline bool starts_on_free_cells(const Problem& problem) {
 
 // The checker's verdict on one path per robot of `problem`: empty when valid.
 inline std::string violation(const Problem& problem, const std::vector<Path>& paths) {
-  std::vector<ResultEntry> entries;
-  for (size_t robot = 0; robot < paths.size(); ++robot) {
-    ResultEntry entry{std::to_string(robot), {}};
-    for (const Step& step : paths[robot])
-      entry.steps.push_back({CellPair{step.robot_cell.row, step.robot_cell.column},
-                             CellPair{step.package_cell.row, step.package_cell.column}});
-    entries.push_back(std::move(entry));
-  }
-  const auto verdict = check_plan(problem, entries);
+  const auto verdict = check_plan(problem, plan_entries(paths));
   if (const auto* why = std::get_if<std::string>(&verdict)) return *why;
   return "";
 }

@@ -13,6 +13,7 @@
 #include "checker/problem.h"
 #include "model/random.h"
 #include "planner/types.h"
+#include "support/plan_entries.h"
 #include "support/random_problems.h"
 
 inline Problem load(const std::string& text) {
@@ -83,30 +84,14 @@ inline Problem small_problem(uint64_t seed, int height, int width, int wall_perc
 
 // The checker's verdict on one path per robot: empty when valid.
 inline std::string violation(const Problem& problem, const std::vector<Path>& paths) {
-  std::vector<ResultEntry> entries;
-  for (size_t robot = 0; robot < paths.size(); ++robot) {
-    ResultEntry entry{std::to_string(robot), {}};
-    for (const Step& step : paths[robot])
-      entry.steps.push_back(StepPair{CellPair{step.robot_cell.row, step.robot_cell.column},
-                                     CellPair{step.package_cell.row, step.package_cell.column}});
-    entries.push_back(std::move(entry));
-  }
-  const auto verdict = check_plan(problem, entries);
+  const auto verdict = check_plan(problem, plan_entries(paths));
   if (const auto* why = std::get_if<std::string>(&verdict)) return *why;
   return "";
 }
 
 // The sum of costs as the checker counts it.
 inline uint64_t checked_cost(const Problem& problem, const std::vector<Path>& paths) {
-  std::vector<ResultEntry> entries;
-  for (size_t robot = 0; robot < paths.size(); ++robot) {
-    ResultEntry entry{std::to_string(robot), {}};
-    for (const Step& step : paths[robot])
-      entry.steps.push_back(StepPair{CellPair{step.robot_cell.row, step.robot_cell.column},
-                                     CellPair{step.package_cell.row, step.package_cell.column}});
-    entries.push_back(std::move(entry));
-  }
-  const auto verdict = check_plan(problem, entries);
+  const auto verdict = check_plan(problem, plan_entries(paths));
   const auto* summary = std::get_if<PlanSummary>(&verdict);
   return summary ? summary->sum_of_costs : UINT64_MAX;
 }

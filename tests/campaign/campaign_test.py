@@ -376,10 +376,10 @@ def test_slurm_array_runs_each_id_and_merges(tmp_path):
         ["exec", launcher, "merge", campaign_file, "--results", folder]]
     with open(submit) as source:
         submit_text = source.read()
-    assert f"sbatch --parsable {array}" in submit_text and f"afterany:${{array%%;*}}\" {merge}" in submit_text
+    assert f"array1=$(sbatch --parsable {array})" in submit_text and f"afterany:${{array1%%;*}}\" {merge}" in submit_text
 
-    def array_task(index):
-        done = subprocess.run(["bash", array], env=dict(os.environ, SLURM_ARRAY_TASK_ID=str(index)),
+    def array_task(index, script=array):
+        done = subprocess.run(["bash", script], env=dict(os.environ, SLURM_ARRAY_TASK_ID=str(index)),
                               capture_output=True, text=True)
         assert done.returncode == 0, done.stdout + done.stderr
         return done.stdout
@@ -393,8 +393,21 @@ def test_slurm_array_runs_each_id_and_merges(tmp_path):
     campaign_ok("run", campaign_file, "--results", folder, "--engine", "slurm", "--solve", SOLVE)
     options, _ = sbatch_lines(array)
     assert "#SBATCH --array=3-6,8-14" in options
-    for index in list(range(3, 7)) + list(range(8, 15)):
-        array_task(index)
+    # A cluster whose arrays index at most 0-3 gets one array per block of ids, each task adding its offset.
+    split = campaign_ok("run", campaign_file, "--results", folder, "--engine", "slurm", "--solve", SOLVE,
+                        "--slurm-max-array-size", "4").stdout.split()
+    arrays = [os.path.join(folder, f"campaign-{k}.sbatch") for k in range(1, 5)]
+    assert split == arrays + [merge, submit] and not os.path.exists(array)
+    expected = [(0, "3", [3]), (4, "0-2", [4, 5, 6]), (8, "0-3", [8, 9, 10, 11]), (12, "0-2", [12, 13, 14])]
+    with open(submit) as source:
+        submit_text = source.read()
+    assert f"afterany:${{array1%%;*}}:${{array2%%;*}}:${{array3%%;*}}:${{array4%%;*}}\" {merge}" in submit_text
+    for script, (offset, indices, ids) in zip(arrays, expected):
+        options, commands = sbatch_lines(script)
+        assert f"#SBATCH --array={indices}" in options
+        for run_id in ids:
+            array_task(run_id - offset, script)
+        assert (offset == 0) == ("$((" not in commands[0])
     merged = subprocess.run(["bash", merge], capture_output=True, text=True)
     assert merged.returncode == 0, merged.stderr
 

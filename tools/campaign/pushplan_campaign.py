@@ -38,6 +38,9 @@ def _parser():
     run.add_argument("--scheduler", metavar="ADDRESS", help="dask: the scheduler, e.g. tcp://head:8786")
     run.add_argument("--slurm-option", action="append", default=[], metavar="OPTION",
                      help="slurm: one more #SBATCH line, e.g. --slurm-option=--partition=short")
+    run.add_argument("--slurm-max-array-size", type=int, default=slurm.DEFAULT_MAX_ARRAY_SIZE, metavar="N",
+                     help="slurm: the cluster's MaxArraySize; more runs are split into several arrays "
+                          f"(default {slurm.DEFAULT_MAX_ARRAY_SIZE})")
     run.add_argument("--solve", metavar="PATH", help="pushplan-solve (default: the one beside this program)")
 
     one = commands.add_parser("run-one", help="do one run (a Slurm array task)", epilog=EPILOG)
@@ -95,8 +98,11 @@ def _run(arguments, launcher):
         if not todo:
             print(f"every run of {campaign.path} has its row in {results}")
             return 0
+        if arguments.slurm_max_array_size < 1:
+            raise UsageError("--slurm-max-array-size must be at least 1")
         launcher_path = os.path.realpath(launcher)
-        for path in slurm.write_scripts(campaign, results, todo, launcher_path, solve, arguments.slurm_option):
+        for path in slurm.write_scripts(campaign, results, todo, launcher_path, solve, arguments.slurm_option,
+                                        arguments.slurm_max_array_size):
             print(path)
         return 0
     results_folder.remove_leftovers(results)

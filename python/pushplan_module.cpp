@@ -425,8 +425,15 @@ py::dict plan(const py::handle& problem, const py::handle& solver, const py::han
     auto solved = pushplan::solve(read_back, stoppable);
     if (auto* error = std::get_if<pushplan::Error>(&solved)) return *error;
     Solved done{std::move(std::get<pushplan::Answer>(solved)), read_back.tasks.size(), std::nullopt, std::nullopt};
-    // The bound of pushplan-solve's row, for either solver; a stopped plan is
-    // left without it rather than held up for it.
+    // The bound of pushplan-solve's row, for either solver: an improving run
+    // measured both before it improved; otherwise they are measured now, and a
+    // stopped plan is left without them rather than held up for them.
+    const pushplan::Statistics& figures = done.answer.statistics;
+    if (figures.lone_path_lengths && figures.pair_path_lengths) {
+      done.lone_path_lengths = figures.lone_path_lengths;
+      done.pair_path_lengths = figures.pair_path_lengths;
+      return done;
+    }
     if (stop) return done;
     auto bounds = pushplan::pair_lower_bounds(read_back);
     if (auto* value = std::get_if<pushplan::LowerBounds>(&bounds)) {

@@ -210,6 +210,10 @@ def test_improve_with_iterations_repeats_its_plan_and_gives_its_figures():
     assert statistics["sum_of_costs"] <= statistics["first_sum_of_costs"]
     assert statistics["lower_bound"] <= statistics["lower_bound_pairs"] <= statistics["sum_of_costs"]
     assert pushplan.check(problem, runs[0])["verdict"] == "valid"
+    # The bounds the improvement measured before it began are those of a plain run.
+    plain = pushplan.plan(problem, solver="fleet", seed=2, time_limit=1e9)["statistics"]
+    assert (statistics["lower_bound"], statistics["lower_bound_pairs"]) == \
+        (plain["lower_bound"], plain["lower_bound_pairs"])
 
 
 def test_improve_keeps_a_plan_no_dearer_than_the_first():

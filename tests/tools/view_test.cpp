@@ -2,6 +2,8 @@
 // trail where the plan has them and marks delivered packages and violations;
 // the page is self-contained and carries the scene its script plays; plans
 // that cannot be drawn, steps past the plan's end and bad command lines are
+// refused. With --lifelong the page carries a run's log coded step by step
+// and the checker's verdict on it; logs that do not fit their problem are
 // refused.
 #include <algorithm>
 #include <filesystem>
@@ -252,6 +254,157 @@ TEST_F(View, RefusesPlansAndCommandLinesItCannotDraw) {
     EXPECT_EQ(result.exit_status, c.status) << c.err_start;
     EXPECT_TRUE(result.err.starts_with(c.err_start)) << result.err;
     EXPECT_FALSE(std::filesystem::exists(out_file)) << "refused, yet wrote " << out_file << ": " << c.err_start;
+  }
+}
+
+// A lifelong problem of the competition's formats on a 2 x 5 map, (1, 3)
+// blocked: robot 0 starts on (0, 0) and robot 1 on (1, 4); task 0 takes a
+// package from (0, 2) to (0, 4), task 1 is a visit to (1, 0).
+class ViewLifelong : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    write("small.map", "type octile\nheight 2\nwidth 5\nmap\n.....\n...@.\n");
+    write("small.agents", "# robots\n2\n0\n9\n");
+    write("small.tasks", "# tasks\n2\n2,4\n5\n");
+    problem_ = write("small.json", R"({"mapFile": "small.map", "agentFile": "small.agents", "teamSize": 2,
+"taskFile": "small.tasks", "numTasksReveal": 1})");
+  }
+
+  // Robot 0 visits (1, 0) at step 1, walks beside task 0's cell, where its
+  // package appears at step 4, pushes it onto (0, 4) at step 8 and then waits
+  // 21 steps; robot 1 never moves. `cells` replaces robot 0's cells of the
+  // steps it names.
+  std::string log(const std::map<size_t, std::string>& cells = {}, const std::string& head = "") const {
+    const int robot[] = {0, 5, 5, 6, 7, 6, 1, 2, 3};
+    const int package[] = {-1, -1, -1, -1, 2, 2, 2, 3, 4};
+    std::string steps;
+    for (size_t step = 0; step <= 30; ++step) {
+      steps += step > 0 ? "," : "";
+      const std::string own = step < 9 ? std::to_string(robot[step]) + "," + std::to_string(package[step]) : "3,-1";
+      steps += "[" + (cells.contains(step) ? cells.at(step) : own) + ",9,-1]";
+    }
+    return (head.empty() ? R"({"lifelong":1,"height":2,"width":5,"robots":2,)" : head) + "\"steps\":[" + steps +
+           R"(],"events":[[0,"revealed",0,-1],[0,"revealed",1,-1],[0,"assigned",1,0],[1,"visited",1,0],
+[2,"assigned",0,0],[4,"appeared",0,0],[8,"delivered",0,0]],"figures":{"tasks_finished":2,"tasks_skipped":0}})";
+  }
+
+  std::string problem_;
+};
+
+TEST_F(ViewLifelong, PageCarriesTheRunCodedStepByStepAndItsVerdict) {
+  // Robot 0's steps 1 to 30 coded move + 5 * package (see lifelong_scene.h):
+  // down 2, stay 0, right 4, right with its package placed 14, left 3, up 1,
+  // twice right pushing 9, stay with its package gone 10, then 21 stays; as
+  // runs 0x21 0x01 0x41 0xe1 0x31 0x11 0x92 0xa1, and 0x00 0x15 for the run of
+  // 21; robot 1 stays 30 steps, 0x00 0x1e. The map's runs: 8 free, 1 blocked, 1 free.
+  const std::string data =
+      R"(<script id="scene-data" type="application/json">{"height":2,"width":5,"robots":2,"last":30,"start":)";
+  const std::string moves =
+      R"(,"map":"CAEB","first":[0,-1,9,-1],"moves":"IQFB4TERkqEAFQAe","jumps":[4,0,7,2,9,0,3,-1],)"
+      R"("events":[0,0,1,0,1,3,1,0,2,0,0,0,4,1,0,0,8,2,0,0],"tasks":{"0":[2,4],"1":[5]}}</script>)";
+  // A robot that steps two cells at once (code 15, 0xf1 in the runs) is drawn
+  // as a jump, and the verdict names the step the checker refuses.
+  const std::string jumped = R"("jumps":[2,0,7,-1,4,0,7,2,9,0,3,-1],)";
+  struct Case {
+    std::string name;
+    std::string log;
+    std::vector<std::string> options;
+    std::vector<std::string> parts;
+  };
+  const Case cases[] = {
+      {"valid",
+       log(),
+       {},
+       {data + "0" + moves, "<p id=\"verdict\">valid: 30 steps, 2 tasks finished, 0 skipped</p>",
+        "<input id=\"slider\" type=\"range\" min=\"0\" max=\"30\" value=\"0\"",
+        "<canvas id=\"board\" data-step=\"0\" data-last-step=\"30\" data-robots=\"2\">",
+        "<title>pushplan-view: valid.log</title>", "<input id=\"find\" type=\"number\" min=\"0\" max=\"1\"",
+        "<button id=\"find-go\"", "<input id=\"follow\" type=\"checkbox\">", "<input id=\"heat\" type=\"checkbox\">",
+        "<canvas id=\"chart\"", "<div id=\"legend\"", "<span id=\"finished\">"}},
+      {"opened", log(), {"--step", "30"}, {data + "30" + moves, "max=\"30\" value=\"30\"", "data-step=\"30\""}},
+      {"jumped",
+       log({{2, "7,-1"}}),
+       {},
+       {"\"moves\":\"IfEx4TERkqEAFQAe\"", jumped,
+        "<p id=\"verdict\">invalid: robot 0 jumps from (1, 0) to (1, 2) at step 2</p>"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--lifelong", problem_, write(c.name + ".log", c.log)};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProcessResult result = run_tool("view", arguments);
+    ASSERT_EQ(result.exit_status, 0) << c.name << ": " << result.err;
+    EXPECT_EQ(result.err, "") << c.name;
+    for (const char* outside : {"http:", "https:", "src=", "href=", "url(", "@import", "<link", "<iframe", "<img"})
+      EXPECT_EQ(result.out.find(outside), std::string::npos) << c.name << ": " << outside;
+    for (const std::string& part : c.parts)
+      EXPECT_NE(result.out.find(part), std::string::npos) << c.name << ": " << part;
+  }
+}
+
+TEST_F(ViewLifelong, RefusesLogsThatDoNotFitTheProblem) {
+  struct Case {
+    std::string log;
+    std::vector<std::string> options;
+    int status;
+    std::string err;
+  };
+  const std::string wide = R"({"lifelong":1,"height":2,"width":6,"robots":2,)";
+  const std::string three = R"({"lifelong":1,"height":2,"width":5,"robots":3,)";
+  const Case cases[] = {
+      {log({}, wide), {}, 1, "pushplan-view: cannot draw the log: the log's map is 2 x 6, the problem's is 2 x 5\n"},
+      {log({}, three), {}, 1, "pushplan-view: cannot draw the log: the log has 3 robots, the problem's team has 2\n"},
+      {log({{5, "6"}}),
+       {},
+       1,
+       "pushplan-view: cannot draw the log: step 5 holds 3 cells, not 2 for each of 2 robots\n"},
+      {log({{7, "10,-1"}}),
+       {},
+       1,
+       "pushplan-view: cannot draw the log: at step 7 robot 0 is on cell 10, off the map of 10 cells\n"},
+      {log({{7, "2,12"}}),
+       {},
+       1,
+       "pushplan-view: cannot draw the log: at step 7 the package of robot 0 is on cell 12, off the map of 10 "
+       "cells\n"},
+      {"[1,2]", {}, 2, "pushplan-view: log LOG: the log is not a JSON object\n"},
+      {log(), {"--step", "31"}, 2, "pushplan-view: --step 31: the log's last step is 30\n"},
+      {log(),
+       {"--svg", "3"},
+       2,
+       "pushplan-view: --svg draws a step of a plan, not of a lifelong log (see pushplan-view --help)\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string log_file = write("run.log", c.log);
+    const std::string out_file = path("out.html");
+    std::vector<std::string> arguments = {"--lifelong", problem_, log_file, "-o", out_file};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProcessResult result = run_tool("view", arguments);
+    std::string err = c.err;
+    if (const size_t at = err.find("LOG"); at != std::string::npos) err.replace(at, 3, log_file);
+    EXPECT_EQ(result.exit_status, c.status) << err;
+    EXPECT_EQ(result.err, err);
+    EXPECT_FALSE(std::filesystem::exists(out_file)) << "refused, yet wrote " << out_file << ": " << err;
+  }
+  const std::string log_file = write("run.log", log());
+  const std::string missing = path("missing.json");
+  struct Refused {
+    std::vector<std::string> arguments;
+    std::string err_start;
+  };
+  const Refused refused[] = {
+      {{"--lifelong", problem_},
+       "pushplan-view: expected two files, the problem and the log (see pushplan-view --help)\n"},
+      {{"--lifelong", "-", log_file},
+       "pushplan-view: the problem of --lifelong is read from its file, not standard input\n"},
+      {{"--lifelong", missing, log_file}, "pushplan-view: "},
+      {{"--lifelong", problem_, path("none.log")}, "pushplan-view: cannot open " + path("none.log")},
+  };
+  for (const auto& c : refused) {
+    const ProcessResult result = run_tool("view", c.arguments);
+    EXPECT_EQ(result.exit_status, 2) << c.err_start;
+    EXPECT_TRUE(result.err.starts_with(c.err_start)) << result.err;
+    EXPECT_EQ(result.out, "") << c.err_start;
   }
 }
 

@@ -2,8 +2,6 @@
 
 #include "model/text.h"
 
-namespace {
-
 std::string escape_html(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -18,6 +16,13 @@ std::string escape_html(const std::string& text) {
   }
   return out;
 }
+
+void button(std::string& out, const char* id, const char* title, const char* label) {
+  out += cat("<button id=\"", id, "\" type=\"button\" title=\"", title, "\" aria-label=\"", title, "\">", label,
+             "</button>");
+}
+
+namespace {
 
 std::string cell_pair(Cell cell) { return cat("[", std::to_string(cell.row), ",", std::to_string(cell.column), "]"); }
 
@@ -78,11 +83,6 @@ std::string scene_data(const Scene& scene, size_t start_step) {
   }
   out += "]}";
   return out;
-}
-
-void button(std::string& out, const char* id, const char* title, const char* label) {
-  out += cat("<button id=\"", id, "\" type=\"button\" title=\"", title, "\" aria-label=\"", title, "\">", label,
-             "</button>");
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+#include "view/lifelong_page.h"
+
+#include "model/text.h"
+#include "view/page.h"
+
+namespace {
+
+template <class Numbers>
+void number_list(std::string& out, const Numbers& numbers) {
+  out += '[';
+  bool first = true;
+  for (const auto number : numbers) {
+    if (!first) out += ',';
+    first = false;
+    out += std::to_string(number);
+  }
+  out += ']';
+}
+
+// The run as the script reads it: the map and the codes of the steps in
+// base64 (see lifelong_scene.h), the cells of step 0, the jumps and the
+// events as flat lists of numbers, and the cells of the tasks given out.
+// Numbers, base64 and the keys only, so the text can stand inside a script
+// element as it is.
+std::string scene_data(const LifelongScene& scene, size_t start_step) {
+  std::string out = cat("{\"height\":", std::to_string(scene.map.height),
+                        ",\"width\":", std::to_string(scene.map.width), ",\"robots\":", std::to_string(scene.robots));
+  out += ",\"last\":" + std::to_string(scene.last_step) + ",\"start\":" + std::to_string(start_step);
+  out += ",\"map\":\"" + base64(map_runs(scene.map)) + "\",\"first\":";
+  number_list(out, scene.first);
+  out += ",\"moves\":\"" + base64(run_length_codes(scene.codes, scene.last_step)) + "\",\"jumps\":";
+  std::vector<int64_t> flat;
+  for (const LifelongJump& jump : scene.jumps)
+    flat.insert(flat.end(), {static_cast<int64_t>(jump.step), static_cast<int64_t>(jump.robot), jump.robot_cell,
+                             jump.package_cell});
+  number_list(out, flat);
+  flat.clear();
+  for (const LifelongSceneEvent& event : scene.events)
+    flat.insert(flat.end(),
+                {static_cast<int64_t>(event.step), static_cast<int64_t>(event.kind), event.task, event.robot});
+  out += ",\"events\":";
+  number_list(out, flat);
+  out += ",\"tasks\":{";
+  bool first = true;
+  for (const auto& [task, cells] : scene.task_cells) {
+    if (!first) out += ',';
+    first = false;
+    out += '"';
+    out += std::to_string(task);
+    out += "\":";
+    number_list(out, cells);
+  }
+  out += "}}";
+  return out;
+}
+
+void legend(std::string& out) {
+  out += "<div id=\"legend\" aria-label=\"legend\">";
+  out += "<span><i class=\"swatch robot\"></i>robot (a colour each)</span>";
+  out += "<span><i class=\"swatch package\"></i>its package</span>";
+  out += "<span><i class=\"swatch destination\"></i>the package's last cell</span>";
+  out += "<span><i class=\"swatch selected\"></i>selected robot, its errands numbered</span>";
+  out += "<span class=\"heat-key\"><i class=\"swatch heat\"></i>waits of robots on a task, few to many</span>";
+  out += "</div>";
+}
+
+}  // namespace
+
+std::string render_lifelong_page(const LifelongScene& scene, const std::string& title, size_t start_step) {
+  const std::string last = std::to_string(scene.last_step);
+  const std::string start = std::to_string(start_step);
+  const std::string robots = std::to_string(scene.robots);
+  std::string out;
+  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  out += "<title>" + escape_html(title) + "</title>\n<style>\n";
+  out += PAGE_STYLE;
+  out += LIFELONG_STYLE;
+  out += "</style>\n</head>\n<body>\n";
+  out += "<header><h1>" + escape_html(title) + "</h1>\n";
+  out += "<p id=\"verdict\">" + escape_html(scene.verdict) + "</p></header>\n";
+  out += "<div id=\"controls\">\n<button id=\"play\" type=\"button\" aria-pressed=\"false\">Play</button>\n";
+  out += "<input id=\"slider\" type=\"range\" min=\"0\" max=\"" + last + "\" value=\"" + start +
+         "\" step=\"1\" aria-label=\"step\">\n";
+  out += "<span id=\"step-box\">step <span id=\"step\">" + start + "</span> of <span id=\"last-step\">" + last +
+         "</span></span>\n";
+  out += "<span class=\"group\">speed ";
+  button(out, "slower", "slower ([)", "&minus;");
+  out += "<span id=\"speed\">1x, 4 steps/s</span>";
+  button(out, "faster", "faster (])", "+");
+  out += "</span>\n<span class=\"group\">zoom ";
+  button(out, "zoom-out", "zoom out (-)", "&minus;");
+  button(out, "fit", "fit the map to the window (0)", "fit");
+  button(out, "zoom-in", "zoom in (+)", "+");
+  out += "</span>\n<span id=\"finished\"></span>\n";
+  out += "<span class=\"group\"><input id=\"find\" type=\"number\" min=\"0\" max=\"" +
+         std::to_string(scene.robots > 0 ? scene.robots - 1 : 0) +
+         "\" placeholder=\"robot\" aria-label=\"robot number\">";
+  button(out, "find-go", "find the robot (Enter)", "find");
+  out += "</span>\n<label class=\"group\"><input id=\"follow\" type=\"checkbox\">follow</label>\n";
+  out += "<label class=\"group\"><input id=\"heat\" type=\"checkbox\">wait heat map</label>\n</div>\n";
+  out +=
+      "<div id=\"chart-box\"><canvas id=\"chart\" aria-label=\"tasks finished per window of steps\"></canvas></div>\n";
+  out += "<p id=\"info\"></p>\n";
+  out += "<div id=\"frame\"><canvas id=\"board\" data-step=\"" + start + "\" data-last-step=\"" + last +
+         "\" data-robots=\"" + robots + "\"></canvas>";
+  legend(out);
+  out += "</div>\n";
+  out += "<script id=\"scene-data\" type=\"application/json\">" + scene_data(scene, start_step) + "</script>\n";
+  out += "<script>\n(function () {\n\"use strict\";\n";
+  for (const char* part : {LIFELONG_SCRIPT_SCENE, PAGE_SCRIPT_VIEW, LIFELONG_SCRIPT_DRAW, LIFELONG_SCRIPT_CONTROLS})
+    out += part;
+  out += "})();\n</script>\n</body>\n</html>\n";
+  return out;
+}

@@ -1,0 +1,210 @@
+#include "view/lifelong_page.h"
+
+// The run the page plays, decoded once when the page opens: the map, every
+// robot's step codes (kept step by step in one byte each), the jumps, the
+// events by robot and the count of tasks finished by each step. One pass over
+// the whole run keeps every KEY_EVERY-th step's cells, so that any step is
+// at most KEY_EVERY - 1 steps from one kept, and counts for every cell the
+// steps that robots on a task stood still on it (the heat map).
+const char* const LIFELONG_SCRIPT_SCENE = R"JS(
+const scene = JSON.parse(document.getElementById("scene-data").textContent);
+const ROBOTS = scene.robots;
+const LAST = scene.last;
+const WIDTH = scene.width;
+const HEIGHT = scene.height;
+// An empty map still gets one cell of room, so that the view has a size.
+const MAP_WIDTH = Math.max(WIDTH, 1);
+const MAP_HEIGHT = Math.max(HEIGHT, 1);
+// The moves of the codes: stay, up, down, left, right.
+const DELTA = [0, -WIDTH, WIDTH, -1, 1];
+const ROW_STEP = [0, -1, 1, 0, 0];
+const COL_STEP = [0, 0, 0, -1, 1];
+const MOVES = 5, PLACED_ANEW = 10, JUMPED = 15;
+const ASSIGNED = 0, APPEARED = 1, DELIVERED = 2, VISITED = 3;
+const KEY_EVERY = 64;
+
+function bytesOf(text) {
+  const chars = atob(text);
+  const bytes = new Uint8Array(chars.length);
+  for (let i = 0; i < chars.length; i++) bytes[i] = chars.charCodeAt(i);
+  return bytes;
+}
+
+// A number of 7-bit groups at bytes[at.k], low group first; moves at.k past it.
+function groups(bytes, at) {
+  let value = 0, scale = 1, byte;
+  do {
+    byte = bytes[at.k++];
+    value += (byte & 127) * scale;
+    scale *= 128;
+  } while (byte & 128);
+  return value;
+}
+
+const free = new Uint8Array(MAP_WIDTH * MAP_HEIGHT);
+(function () {
+  const bytes = bytesOf(scene.map), at = { k: 0 };
+  let cell = 0, open = true;
+  while (at.k < bytes.length) {
+    const run = groups(bytes, at);
+    if (open) free.fill(1, cell, cell + run);
+    cell += run;
+    open = !open;
+  }
+})();
+
+// codes[(t - 1) * ROBOTS + r]: robot r's step from t - 1 to t.
+const codes = new Uint8Array(ROBOTS * LAST);
+(function () {
+  const bytes = bytesOf(scene.moves), at = { k: 0 };
+  let robot = 0, t = 0;
+  while (at.k < bytes.length) {
+    const token = bytes[at.k++];
+    const code = token >> 4;
+    const run = (token & 15) || groups(bytes, at);
+    for (let i = 0; i < run; i++) codes[(t + i) * ROBOTS + robot] = code;
+    t += run;
+    if (t >= LAST) { robot++; t = 0; }
+  }
+})();
+
+const jumps = scene.jumps;
+const jumpAt = new Map();
+for (let j = 0; j < jumps.length; j += 4) jumpAt.set(jumps[j] * ROBOTS + jumps[j + 1], j);
+
+// Moves cells (robot, package of every robot) from step t - 1 to step t.
+function applyStep(cells, t) {
+  const base = (t - 1) * ROBOTS;
+  for (let r = 0; r < ROBOTS; r++) {
+    const code = codes[base + r];
+    if (code >= PLACED_ANEW) {
+      const j = jumpAt.get(t * ROBOTS + r);
+      cells[2 * r] = jumps[j + 2];
+      cells[2 * r + 1] = jumps[j + 3];
+    } else if (code !== 0) {
+      const d = DELTA[code % MOVES];
+      cells[2 * r] += d;
+      if (code >= MOVES) cells[2 * r + 1] += d;
+    }
+  }
+}
+
+const events = scene.events;
+const robotEvents = [];
+for (let r = 0; r < ROBOTS; r++) robotEvents.push([]);
+const finishedBy = new Uint32Array(LAST + 1);
+for (let e = 0; e < events.length; e += 4) {
+  const robot = events[e + 3];
+  if (robot >= 0 && robot < ROBOTS) robotEvents[robot].push(e);
+  if (events[e + 1] === DELIVERED || events[e + 1] === VISITED) finishedBy[events[e]]++;
+}
+for (let t = 1; t <= LAST; t++) finishedBy[t] += finishedBy[t - 1];
+const FINISHED = finishedBy[LAST];
+
+// The task robot r holds at step t: its number, the step it was given at and
+// whether it is finished by t; null when it has had none.
+function taskAt(r, t) {
+  let found = null;
+  for (const e of robotEvents[r]) {
+    if (events[e] > t) break;
+    const kind = events[e + 1];
+    if (kind === ASSIGNED) found = { task: events[e + 2], since: events[e], finished: false };
+    else if ((kind === DELIVERED || kind === VISITED) && found && found.task === events[e + 2]) found.finished = true;
+  }
+  return found;
+}
+
+const keyframes = [];
+const waits = new Uint32Array(MAP_WIDTH * MAP_HEIGHT);
+let mostWaits = 0;
+(function () {
+  const cells = Int32Array.from(scene.first);
+  const busy = new Uint8Array(ROBOTS);
+  let e = 0;
+  keyframes.push(cells.slice());
+  for (let t = 1; t <= LAST; t++) {
+    for (; e < events.length && events[e] < t; e += 4) {
+      const robot = events[e + 3], kind = events[e + 1];
+      if (robot < 0 || robot >= ROBOTS) continue;
+      if (kind === ASSIGNED) busy[robot] = 1;
+      else if (kind === DELIVERED || kind === VISITED) busy[robot] = 0;
+    }
+    const base = (t - 1) * ROBOTS;
+    for (let r = 0; r < ROBOTS; r++) {
+      const code = codes[base + r];
+      if (busy[r] && code % MOVES === 0 && code !== JUMPED) {
+        const n = ++waits[cells[2 * r]];
+        if (n > mostWaits) mostWaits = n;
+      }
+    }
+    applyStep(cells, t);
+    if (t % KEY_EVERY === 0) keyframes.push(cells.slice());
+  }
+})();
+
+// The cells at the step shown, moved on step by step while playing forward
+// and taken from the kept step at or before a step further away.
+const shownCells = Int32Array.from(scene.first);
+let cellsStep = 0;
+function cellsAt(t) {
+  if (t < cellsStep || t - cellsStep >= KEY_EVERY) {
+    const k = Math.floor(t / KEY_EVERY);
+    shownCells.set(keyframes[k]);
+    cellsStep = k * KEY_EVERY;
+  }
+  while (cellsStep < t) applyStep(shownCells, ++cellsStep);
+  return shownCells;
+}
+
+// The static drawing's colours: successive robots a golden angle apart on the
+// colour wheel, so that neighbours in number never look alike.
+function hue(robot) { return Math.floor(robot * 137508 / 1000) % 360; }
+const robotColours = [], packageColours = [];
+for (let r = 0; r < ROBOTS; r++) {
+  robotColours.push("hsl(" + hue(r) + ",70%,40%)");
+  packageColours.push("hsl(" + hue(r) + ",75%,72%)");
+}
+
+function rowOf(cell) { return Math.floor(cell / WIDTH); }
+function colOf(cell) { return cell % WIDTH; }
+function cellText(cell) { return "(" + rowOf(cell) + ", " + colOf(cell) + ")"; }
+
+// The map at one pixel per cell, drawn once and scaled up without smoothing.
+function mapImage() {
+  const image = document.createElement("canvas");
+  image.width = MAP_WIDTH;
+  image.height = MAP_HEIGHT;
+  const g = image.getContext("2d");
+  const pixels = g.createImageData(MAP_WIDTH, MAP_HEIGHT);
+  for (let cell = 0; cell < MAP_WIDTH * MAP_HEIGHT; cell++) {
+    const blocked = !free[cell], k = cell * 4;
+    pixels.data[k] = blocked ? 0x34 : 0xf7;
+    pixels.data[k + 1] = blocked ? 0x36 : 0xf7;
+    pixels.data[k + 2] = blocked ? 0x3b : 0xf2;
+    pixels.data[k + 3] = 255;
+  }
+  g.putImageData(pixels, 0, 0);
+  return image;
+}
+
+// The waits at one pixel per cell: clear where none, then from pale orange
+// to deep red on a logarithmic scale up to the cell with the most.
+function heatImage() {
+  const image = document.createElement("canvas");
+  image.width = MAP_WIDTH;
+  image.height = MAP_HEIGHT;
+  const g = image.getContext("2d");
+  const pixels = g.createImageData(MAP_WIDTH, MAP_HEIGHT);
+  const top = Math.log(mostWaits + 1);
+  for (let cell = 0; cell < MAP_WIDTH * MAP_HEIGHT; cell++) {
+    if (waits[cell] === 0) continue;
+    const x = Math.log(waits[cell] + 1) / top, k = cell * 4;
+    pixels.data[k] = 255 - Math.round(75 * x);
+    pixels.data[k + 1] = Math.round(190 * (1 - x));
+    pixels.data[k + 2] = Math.round(60 * (1 - x));
+    pixels.data[k + 3] = Math.round(110 + 145 * x);
+  }
+  g.putImageData(pixels, 0, 0);
+  return image;
+}
+)JS";

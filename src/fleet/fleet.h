@@ -18,6 +18,7 @@
 // passes or the caller stops it. Impossible comes only with a proof: a search
 // cut short by a cap or by the halt proves nothing. Not optimal; the same
 // problem, options and seed give the same answer whenever no deadline or stop cuts in.
+// Each of these parts is one step over the run's record: fleet_steps.h.
 #pragma once
 
 #include <atomic>
@@ -36,7 +37,6 @@ struct FleetProgress {
   uint64_t attempts = 0;
   size_t planned = 0;  // robots with a path in the current attempt
   size_t robots = 0;
-  std::optional<uint64_t> best_cost;  // sum of path lengths of the best plan so far
 };
 
 struct FleetOptions {
@@ -47,8 +47,6 @@ struct FleetOptions {
   // When set and true, the search ends as at the deadline (FleetOutcome::Stopped
   // instead of TimeLimit), looked at as often as the clock.
   const std::atomic<bool>* stop = nullptr;
-  // Keep trying new orders until the deadline and answer with the cheapest plan found.
-  bool improve = false;
   // Called every `progress_every` while the search runs, the first time
   // after as long, when set.
   std::function<void(const FleetProgress&)> progress;

@@ -187,13 +187,10 @@ Answer solve_fleet(const PlanningProblem& problem, const SolveOptions& options,
   chosen.attempts = options.budget;
   chosen.deadline = deadline_of(start, options.time_limit);
   chosen.stop = stop;
-  // The improvement stage, not new orders, makes the first plan cheaper.
-  chosen.improve = false;
   if (options.progress) {
     chosen.progress_every = interval_of(options.progress_every);
     chosen.progress = [&options](const FleetProgress& now) {
-      options.progress(Progress{
-          .attempts = now.attempts, .planned = now.planned, .robots = now.robots, .best_path_lengths = now.best_cost});
+      options.progress(Progress{.attempts = now.attempts, .planned = now.planned, .robots = now.robots});
     };
   }
   Answer answer;

@@ -79,19 +79,20 @@ TEST(FleetHalt, AStopDuringTheFirstOrderEndsItWithoutAPlan) {
   EXPECT_FALSE(answer.paths);
 }
 
-TEST(FleetHalt, AStopWhileImprovingAnswersWithThePlanFound) {
+// The last robot's report sets the flag: its path is the attempt's last,
+// so the plan is whole before any search sees the halt.
+TEST(FleetHalt, AStopAfterTheLastRobotIsPlannedAnswersWithThePlan) {
   const Problem problem = load(CORRIDOR);
   std::atomic<bool> stop{false};
   FleetOptions options;
-  options.improve = true;
-  options.deadline = Clock::now() + std::chrono::hours(1);
   options.stop = &stop;
   options.progress_every = Clock::duration::zero();
   options.progress = [&stop](const FleetProgress& now) {
-    if (now.best_cost) stop = true;
+    if (now.planned == now.robots) stop = true;
   };
   const FleetAnswer answer = fleet_search(problem.tasks, problem.map, options);
   ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << answer.reason;
+  EXPECT_TRUE(stop);
   EXPECT_EQ(violation(problem, *answer.paths), "");
 }
 

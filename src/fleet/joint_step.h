@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fleet/joint_guide.h"
+#include "fleet/path_end.h"
 #include "fleet/reservations.h"
 
 // A robot's move: wait, or a step in a direction (0 up, 1 down, 2 left,
@@ -56,8 +57,8 @@ bool apply_move(const FleetGrid& grid, int32_t robot, int32_t package, uint8_t m
 // Whether a member may stay on `cell` for good from `time` on: no robot outside the group comes there later.
 inline bool rests_clear(const JointGroup& group, int32_t time, int32_t cell) {
   if (!group.around || cell == FLEET_NO_CELL) return true;
-  return group.around->parked_since[static_cast<size_t>(cell)] == NEVER &&
-         group.around->last_claim[static_cast<size_t>(cell)] < time;
+  return stays_clear(time, group.around->last_claim[static_cast<size_t>(cell)],
+                     group.around->parked_since[static_cast<size_t>(cell)]);
 }
 
 // Whether the robots outside the group leave a member's move from (robot,

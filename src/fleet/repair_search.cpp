@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fleet/path_end.h"
 #include "fleet/search_loop.h"
 #include "fleet/seen_set.h"
 
@@ -26,8 +27,9 @@ struct Run {
   bool is_goal(const TimedScratch::Node& node) const {
     if (!may_end_on(limits.keep_clear, job, node.robot)) return false;
     if (anyone_parked(table, node.robot)) return false;
-    if (job.package == FLEET_NO_CELL) return last_claim(node.robot) < node.time;
-    return node.package == job.goal && last_claim(node.package) < node.time && last_claim(node.robot) < node.time;
+    // Others' rests are collisions this search weighs, not walls: only their passing claims count.
+    const auto clear = [&](int32_t cell) { return stays_clear(node.time, last_claim(cell), FOR_GOOD); };
+    return path_may_end_at(node.time, {}, job.package != FLEET_NO_CELL, job.goal, node.robot, node.package, clear);
   }
 
   int32_t at(int32_t time, int32_t cell) const { return holders_at(table, time, cell, self); }

@@ -13,6 +13,7 @@
 
 #include "fleet/fleet_grid.h"
 #include "fleet/halt.h"
+#include "fleet/path_end.h"
 #include "fleet/push_distance.h"
 #include "fleet/reservations.h"
 #include "fleet/state_distance.h"
@@ -59,12 +60,11 @@ inline bool may_end_on(const std::vector<uint8_t>* keep_clear, const RobotJob& j
 inline bool path_may_end(const Reservations& reservations, const RobotJob& job, const std::vector<uint8_t>* keep_clear,
                          int32_t time, int32_t robot, int32_t package) {
   const auto stays = [&](int32_t cell) {
-    return reservations.parked_since[static_cast<size_t>(cell)] == NEVER &&
-           reservations.last_claim[static_cast<size_t>(cell)] < time;
+    return stays_clear(time, reservations.last_claim[static_cast<size_t>(cell)],
+                       reservations.parked_since[static_cast<size_t>(cell)]);
   };
   if (!may_end_on(keep_clear, job, robot)) return false;
-  if (job.package == FLEET_NO_CELL) return stays(robot);
-  return package == job.goal && stays(package) && stays(robot);
+  return path_may_end_at(time, {}, job.package != FLEET_NO_CELL, job.goal, robot, package, stays);
 }
 
 // Capped: the expansions were spent or a state lay past the last time step.

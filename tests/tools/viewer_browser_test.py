@@ -4,12 +4,16 @@ canvas shows, pixel by pixel, while they are stepped with the keys, the
 slider, the play button and the address, zoomed, panned, sped up and slowed
 down, and while robots are clicked; an invalid plan's violation is marked and
 jumped to. The frame rate of playing 500 robots on Berlin_1_256 is printed,
-never judged: the machine is shared.
+never judged: the machine is shared. A lifelong run's page (--lifelong) is
+stepped through its log, its robots found by number and followed, its heat
+map of waits turned on and off and its count of tasks finished watched.
 
-usage: viewer_browser_test.py VIEWER SHARED_DIR [--screenshot PNG]
+usage: viewer_browser_test.py VIEWER SHARED_DIR [--screenshot PNG] [--lifelong PROBLEM LOG]
 
 The browser is driven over its DevTools pipe (standard library only). With
 --screenshot the 500-robot page is also captured, zoomed in on a busy corner.
+With --lifelong the page of that run's log is measured too: its size, the
+time it takes to open and its frame rates are printed, never judged.
 """
 
 import base64
@@ -760,6 +764,227 @@ def check_fleet(browser, url, plan, screenshot):
             f.write(base64.b64decode(shot["data"]))
 
 
+# A lifelong run on a 10 x 100 map: robot 0 visits (1, 0) at step 1 (task 1),
+# is given task 0 at step 2, waits beside its cell (0, 2), where the package
+# appears at step 4, from step 4 to 7, pushes it onto (0, 4) at step 11, and
+# waits there to the end; robots 1 and 2 never move.
+LIFELONG_ROWS, LIFELONG_COLS = 10, 100
+LIFELONG_ROBOT_0 = ([(0, 0), (1, 0), (1, 0), (1, 1)] + [(1, 2)] * 4 + [(1, 1), (0, 1), (0, 2), (0, 3)]
+                    + [(0, 3)] * 19)
+LIFELONG_PACKAGE_0 = [None] * 4 + [(0, 2)] * 6 + [(0, 3), (0, 4)] + [None] * 19
+LIFELONG_STILL = [(1, 4), (9, 99)]
+LIFELONG_EVENTS = [[0, "revealed", 0, -1], [0, "revealed", 1, -1], [0, "assigned", 1, 0], [1, "visited", 1, 0],
+                   [2, "assigned", 0, 0], [4, "appeared", 0, 0], [11, "delivered", 0, 0]]
+HEAT_TOP = (180, 0, 0)
+
+
+def write_lifelong(work):
+    """The competition's problem files and the log of the run above."""
+    folder = os.path.join(work, "lifelong")
+    os.makedirs(folder)
+    index = lambda cell: -1 if cell is None else cell[0] * LIFELONG_COLS + cell[1]
+    files = {
+        "run.map": "type octile\nheight %d\nwidth %d\nmap\n" % (LIFELONG_ROWS, LIFELONG_COLS)
+                   + ("." * LIFELONG_COLS + "\n") * LIFELONG_ROWS,
+        "run.agents": "# robots\n3\n%d\n%d\n%d\n" % ((0,) + tuple(index(c) for c in LIFELONG_STILL)),
+        "run.tasks": "# tasks\n2\n%d,%d\n%d\n" % (index((0, 2)), index((0, 4)), index((1, 0))),
+        "run.json": json.dumps({"mapFile": "run.map", "agentFile": "run.agents", "teamSize": 3,
+                                "taskFile": "run.tasks", "numTasksReveal": 1}),
+    }
+    steps = [[index(robot), index(package)] + [index(c) for still in LIFELONG_STILL for c in (still, None)]
+             for robot, package in zip(LIFELONG_ROBOT_0, LIFELONG_PACKAGE_0)]
+    files["run.log"] = json.dumps({"lifelong": 1, "height": LIFELONG_ROWS, "width": LIFELONG_COLS, "robots": 3,
+                                   "steps": steps, "events": LIFELONG_EVENTS,
+                                   "figures": {"tasks_finished": 2, "tasks_skipped": 0}})
+    for name, text in files.items():
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(text)
+    return os.path.join(folder, "run.json"), os.path.join(folder, "run.log")
+
+
+READ_LIFELONG = """(() => {
+  const text = (id) => document.getElementById(id).textContent;
+  const legend = document.getElementById('legend').getBoundingClientRect();
+  const frame = document.getElementById('frame').getBoundingClientRect();
+  return {
+    finished: text('finished'), info: text('info'), verdict: text('verdict'),
+    follow: document.getElementById('follow').checked, heat: document.getElementById('heat').checked,
+    chart: Object.assign({}, document.getElementById('chart').dataset),
+    legend: text('legend'), legendInFrame: legend.width > 0 && legend.left >= frame.left &&
+      legend.bottom <= frame.bottom && legend.top >= frame.top,
+  };
+})()"""
+
+
+def lifelong_at(step):
+    """Where robots 0, 1 and 2 and robot 0's package stand at `step`."""
+    return [LIFELONG_ROBOT_0[step]] + LIFELONG_STILL, LIFELONG_PACKAGE_0[step]
+
+
+def finished_at(step):
+    return sum(1 for e in LIFELONG_EVENTS if e[1] in ("visited", "delivered") and e[0] <= step)
+
+
+def check_lifelong_drawn(browser, step, where):
+    """The step shown, the count of tasks finished, and each robot and the
+    package in view in its colour on its cell."""
+    where = "%s, step %d" % (where, step)
+    page = check_step(browser, None, step, where)
+    extra = browser.evaluate(READ_LIFELONG)
+    want = "tasks finished %d of 2" % finished_at(step)
+    check(extra["finished"] == want, "%s: the count reads %r, not %r" % (where, extra["finished"], want))
+    robots, package = lifelong_at(step)
+    spot = 0.26 if page["scale"] >= 10 else 0.5
+    wants = [(on_canvas(page, row + spot, col + 0.5), robot_colour(r), "robot %d" % r)
+             for r, (row, col) in enumerate(robots)]
+    if package is not None:
+        wants.append((on_canvas(page, package[0] + 0.5, package[1] + 0.5), package_colour(0), "the package of robot 0"))
+    wants = [w for w in wants if in_view(page, w[0])]
+    for (point, colour, what), seen in zip(wants, pixels(browser, [w[0] for w in wants])):
+        check(near(seen, colour), "%s: %s drawn %s at %s, not %s" % (where, what, seen, point, colour))
+    return page, extra
+
+
+def type_into(browser, element_id, text):
+    browser.evaluate("(() => { const box = document.getElementById('%s'); box.focus(); box.value = ''; })()"
+                     % element_id)
+    browser.command("Input.insertText", {"text": text})
+    browser.press("Enter", "Enter", 13, "\r")
+
+
+def check_lifelong(browser, viewer, work):
+    """A lifelong page plays its log step by step; a robot is found by number
+    and followed, the heat map shows where robots on a task waited, and the
+    count of tasks finished moves at the visit and at the delivery."""
+    problem, log = write_lifelong(work)
+    page_path = os.path.join(work, "lifelong.html")
+    run = subprocess.run([viewer, "--lifelong", problem, log, "-o", page_path], capture_output=True, text=True)
+    check(run.returncode == 0, "the viewer failed on the lifelong log: %s" % run.stderr)
+    url = "file://" + page_path
+    browser.navigate(url)
+    where = "lifelong"
+    page, extra = check_lifelong_drawn(browser, 0, where + ", opened")
+    check(page["verdict"] == "valid: 30 steps, 2 tasks finished, 0 skipped", "%s: %r" % (where, page["verdict"]))
+    check(page["external"] == 0, "%s: %d elements refer to other files" % (where, page["external"]))
+    check(extra["chart"] == {"window": "10", "counts": "1 1 0"}, "%s: the chart holds %s" % (where, extra["chart"]))
+    check(extra["legendInFrame"] and "robot" in extra["legend"] and "waits" in extra["legend"],
+          "%s: the legend %r" % (where, extra["legend"]))
+    fitted = page["scale"]
+    check(fitted < 12, "%s: fitted, a cell is %s pixels" % (where, fitted))
+
+    # Every step of the log, drawn where the log has it; the count moves at
+    # the visit (step 1) and at the delivery (step 11), and the delivered
+    # package leaves the map.
+    for step in range(1, len(LIFELONG_ROBOT_0)):
+        browser.press(*RIGHT)
+        check_lifelong_drawn(browser, step, where + ", stepped")
+    browser.press(*HOME)
+    browser.evaluate("location.hash = '#step=10'")
+    browser.settle()
+    check(browser.evaluate(READ_LIFELONG)["finished"] == "tasks finished 1 of 2", "%s: before the delivery" % where)
+    browser.press(*RIGHT)
+    check(browser.evaluate(READ_LIFELONG)["finished"] == "tasks finished 2 of 2", "%s: at the delivery" % where)
+
+    # Found by number: selected, zoomed in and centred.
+    browser.press(*HOME)
+    type_into(browser, "find", "2")
+    page = read_page(browser)
+    extra = browser.evaluate(READ_LIFELONG)
+    check(page["board"]["selected"] == "2", "%s: finding 2 selected %r" % (where, page["board"]["selected"]))
+    check(page["scale"] >= 16 - 1e-9, "%s: finding 2 left cells of %s pixels" % (where, page["scale"]))
+    check(extra["info"] == "robot 2 at step 0: on (9, 99), no task", "%s: found, %r" % (where, extra["info"]))
+    x, y = on_canvas(page, 9.5, 99.5)
+    check(abs(x - page["canvas"][2] / 2) <= page["scale"] and abs(y - page["canvas"][3] / 2) <= page["scale"],
+          "%s: robot 2 found at %s in a view of %s" % (where, (x, y), page["canvas"][2:]))
+    check_lifelong_drawn(browser, 0, where + ", robot 2 found")
+    type_into(browser, "find", "7")
+    extra = browser.evaluate(READ_LIFELONG)
+    check(read_page(browser)["board"]["selected"] == "", "%s: finding 7 kept a robot selected" % where)
+    check(extra["info"] == "no robot 7: the robots are numbered 0 to 2", "%s: %r" % (where, extra["info"]))
+
+    # Followed: robot 0 stays in the middle of the view while it moves.
+    type_into(browser, "find", "0")
+    click_control(browser, "follow")
+    for step in range(0, 12):
+        page, extra = check_lifelong_drawn(browser, step, where + ", following robot 0")
+        check(page["board"]["follow"] == "on" and extra["follow"], "%s: not following at step %d" % (where, step))
+        row, col = LIFELONG_ROBOT_0[step]
+        x, y = on_canvas(page, row + 0.5, col + 0.5)
+        check(abs(x - page["canvas"][2] / 2) < 1 and abs(y - page["canvas"][3] / 2) < 1,
+              "%s: at step %d robot 0 is drawn at %s, not in the middle" % (where, step, (x, y)))
+        if step == 10:
+            check(extra["info"] == "robot 0 at step 10: on (0, 2), task 0 since step 2, its package on (0, 3), "
+                                   "to (0, 4); followed", "%s: %r" % (where, extra["info"]))
+        browser.press(*RIGHT)
+    page = read_page(browser)
+    browser.drag(*on_screen(page, 5.5, 5.5), 60, 40)
+    page = read_page(browser)
+    check(page["board"]["follow"] == "off" and not browser.evaluate(READ_LIFELONG)["follow"],
+          "%s: a drag left the view following" % where)
+
+    # The heat map: robot 0 waited on (1, 2) on a task, the only such cell,
+    # so it takes the deepest colour; a cell where only free robots stood stays floor.
+    browser.press(*ZERO)
+    browser.press(*ESCAPE)
+    browser.press(*HOME)
+    page = read_page(browser)
+    spots = [on_canvas(page, 1.5, 2.5), on_canvas(page, 1.5, 0.5)]
+    check(all(in_view(page, p) for p in spots), "%s: the heat map's cells are out of view" % where)
+    before = pixels(browser, spots)
+    click_control(browser, "heat")
+    page = read_page(browser)
+    check(page["board"]["heat"] == "on", "%s: the heat map is %r" % (where, page["board"]["heat"]))
+    after = pixels(browser, spots)
+    check(near(before[0], FLOOR) and near(before[1], FLOOR), "%s: without the heat map %s" % (where, before))
+    check(near(after[0], HEAT_TOP) and near(after[1], FLOOR), "%s: with the heat map %s" % (where, after))
+    browser.press("h", "KeyH", 72, "h")
+    check(read_page(browser)["board"]["heat"] == "off", "%s: h left the heat map on" % where)
+    check(near(pixels(browser, spots[:1])[0], FLOOR), "%s: the heat map stayed drawn" % where)
+
+    # A click on the chart goes to the step under it; playing reaches the end.
+    left, top, width, height = browser.evaluate(
+        "(() => { const r = document.getElementById('chart').getBoundingClientRect();"
+        " return [r.left, r.top, r.width, r.height]; })()")
+    browser.click(left + width - 17, top + height / 2)
+    check(int(read_page(browser)["step"]) >= 28, "%s: the chart's right end shows step %s"
+          % (where, read_page(browser)["step"]))
+    browser.press(*HOME)
+    browser.press(*SPACE)
+    wait_until(browser, lambda p: p["step"] == "30" and p["play"] == "Play", 30, "the lifelong page plays to its end")
+    check_lifelong_drawn(browser, 30, where + ", played")
+
+
+def measure_lifelong(browser, viewer, problem, log, work):
+    """The page of a real run: its size, how long it takes to open and its
+    frame rates, printed and never judged; finding, following and the heat map
+    are exercised on it."""
+    page_path = os.path.join(work, "measured.html")
+    started = time.monotonic()
+    run = subprocess.run([viewer, "--lifelong", problem, log, "-o", page_path], capture_output=True, text=True)
+    check(run.returncode == 0, "the viewer failed on %s: %s" % (log, run.stderr))
+    written = time.monotonic() - started
+    started = time.monotonic()
+    browser.navigate("file://" + page_path)
+    opened = time.monotonic() - started
+    loaded = browser.evaluate("performance.getEntriesByType('navigation')[0].loadEventEnd")
+    robots = int(read_page(browser)["board"]["robots"])
+    print("viewer_browser: %s: a page of %.1f MB from a log of %.1f MB, written in %.2f s; opened and drawn in %.2f s "
+          "(load event at %.0f ms)" % (os.path.basename(log), os.path.getsize(page_path) / 1e6,
+                                       os.path.getsize(log) / 1e6, written, opened, loaded))
+    what = "%d robots, %s" % (robots, os.path.basename(log))
+    frame_rate(browser, what + ", the whole map, 4 steps/s", seconds=3)
+    for _ in range(4):
+        browser.press(*FASTER)
+    frame_rate(browser, what + ", the whole map, 64 steps/s", seconds=3)
+    browser.press(*HOME)
+    type_into(browser, "find", str(robots // 2))
+    click_control(browser, "follow")
+    frame_rate(browser, what + ", following robot %d, 64 steps/s" % (robots // 2), seconds=3)
+    click_control(browser, "heat")
+    frame_rate(browser, what + ", following with the heat map, 64 steps/s", seconds=3)
+    check(read_page(browser)["board"]["follow"] == "on", "%s: no longer following" % what)
+
+
 def write_page(viewer, files, page_path, options=()):
     run = subprocess.run([viewer, files[0], files[1], "-o", page_path] + list(options),
                          capture_output=True, text=True)
@@ -772,6 +997,11 @@ def main(argv):
         at = argv.index("--screenshot")
         screenshot = os.path.abspath(argv[at + 1])
         del argv[at:at + 2]
+    measured = None
+    if "--lifelong" in argv:
+        at = argv.index("--lifelong")
+        measured = [os.path.abspath(a) for a in argv[at + 1:at + 3]]
+        del argv[at:at + 3]
     if len(argv) != 2:
         print(next(line for line in __doc__.splitlines() if line.startswith("usage:")), file=sys.stderr)
         return 2
@@ -812,6 +1042,9 @@ def main(argv):
         check_violation(browser, urls["colliding"], plans["colliding"])
         check_without_plans(browser, viewer, work)
         check_fleet(browser, urls["fleet"], plans["fleet"], screenshot)
+        check_lifelong(browser, viewer, work)
+        if measured:
+            measure_lifelong(browser, viewer, measured[0], measured[1], work)
     except CheckFailed as failure:
         print("viewer_browser: FAILED: %s" % failure, file=sys.stderr)
         return 1

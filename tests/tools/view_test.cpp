@@ -6,6 +6,7 @@
 // and the checker's verdict on it; logs that do not fit their problem are
 // refused.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -292,41 +293,112 @@ class ViewLifelong : public ToolTest {
   std::string problem_;
 };
 
+// The step codes of a page, decoded apart from the viewer by the model that
+// step_coder.h describes: base64, then an adaptive binary range decoder over
+// each code's four bits in a tree per context of the robot's two codes before.
+std::vector<int> decoded_steps(const std::string& text, size_t robots, size_t count) {
+  const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<uint8_t> bytes;
+  uint32_t group = 0;
+  int bits = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    group = (group << 6) | static_cast<uint32_t>(digits.find(c));
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes.push_back(static_cast<uint8_t>(group >> bits));
+    }
+  }
+  size_t at = 0;
+  const auto next = [&] { return at < bytes.size() ? bytes[at++] : 0; };
+  uint32_t range = 0xFFFFFFFFu, code = 0;
+  for (int i = 0; i < 5; ++i) code = (code << 8) | next();
+  std::vector<uint16_t> probabilities(256 * 16, 1024);
+  std::vector<int> before(robots, 0), two_before(robots, 0), codes;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t robot = i % robots;
+    const size_t base = static_cast<size_t>(before[robot] * 16 + two_before[robot]) * 16;
+    int node = 1;
+    for (int bit = 0; bit < 4; ++bit) {
+      uint16_t& p = probabilities[base + static_cast<size_t>(node)];
+      const uint32_t bound = (range >> 11) * p;
+      if (code < bound) {
+        range = bound;
+        p = static_cast<uint16_t>(p + ((2048 - p) >> 5));
+        node = node * 2;
+      } else {
+        code -= bound;
+        range -= bound;
+        p = static_cast<uint16_t>(p - (p >> 5));
+        node = node * 2 + 1;
+      }
+      while (range < (1u << 24)) {
+        range <<= 8;
+        code = (code << 8) | next();
+      }
+    }
+    codes.push_back(node - 16);
+    two_before[robot] = before[robot];
+    before[robot] = node - 16;
+  }
+  return codes;
+}
+
+// The text between `before` and the next quote.
+std::string member_text(const std::string& page, const std::string& before) {
+  const size_t at = page.find(before);
+  if (at == std::string::npos) return "(none)";
+  const size_t from = at + before.size();
+  return page.substr(from, page.find('"', from) - from);
+}
+
 TEST_F(ViewLifelong, PageCarriesTheRunCodedStepByStepAndItsVerdict) {
   // Robot 0's steps 1 to 30 coded move + 5 * package (see lifelong_scene.h):
-  // down 2, stay 0, right 4, right with its package placed 14, left 3, up 1,
-  // twice right pushing 9, stay with its package gone 10, then 21 stays; as
-  // runs 0x21 0x01 0x41 0xe1 0x31 0x11 0x92 0xa1, and 0x00 0x15 for the run of
-  // 21; robot 1 stays 30 steps, 0x00 0x1e. The map's runs: 8 free, 1 blocked, 1 free.
+  // down 2, stay 0, right 4, right with its package placed anew 14, left 3,
+  // up 1, twice right pushing 9, stay with its package gone 10, then 21
+  // stays; robot 1 stays 30 steps. Steps 4 and 9 are listed as jumps, with
+  // the cells after them. The map's runs: 8 free, 1 blocked, 1 free.
+  const std::vector<int> robot_0 = {2, 0, 4, 14, 3, 1, 9, 9, 10, 0, 0, 0, 0, 0, 0,
+                                    0, 0, 0, 0,  0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0};
+  // A robot that steps two cells at once, code 15, is drawn as a jump, and
+  // the verdict names the step the checker refuses.
+  std::vector<int> jumped_0 = robot_0;
+  jumped_0[1] = 15;
+  jumped_0[2] = 3;
   const std::string data =
       R"(<script id="scene-data" type="application/json">{"height":2,"width":5,"robots":2,"last":30,"start":)";
-  const std::string moves =
-      R"(,"map":"CAEB","first":[0,-1,9,-1],"moves":"IQFB4TERkqEAFQAe","jumps":[4,0,7,2,9,0,3,-1],)"
-      R"("events":[0,0,1,0,1,3,1,0,2,0,0,0,4,1,0,0,8,2,0,0],"tasks":{"0":[2,4],"1":[5]}}</script>)";
-  // A robot that steps two cells at once (code 15, 0xf1 in the runs) is drawn
-  // as a jump, and the verdict names the step the checker refuses.
-  const std::string jumped = R"("jumps":[2,0,7,-1,4,0,7,2,9,0,3,-1],)";
+  const std::string head = R"(,"map":"CAEB","first":[0,-1,9,-1],"moves":")";
+  const std::string tail = R"(","jumps":[4,0,7,2,9,0,3,-1],"events":[0,0,1,0,1,3,1,0,2,0,0,0,4,1,0,0,8,2,0,0],)"
+                           R"("tasks":{"0":[2,4],"1":[5]}}</script>)";
   struct Case {
     std::string name;
     std::string log;
     std::vector<std::string> options;
+    std::vector<int> codes_of_robot_0;
     std::vector<std::string> parts;
   };
   const Case cases[] = {
       {"valid",
        log(),
        {},
-       {data + "0" + moves, "<p id=\"verdict\">valid: 30 steps, 2 tasks finished, 0 skipped</p>",
+       robot_0,
+       {data + "0" + head, tail, "<p id=\"verdict\">valid: 30 steps, 2 tasks finished, 0 skipped</p>",
         "<input id=\"slider\" type=\"range\" min=\"0\" max=\"30\" value=\"0\"",
         "<canvas id=\"board\" data-step=\"0\" data-last-step=\"30\" data-robots=\"2\">",
         "<title>pushplan-view: valid.log</title>", "<input id=\"find\" type=\"number\" min=\"0\" max=\"1\"",
         "<button id=\"find-go\"", "<input id=\"follow\" type=\"checkbox\">", "<input id=\"heat\" type=\"checkbox\">",
         "<canvas id=\"chart\"", "<div id=\"legend\"", "<span id=\"finished\">"}},
-      {"opened", log(), {"--step", "30"}, {data + "30" + moves, "max=\"30\" value=\"30\"", "data-step=\"30\""}},
+      {"opened",
+       log(),
+       {"--step", "30"},
+       robot_0,
+       {data + "30" + head, tail, "max=\"30\" value=\"30\"", "data-step=\"30\""}},
       {"jumped",
        log({{2, "7,-1"}}),
        {},
-       {"\"moves\":\"IfEx4TERkqEAFQAe\"", jumped,
+       jumped_0,
+       {R"(","jumps":[2,0,7,-1,4,0,7,2,9,0,3,-1],)",
         "<p id=\"verdict\">invalid: robot 0 jumps from (1, 0) to (1, 2) at step 2</p>"}},
   };
   for (const auto& c : cases) {
@@ -339,6 +411,9 @@ TEST_F(ViewLifelong, PageCarriesTheRunCodedStepByStepAndItsVerdict) {
       EXPECT_EQ(result.out.find(outside), std::string::npos) << c.name << ": " << outside;
     for (const std::string& part : c.parts)
       EXPECT_NE(result.out.find(part), std::string::npos) << c.name << ": " << part;
+    std::vector<int> codes;
+    for (const int code : c.codes_of_robot_0) codes.insert(codes.end(), {code, 0});
+    EXPECT_EQ(decoded_steps(member_text(result.out, "\"moves\":\""), 2, codes.size()), codes) << c.name;
   }
 }
 

@@ -954,10 +954,25 @@ def check_lifelong(browser, viewer, work):
     check_lifelong_drawn(browser, 30, where + ", played")
 
 
+def logged_cells(log, steps):
+    """The map's width and the cells of the steps named, from a log of
+    pushplan-run (its header and step 0 on the first line, then a step a line)."""
+    found = {}
+    with open(log) as f:
+        for step, line in enumerate(f):
+            if step == 0:
+                width = int(line[line.index('"width":') + 8:].split(",")[0])
+            if step in steps:
+                found[step] = [int(n) for n in line[line.rindex("[") + 1:line.index("]", line.rindex("["))].split(",")]
+            if len(found) == len(steps):
+                break
+    return width, found
+
+
 def measure_lifelong(browser, viewer, problem, log, work):
     """The page of a real run: its size, how long it takes to open and its
     frame rates, printed and never judged; finding, following and the heat map
-    are exercised on it."""
+    are exercised on it, and robots found by number stand where the log has them."""
     page_path = os.path.join(work, "measured.html")
     started = time.monotonic()
     run = subprocess.run([viewer, "--lifelong", problem, log, "-o", page_path], capture_output=True, text=True)
@@ -971,6 +986,20 @@ def measure_lifelong(browser, viewer, problem, log, work):
     print("viewer_browser: %s: a page of %.1f MB from a log of %.1f MB, written in %.2f s; opened and drawn in %.2f s "
           "(load event at %.0f ms)" % (os.path.basename(log), os.path.getsize(page_path) / 1e6,
                                        os.path.getsize(log) / 1e6, written, opened, loaded))
+    last = int(read_page(browser)["board"]["lastStep"])
+    width, steps = logged_cells(log, {last // 3, last})
+    for step, cells in sorted(steps.items()):
+        browser.evaluate("location.hash = '#step=%d'" % step)
+        browser.settle()
+        for robot in range(0, robots, max(1, robots // 10)):
+            type_into(browser, "find", str(robot))
+            info = browser.evaluate(READ_LIFELONG)["info"]
+            at = info[info.index(": on (") + 6:info.index(")")].split(", ")
+            want = (cells[2 * robot] // width, cells[2 * robot] % width)
+            check((int(at[0]), int(at[1])) == want, "%s: at step %d robot %d is shown on %s, the log has %s"
+                  % (os.path.basename(log), step, robot, at, want))
+    browser.press(*ESCAPE)
+    browser.press(*HOME)
     what = "%d robots, %s" % (robots, os.path.basename(log))
     frame_rate(browser, what + ", the whole map, 4 steps/s", seconds=3)
     for _ in range(4):

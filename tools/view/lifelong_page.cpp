@@ -2,6 +2,7 @@
 
 #include "model/text.h"
 #include "view/page.h"
+#include "view/step_coder.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ void number_list(std::string& out, const Numbers& numbers) {
   out += ']';
 }
 
-// The run as the script reads it: the map and the codes of the steps in
-// base64 (see lifelong_scene.h), the cells of step 0, the jumps and the
+// The run as the script reads it: the map's runs and the steps' codes, range
+// coded, in base64 (see lifelong_scene.h and step_coder.h), the cells of step 0, the jumps and the
 // events as flat lists of numbers, and the cells of the tasks given out.
 // Numbers, base64 and the keys only, so the text can stand inside a script
 // element as it is.
@@ -28,7 +29,7 @@ std::string scene_data(const LifelongScene& scene, size_t start_step) {
   out += ",\"last\":" + std::to_string(scene.last_step) + ",\"start\":" + std::to_string(start_step);
   out += ",\"map\":\"" + base64(map_runs(scene.map)) + "\",\"first\":";
   number_list(out, scene.first);
-  out += ",\"moves\":\"" + base64(run_length_codes(scene.codes, scene.last_step)) + "\",\"jumps\":";
+  out += ",\"moves\":\"" + base64(code_steps(scene.codes, scene.robots)) + "\",\"jumps\":";
   std::vector<int64_t> flat;
   for (const LifelongJump& jump : scene.jumps)
     flat.insert(flat.end(), {static_cast<int64_t>(jump.step), static_cast<int64_t>(jump.robot), jump.robot_cell,

@@ -92,7 +92,7 @@ std::variant<LifelongScene, std::string> build_lifelong_scene(const CompetitionP
     for (size_t robot = 0; robot < scene.robots; ++robot) {
       const uint8_t code = step_code(before[robot * 2], after[robot * 2], before[robot * 2 + 1], after[robot * 2 + 1],
                                      problem.map.width);
-      scene.codes[robot * last + step - 1] = code;
+      scene.codes[(step - 1) * scene.robots + robot] = code;
       if (code >= PLACED_ANEW) scene.jumps.push_back({step, robot, after[robot * 2], after[robot * 2 + 1]});
     }
   }
@@ -113,29 +113,6 @@ std::variant<LifelongScene, std::string> build_lifelong_scene(const CompetitionP
                     " tasks finished, " + std::to_string(summary.skipped) + " skipped";
   }
   return scene;
-}
-
-std::vector<uint8_t> run_length_codes(const std::vector<uint8_t>& codes, size_t per_robot) {
-  std::vector<uint8_t> out;
-  if (per_robot == 0) return out;
-  for (size_t start = 0; start < codes.size(); start += per_robot) {
-    size_t at = start;
-    const size_t end = start + per_robot;
-    while (at < end) {
-      size_t run_end = at + 1;
-      while (run_end < end && codes[run_end] == codes[at]) ++run_end;
-      const size_t run = run_end - at;
-      const auto high = static_cast<uint8_t>(codes[at] << 4);
-      if (run < 16) {
-        out.push_back(static_cast<uint8_t>(high | run));
-      } else {
-        out.push_back(high);
-        seven_bit_groups(out, run);
-      }
-      at = run_end;
-    }
-  }
-  return out;
 }
 
 std::vector<uint8_t> map_runs(const CompetitionMap& map) {

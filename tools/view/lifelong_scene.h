@@ -54,13 +54,9 @@ struct LifelongScene {
 std::variant<LifelongScene, std::string> build_lifelong_scene(const CompetitionProblem& problem,
                                                               const LifelongLogDocument& log);
 
-// The codes as runs, robot after robot: a byte code * 16 + length for a run
-// of 1 to 15 steps, else code * 16 followed by the length in 7-bit groups,
-// low group first, the high bit set on all but the last.
-std::vector<uint8_t> run_length_codes(const std::vector<uint8_t>& codes, size_t per_robot);
-
 // The map as lengths of runs of free and blocked cells in row-major order,
-// free first (so a map that starts blocked starts with 0), in 7-bit groups.
+// free first (so a map that starts blocked starts with 0), each in 7-bit
+// groups, low group first, the high bit set on all but the last.
 std::vector<uint8_t> map_runs(const CompetitionMap& map);
 
 std::string base64(const std::vector<uint8_t>& bytes);

@@ -1,7 +1,7 @@
 #include "view/lifelong_page.h"
 
 // The run the page plays, decoded once when the page opens: the map, every
-// robot's step codes (kept step by step in one byte each), the jumps, the
+// robot's step codes (one byte each, step by step), the jumps, the
 // events by robot and the count of tasks finished by each step. One pass over
 // the whole run keeps every KEY_EVERY-th step's cells, so that any step is
 // at most KEY_EVERY - 1 steps from one kept, and counts for every cell the
@@ -53,18 +53,41 @@ const free = new Uint8Array(MAP_WIDTH * MAP_HEIGHT);
   }
 })();
 
-// codes[(t - 1) * ROBOTS + r]: robot r's step from t - 1 to t.
+// codes[(t - 1) * ROBOTS + r]: robot r's step from t - 1 to t, range decoded
+// with the model of the viewer's step_coder.h. Every number stays below 2^32,
+// so the arithmetic is exact in doubles.
 const codes = new Uint8Array(ROBOTS * LAST);
 (function () {
-  const bytes = bytesOf(scene.moves), at = { k: 0 };
-  let robot = 0, t = 0;
-  while (at.k < bytes.length) {
-    const token = bytes[at.k++];
-    const code = token >> 4;
-    const run = (token & 15) || groups(bytes, at);
-    for (let i = 0; i < run; i++) codes[(t + i) * ROBOTS + robot] = code;
-    t += run;
-    if (t >= LAST) { robot++; t = 0; }
+  const bytes = bytesOf(scene.moves);
+  const probabilities = new Uint16Array(256 * 16).fill(1024);
+  const before = new Uint8Array(ROBOTS), twoBefore = new Uint8Array(ROBOTS);
+  let range = 0xFFFFFFFF, code = 0, k = 0;
+  const next = function () { return k < bytes.length ? bytes[k++] : 0; };
+  for (let i = 0; i < 5; i++) code = (code * 256 + next()) % 4294967296;
+  for (let at = 0, robot = 0; at < codes.length; at++) {
+    const base = (before[robot] * 16 + twoBefore[robot]) * 16;
+    let node = 1;
+    for (let bit = 0; bit < 4; bit++) {
+      const p = probabilities[base + node], bound = (range >>> 11) * p;
+      if (code < bound) {
+        range = bound;
+        probabilities[base + node] = p + ((2048 - p) >> 5);
+        node = node * 2;
+      } else {
+        code -= bound;
+        range -= bound;
+        probabilities[base + node] = p - (p >> 5);
+        node = node * 2 + 1;
+      }
+      while (range < 16777216) {
+        range *= 256;
+        code = code * 256 + next();
+      }
+    }
+    codes[at] = node - 16;
+    twoBefore[robot] = before[robot];
+    before[robot] = node - 16;
+    if (++robot === ROBOTS) robot = 0;
   }
 })();
 

@@ -1,9 +1,9 @@
 // Where a fleet path may end: the one rule every search of the fleet asks.
 // A plan holds for good (each robot stays on the cells its path ends on for
 // ever after) or up to the last step of a planning window (the next window
-// plans on from wherever the robots stand). A path may end at a step past
-// the window's last one anywhere; otherwise only with its package (when it
-// has one) on its goal and each of its cells staying clear from then on.
+// plans on from wherever the robots stand). A path may end at the window's
+// last step anywhere; before it only with its package (when it has one) on
+// its goal and each of its cells staying clear from then on.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,7 @@ inline bool stays_clear(int32_t time, int32_t latest_claim, int32_t rests_from, 
 template <class Clear>
 bool path_may_end_at(int32_t time, PathHorizon horizon, bool carries, int32_t goal, int32_t robot, int32_t package,
                      Clear clear) {
-  if (time > horizon.last_step) return true;
+  if (time >= horizon.last_step) return true;
   if (!carries) return clear(robot);
   return package == goal && clear(package) && clear(robot);
 }

@@ -1,0 +1,182 @@
+// The steps of a fleet run, each on problems that need exactly it: the
+// prioritized attempt and its proof of no plan, the progress report, the
+// small-fleet fallback, the repair, the knot search, the careful mode and the
+// next order. A run given fewer orders than the steps after it would need
+// plans only through the step under test; every plan passes the checker.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "coordinator/coordinator.h"
+#include "fleet/fleet.h"
+#include "fleet/fleet_state.h"
+#include "fleet/fleet_steps.h"
+#include "fleet/timed_search.h"
+#include "fleet_checks.h"
+#include "support/random_problems.h"
+
+namespace {
+
+const char* const CORRIDOR = R"({"grid":[[".",".",".",".",".","."],[".",".",".",".",".","."]],"tasks":[
+    {"robot":[0,0],"package":[0,1],"goal":[0,4]},{"robot":[1,5],"package":[1,4],"goal":[1,1]},
+    {"robot":[0,5],"goal":[0,5]}]})";
+
+FleetAnswer plan_with_orders(const Problem& problem, uint64_t attempts) {
+  FleetOptions options;
+  options.attempts = attempts;
+  return fleet_search(problem.tasks, problem.map, options);
+}
+
+struct AttemptCase {
+  const char* name;
+  const char* problem;
+  StepEnd end;
+  std::string impossible;
+};
+
+TEST(FleetSteps, TheAttemptPlansInOrderOrProvesARobotAloneHasNoPath) {
+  const AttemptCase cases[] = {
+      {"three robots in two rows", CORRIDOR, StepEnd::Planned, ""},
+      // Pushes from the row's first cell would bring the package home, but the
+      // robot can never get past it there: its search with nobody else
+      // planned runs out of states, which the quick checks do not see.
+      {"a robot on the wrong side of its package in a row", R"({"grid":[[".",".","."]],"tasks":[
+          {"robot":[0,2],"package":[0,1],"goal":[0,2]}]})",
+       StepEnd::Impossible, "impossible, robot 0: its package can never reach its goal"},
+  };
+  for (const AttemptCase& c : cases) {
+    const Problem problem = load(c.problem);
+    const FleetOptions options;
+    FleetState state = start_fleet_state(problem.tasks, problem.map, options);
+    ASSERT_FALSE(state.problem.impossible) << c.name;
+    EXPECT_EQ(prioritized_attempt(state), c.end) << c.name;
+    EXPECT_EQ(state.impossible.value_or(""), c.impossible) << c.name;
+    if (c.end != StepEnd::Planned) continue;
+    EXPECT_EQ(state.planned, problem.tasks.size()) << c.name;
+    ASSERT_TRUE(state.plan) << c.name;
+    EXPECT_EQ(violation(problem, *state.plan), "") << c.name;
+    // The reservations are left empty for the next attempt.
+    for (const AgentId parked : state.reservations.parked_by) EXPECT_EQ(parked, -1) << c.name;
+  }
+}
+
+struct ReportCase {
+  const char* name;
+  std::chrono::steady_clock::duration every;
+  size_t reports;  // for the corridor's three robots, planned by the first order
+};
+
+TEST(FleetSteps, ProgressIsReportedAsRobotsGetPathsAtMostOncePerInterval) {
+  const ReportCase cases[] = {
+      {"every robot", std::chrono::steady_clock::duration::zero(), 3},
+      {"an hour apart", std::chrono::hours(1), 0},
+  };
+  const Problem problem = load(CORRIDOR);
+  for (const ReportCase& c : cases) {
+    std::vector<FleetProgress> reports;
+    FleetOptions options;
+    options.progress_every = c.every;
+    options.progress = [&reports](const FleetProgress& now) { reports.push_back(now); };
+    const FleetAnswer answer = fleet_search(problem.tasks, problem.map, options);
+    ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << c.name;
+    EXPECT_EQ(violation(problem, *answer.paths), "") << c.name;
+    ASSERT_EQ(reports.size(), c.reports) << c.name;
+    for (size_t k = 0; k < reports.size(); ++k) {
+      EXPECT_EQ(reports[k].attempts, 1u) << c.name;
+      EXPECT_EQ(reports[k].planned, k + 1) << c.name;
+      EXPECT_EQ(reports[k].robots, 3u) << c.name;
+    }
+  }
+}
+
+struct SeedCase {
+  uint64_t seed;  // of dense_problem
+};
+
+// Fleets of a few robots on a few dozen cells whose first order leaves
+// robots without a path: the conflict-based search plans them at once, and
+// its plan is the answer, not the repair's.
+TEST(FleetSteps, ASmallFleetTheFirstOrderCannotPlanGetsTheConflictBasedPlan) {
+  const SeedCase cases[] = {{240}, {431}, {506}, {583}, {1083}};
+  for (const SeedCase& c : cases) {
+    const Problem problem = load(dense_problem(c.seed));
+    const FleetAnswer answer = plan_with_orders(problem, 1);
+    ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << c.seed << ": " << answer.reason;
+    EXPECT_EQ(violation(problem, *answer.paths), "") << c.seed;
+    EXPECT_EQ(answer.paths, cbs_search(problem.tasks, problem.map)) << c.seed;
+  }
+}
+
+// The first order leaves robots without a path, and the conflict-based
+// search finds nothing within its budget: within one order only the repair
+// of the order's paths plans them.
+TEST(FleetSteps, TheRepairPlansWhatTheFirstOrderLeavesOver) {
+  const SeedCase cases[] = {{165}, {171}, {247}, {341}};
+  for (const SeedCase& c : cases) {
+    const Problem problem = load(dense_problem(c.seed));
+    const FleetAnswer answer = plan_with_orders(problem, 1);
+    ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << c.seed << ": " << answer.reason;
+    EXPECT_EQ(violation(problem, *answer.paths), "") << c.seed;
+  }
+}
+
+// The repair of the first order's paths leaves a few robots colliding: the
+// joint search over their moves unties them within that order.
+TEST(FleetSteps, TheKnotSearchUntiesWhatTheFirstRepairLeaves) {
+  const SeedCase cases[] = {{139}, {483}, {635}, {1324}, {1453}};
+  for (const SeedCase& c : cases) {
+    const Problem problem = load(dense_problem(c.seed));
+    const FleetAnswer answer = plan_with_orders(problem, 1);
+    ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << c.seed << ": " << answer.reason;
+    EXPECT_EQ(violation(problem, *answer.paths), "") << c.seed;
+  }
+}
+
+// Nothing in the first order's steps plans these: the second order, with
+// exact distances and path ends kept off the others' routes, does.
+TEST(FleetSteps, TheCarefulSecondOrderPlansWhatTheFirstCannot) {
+  const SeedCase cases[] = {{673}};
+  for (const SeedCase& c : cases) {
+    const Problem problem = load(dense_problem(c.seed));
+    const FleetAnswer answer = plan_with_orders(problem, 2);
+    ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << c.seed << ": " << answer.reason;
+    EXPECT_EQ(violation(problem, *answer.paths), "") << c.seed;
+  }
+}
+
+struct NextOrderCase {
+  const char* name;
+  AgentId failed;
+  SearchEnd end;
+  std::vector<AgentId> colliding;
+  std::vector<AgentId> order;  // after the corridor's first order 0, 1, 2
+  uint64_t cap;
+};
+
+TEST(FleetSteps, TheNextOrderPutsTheFailedRobotsFirst) {
+  const NextOrderCase cases[] = {
+      {"the failed robot first", 1, SearchEnd::Exhausted, {}, {1, 0, 2}, FIRST_CAP},
+      {"then those left colliding", 2, SearchEnd::Capped, {0, 2}, {2, 0, 1}, FIRST_CAP},
+      {"a capped robot at the front gets more expansions", 0, SearchEnd::Capped, {}, {0, 1, 2}, 2 * FIRST_CAP},
+  };
+  const Problem problem = load(CORRIDOR);
+  const FleetOptions options;
+  for (const NextOrderCase& c : cases) {
+    FleetState state = start_fleet_state(problem.tasks, problem.map, options);
+    state.failure = AttemptFailure{.robot = c.failed, .end = c.end};
+    state.colliding = c.colliding;
+    const uint64_t draws = state.random.state;
+    next_order(state);
+    EXPECT_EQ(state.order, c.order) << c.name;
+    EXPECT_EQ(state.cap, c.cap) << c.name;
+    EXPECT_EQ(state.random.state, draws) << c.name;
+    // The same robot failing again soon: bumping goes round in a circle, so the order is shuffled.
+    next_order(state);
+    EXPECT_EQ(state.order.front(), c.failed) << c.name;
+    EXPECT_NE(state.random.state, draws) << c.name;
+  }
+}
+
+}  // namespace

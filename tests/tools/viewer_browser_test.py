@@ -1001,16 +1001,29 @@ def measure_lifelong(browser, viewer, problem, log, work):
     browser.press(*ESCAPE)
     browser.press(*HOME)
     what = "%d robots, %s" % (robots, os.path.basename(log))
-    frame_rate(browser, what + ", the whole map, 4 steps/s", seconds=3)
+    browser.command("Performance.enable")
+
+    def busy(name):
+        # The share of the time the page's thread was at work while it played.
+        metrics = lambda: {m["name"]: m["value"] for m in browser.command("Performance.getMetrics")["metrics"]}
+        before = metrics()
+        frame_rate(browser, name, seconds=3)
+        after = metrics()
+        print("viewer_browser: %s: the page's thread busy %.0f%% of the time" % (name, 100 * (
+            after["TaskDuration"] - before["TaskDuration"]) / max(after["Timestamp"] - before["Timestamp"], 1e-9)))
+
+    busy(what + ", the whole map, 4 steps/s")
     for _ in range(4):
         browser.press(*FASTER)
-    frame_rate(browser, what + ", the whole map, 64 steps/s", seconds=3)
+    browser.press(*HOME)
+    busy(what + ", the whole map, 64 steps/s")
     browser.press(*HOME)
     type_into(browser, "find", str(robots // 2))
     click_control(browser, "follow")
-    frame_rate(browser, what + ", following robot %d, 64 steps/s" % (robots // 2), seconds=3)
+    busy(what + ", following robot %d, 64 steps/s" % (robots // 2))
+    browser.press(*HOME)
     click_control(browser, "heat")
-    frame_rate(browser, what + ", following with the heat map, 64 steps/s", seconds=3)
+    busy(what + ", following with the heat map, 64 steps/s")
     check(read_page(browser)["board"]["follow"] == "on", "%s: no longer following" % what)
 
 

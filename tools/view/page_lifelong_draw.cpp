@@ -233,7 +233,7 @@ for (let e = 0; e < events.length; e += 4) {
   if (events[e + 1] === DELIVERED || events[e + 1] === VISITED)
     perWindow[Math.min(BARS - 1, Math.floor(events[e] / WINDOW))]++;
 }
-const mostPerWindow = Math.max(1, Math.max.apply(null, perWindow));
+const mostPerWindow = Math.max.apply(null, perWindow);
 chart.dataset.window = String(WINDOW);
 chart.dataset.counts = perWindow.join(" ");
 const CHART_MARGIN = 16, CHART_LABEL = 170;
@@ -265,7 +265,7 @@ function drawChart(step) {
   const left = CHART_LABEL, span = Math.max(1, width - CHART_LABEL - CHART_MARGIN), top = 4, tall = height - 8;
   const bar = span / BARS;
   for (let b = 0; b < BARS; b++) {
-    const h = perWindow[b] / mostPerWindow * tall;
+    const h = perWindow[b] / Math.max(mostPerWindow, 1) * tall;
     g.fillStyle = b * WINDOW <= step ? "#3d6fb6" : "#b9cbe6";
     g.fillRect(left + b * bar + 0.5, top + tall - h, Math.max(1, bar - 1), h);
   }

@@ -901,6 +901,13 @@ def check_lifelong(browser, viewer, work):
     extra = browser.evaluate(READ_LIFELONG)
     check(read_page(browser)["board"]["selected"] == "", "%s: finding 7 kept a robot selected" % where)
     check(extra["info"] == "no robot 7: the robots are numbered 0 to 2", "%s: %r" % (where, extra["info"]))
+    # Escape leaves the find box, which keeps the keys typed in it.
+    browser.press(*ESCAPE)
+    browser.press("f", "KeyF", 70, "f")
+    extra = browser.evaluate(READ_LIFELONG)
+    check(not extra["follow"] and read_page(browser)["board"]["follow"] == "off",
+          "%s: f without a robot selected follows" % where)
+    check(extra["info"].startswith("Select a robot to follow"), "%s: f alone, %r" % (where, extra["info"]))
 
     # Followed: robot 0 stays in the middle of the view while it moves.
     type_into(browser, "find", "0")

@@ -176,6 +176,7 @@ function setFollow(on) {
   followBox.checked = following;
   board.dataset.follow = following ? "on" : "off";
   if (following) zoomForRobot();
+  if (on && selected === null) message = "Select a robot to follow: click it, or find it by its number.";
   showInfo();
   requestDraw();
 }
@@ -189,6 +190,8 @@ function find() {
     showInfo();
     return;
   }
+  // The keys go back to the page, so that the arrows step on at once.
+  findBox.blur();
   select(robot);
   zoomForRobot();
   centreSelected();

@@ -388,7 +388,7 @@ TEST_F(ViewLifelong, PageCarriesTheRunCodedStepByStepAndItsVerdict) {
         "<canvas id=\"board\" data-step=\"0\" data-last-step=\"30\" data-robots=\"2\">",
         "<title>pushplan-view: valid.log</title>", "<input id=\"find\" type=\"number\" min=\"0\" max=\"1\"",
         "<button id=\"find-go\"", "<input id=\"follow\" type=\"checkbox\">", "<input id=\"heat\" type=\"checkbox\">",
-        "<canvas id=\"chart\"", "<div id=\"legend\"", "<span id=\"finished\">"}},
+        "<canvas id=\"chart\"", "<details id=\"legend\" open><summary>legend</summary>", "<span id=\"finished\">"}},
       {"opened",
        log(),
        {"--step", "30"},

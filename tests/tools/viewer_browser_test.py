@@ -810,7 +810,7 @@ READ_LIFELONG = """(() => {
     finished: text('finished'), info: text('info'), verdict: text('verdict'),
     follow: document.getElementById('follow').checked, heat: document.getElementById('heat').checked,
     chart: Object.assign({}, document.getElementById('chart').dataset),
-    legend: text('legend'), legendInFrame: legend.width > 0 && legend.left >= frame.left &&
+    legend: text('legend'), legendOpen: document.getElementById('legend').open, legendInFrame: legend.width > 0 && legend.left >= frame.left &&
       legend.bottom <= frame.bottom && legend.top >= frame.top,
   };
 })()"""
@@ -869,6 +869,14 @@ def check_lifelong(browser, viewer, work):
     check(extra["chart"] == {"window": "10", "counts": "1 1 0"}, "%s: the chart holds %s" % (where, extra["chart"]))
     check(extra["legendInFrame"] and "robot" in extra["legend"] and "waits" in extra["legend"],
           "%s: the legend %r" % (where, extra["legend"]))
+    summary = browser.evaluate("(() => { const r = document.querySelector('#legend summary').getBoundingClientRect();"
+                               " return [r.left + 10, r.top + r.height / 2]; })()")
+    browser.click(*summary)
+    check(not browser.evaluate(READ_LIFELONG)["legendOpen"], "%s: a click on the legend left it open" % where)
+    check(read_page(browser)["board"]["selected"] == "", "%s: a click on the legend selected a robot" % where)
+    browser.click(*browser.evaluate("(() => { const r = document.querySelector('#legend summary')"
+                                    ".getBoundingClientRect(); return [r.left + 10, r.top + r.height / 2]; })()"))
+    check(browser.evaluate(READ_LIFELONG)["legendOpen"], "%s: a second click left the legend folded" % where)
     fitted = page["scale"]
     check(fitted < 12, "%s: fitted, a cell is %s pixels" % (where, fitted))
 

@@ -55,14 +55,15 @@ std::string scene_data(const LifelongScene& scene, size_t start_step) {
   return out;
 }
 
+// Folded away with a click on its summary, so that it hides no corner of the map for good.
 void legend(std::string& out) {
-  out += "<div id=\"legend\" aria-label=\"legend\">";
+  out += "<details id=\"legend\" open><summary>legend</summary>";
   out += "<span><i class=\"swatch robot\"></i>robot (a colour each)</span>";
   out += "<span><i class=\"swatch package\"></i>its package</span>";
   out += "<span><i class=\"swatch destination\"></i>the package's last cell</span>";
   out += "<span><i class=\"swatch selected\"></i>selected robot, its errands numbered</span>";
   out += "<span class=\"heat-key\"><i class=\"swatch heat\"></i>waits of robots on a task, few to many</span>";
-  out += "</div>";
+  out += "</details>";
 }
 
 }  // namespace

@@ -7,10 +7,10 @@ const char* const LIFELONG_STYLE = R"CSS(#chart-box { height: 44px; position: re
 #chart { display: block; cursor: pointer; }
 #find { width: 7em; font-size: 14px; }
 #finished { font-variant-numeric: tabular-nums; color: #444; }
-#legend { position: absolute; left: 8px; bottom: 8px; display: flex; flex-direction: column; gap: 2px;
-  padding: 6px 8px; font-size: 12px; color: #333; background: rgba(255,255,255,0.88); border: 1px solid #ccc;
-  border-radius: 4px; pointer-events: none; }
-#legend span { display: flex; align-items: center; gap: 6px; }
+#legend { position: absolute; left: 8px; bottom: 8px; padding: 4px 8px; font-size: 12px; color: #333;
+  background: rgba(255,255,255,0.88); border: 1px solid #ccc; border-radius: 4px; }
+#legend summary { cursor: pointer; color: #555; }
+#legend span { display: flex; align-items: center; gap: 6px; margin-top: 2px; }
 .swatch { display: inline-block; width: 12px; height: 12px; box-sizing: border-box; }
 .swatch.robot { border-radius: 50%; background: hsl(200,70%,40%); }
 .swatch.package { background: hsl(200,75%,72%); border: 1px solid hsl(200,70%,40%); }

@@ -7,6 +7,10 @@ warm-up, which a warehouse that keeps delivering holds near each other.
 
 usage: lifelong_bench.py BUILD_DIR [--steps N] [--step-time S] [--problems random,warehouse,maze]
                          [--planners pibt,window,baseline] [--problem-file NAME=PATH] [--keep DIR]
+                         [--run-option=ARG ...]
+
+Ends with a table of the planners side by side: per problem, each planner's tasks finished, its
+deliveries in the first and last 1,000 steps and its step p99.
 """
 import argparse
 import json
@@ -39,6 +43,8 @@ def main():
     parser.add_argument("--problem-file", action="append", default=[], help="NAME=PATH of another problem")
     parser.add_argument("--shared", default=os.path.join(here, "..", "..", "shared"))
     parser.add_argument("--keep", help="keep the logs in this folder")
+    parser.add_argument("--run-option", action="append", default=[],
+                        help="one more argument for every pushplan-run (repeat for several)")
     args = parser.parse_args()
     run = os.path.join(args.build, "pushplan-run")
     check = os.path.join(args.build, "pushplan-check")
@@ -48,12 +54,14 @@ def main():
           "first_1000,last_1000,check")
     extra = dict(item.split("=", 1) for item in args.problem_file)
     names = [name for name in args.problems.split(",") if name] + list(extra)
+    planners = args.planners.split(",")
+    finished = {}
     for name in names:
         problem = extra.get(name) or os.path.join(args.shared, "bench", "lifelong", PROBLEMS[name])
-        for planner in args.planners.split(","):
+        for planner in planners:
             log_path = os.path.join(folder, f"{name}-{planner}.json")
             subprocess.run([run, problem, "--steps", str(args.steps), "--step-time", args.step_time,
-                            "--planner", planner, "-o", log_path, "--quiet"], check=True)
+                            "--planner", planner, "-o", log_path, "--quiet"] + args.run_option, check=True)
             verdict = subprocess.run([check, "--lifelong", problem, log_path], capture_output=True, text=True)
             with open(log_path) as f:
                 log = json.load(f)
@@ -65,8 +73,18 @@ def main():
             print(f"{name},{planner},{log['robots']},{steps},{figures['tasks_finished']},"
                   f"{figures['tasks_skipped']},{times['median']:.4f},{times['p99']:.4f},{times['max']:.4f},"
                   f"{first},{last},{verdict.stdout.split(':')[0].strip()}", flush=True)
+            finished[name, planner] = (figures["tasks_finished"], first, last, times["p99"])
             if not args.keep:
                 os.remove(log_path)
+    # The planners side by side: tasks finished (first / last 1,000 steps) and step p99 of each.
+    print()
+    print("problem," + ",".join(planners))
+    for name in names:
+        cells = []
+        for planner in planners:
+            done, first, last, p99 = finished[name, planner]
+            cells.append(f"{done} ({first}/{last}) p99 {p99:.3f}s")
+        print(name + "," + ",".join(cells))
     return 0
 
 

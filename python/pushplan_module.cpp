@@ -509,7 +509,8 @@ py::dict check(const py::handle& problem, const py::handle& plan_document) {
 pushplan::LifelongSession lifelong_start(const std::vector<std::string>& rows,
                                          const std::vector<std::pair<int32_t, int32_t>>& starts,
                                          const std::string& planner, std::optional<double> step_time,
-                                         std::optional<uint64_t> step_expansions, uint64_t seed) {
+                                         std::optional<uint64_t> step_expansions, uint64_t seed,
+                                         double package_share, uint64_t held_share) {
   pushplan::BlockedBitmap grid{static_cast<int32_t>(rows.size()), rows.empty() ? 0 : static_cast<int32_t>(rows[0].size()),
                                {}};
   for (const std::string& row : rows) {
@@ -523,22 +524,44 @@ pushplan::LifelongSession lifelong_start(const std::vector<std::string>& rows,
   options.step_seconds = step_time;
   options.step_expansions = step_expansions;
   options.seed = seed;
+  options.package_share = package_share;
+  options.held_share = held_share;
   auto started = pushplan::start_lifelong(grid, cells, options);
   if (auto* error = std::get_if<pushplan::Error>(&started)) throw py::value_error(error->description);
   return std::get<pushplan::LifelongSession>(std::move(started));
 }
 
+// A robot's cells handed in: a dict with "robot" (row, column) and "package" ((row, column) or None), as
+// lifelong_step answers them.
+pushplan::RobotBodies robot_bodies(const py::handle& entry) {
+  const auto cell = [](const py::handle& pair) {
+    const auto [row, column] = pair.cast<std::pair<int32_t, int32_t>>();
+    return pushplan::Cell{row, column};
+  };
+  const py::dict fields = entry.cast<py::dict>();
+  if (!fields.contains("robot")) throw py::value_error("a robot of the state has no \"robot\" cell");
+  pushplan::RobotBodies bodies{cell(fields["robot"]), std::nullopt};
+  if (fields.contains("package") && !fields["package"].is_none()) bodies.package = cell(fields["package"]);
+  return bodies;
+}
+
 py::dict lifelong_step(pushplan::LifelongSession& session,
-                       const std::vector<std::vector<std::pair<int32_t, int32_t>>>& tasks) {
+                       const std::vector<std::vector<std::pair<int32_t, int32_t>>>& tasks,
+                       const std::optional<py::list>& state) {
   std::vector<std::vector<pushplan::Cell>> cells;
   for (const auto& task : tasks) {
     cells.emplace_back();
     for (const auto& [row, column] : task) cells.back().push_back({row, column});
   }
+  std::optional<std::vector<pushplan::RobotBodies>> current;
+  if (state) {
+    current.emplace();
+    for (const py::handle entry : *state) current->push_back(robot_bodies(entry));
+  }
   std::variant<pushplan::LifelongStep, pushplan::Error> made;
   {
     py::gil_scoped_release released;
-    made = pushplan::lifelong_step(session, cells);
+    made = current ? pushplan::lifelong_step(session, cells, *current) : pushplan::lifelong_step(session, cells);
   }
   if (auto* error = std::get_if<pushplan::Error>(&made)) throw py::value_error(error->description);
   const pushplan::LifelongStep& step = std::get<pushplan::LifelongStep>(made);
@@ -594,12 +617,19 @@ PYBIND11_MODULE(pushplan, module) {
                                          "A lifelong warehouse's state, made by lifelong_start and moved by lifelong_step.");
   module.def("lifelong_start", &lifelong_start, py::arg("rows"), py::arg("starts"), py::arg("planner") = "pibt",
              py::arg("step_time") = py::none(), py::arg("step_expansions") = py::none(), py::arg("seed") = 0,
+             py::arg("package_share") = 0.05, py::arg("held_share") = 16,
              "Starts a lifelong warehouse on rows of cell strings ('@', 'T', '#' block) with robots on the (row, "
              "column) starts. planner is pibt, window or baseline; step_time (seconds, default 1 when neither is "
-             "given) or step_expansions bounds each step's planning. Raises ValueError for an unusable grid or start.");
+             "given) or step_expansions bounds each step's planning. package_share: packages on the map at once, "
+             "as a share of the robots; held_share: packages still for 50 steps leave that count, up to held_share "
+             "times the share of them (pushplan-run's --package-share and --held-share). Raises ValueError for "
+             "an unusable grid or start.");
   module.def("lifelong_step", &lifelong_step, py::arg("session"), py::arg("tasks") = py::list(),
+             py::arg("state") = py::none(),
              "Hands in the tasks that arrived (each a list of (row, column) cells: where the package appears, "
              "the cells it is pushed over, the last where it leaves; one cell is a visit) and moves every robot "
-             "once. Returns a dict: step, robots (robot, package, task per robot), events ((step, kind, task, "
-             "robot)) and finished.");
+             "once. state, when given, is every robot's cells as your own simulator shows them now (a list of "
+             "dicts with robot and package, as the answer's robots), and the step is planned from it. Returns a "
+             "dict: step, robots (robot, package, task per robot), events ((step, kind, task, robot)) and "
+             "finished. Raises ValueError for a task off the grid or a state that cannot be taken.");
 }

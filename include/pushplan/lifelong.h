@@ -4,7 +4,8 @@
 // then the cells it must be pushed over, the last where it leaves; one cell
 // is a visit) and gets back every robot's cells at the next step and what
 // happened. The steps returned are free of collisions and swaps, and the
-// same session, tasks and expansion budget give the same steps.
+// same session, tasks and expansion budget give the same steps. A caller
+// that runs its own simulator hands in the robots' cells as it sees them.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,15 @@ struct LifelongOptions {
   uint64_t seed = 0;
   bool appear_on_arrival = true;              // a package appears once its robot stands beside its cell
   double package_share = 0.05;                // packages on the map at once, as a share of the robots (at least one)
+  // Packages that have stood still 50 steps leave the share's count, up to this many times the share of them.
+  uint64_t held_share = 16;
+  bool one_way_lanes = true;                  // packages keep to one-way lanes in one-wide corridors where that cuts nothing off
+};
+
+// A robot's cells as the caller's simulator shows them.
+struct RobotBodies {
+  Cell robot;
+  std::optional<Cell> package;  // exactly for a robot whose package is on the map
 };
 
 struct RobotCells {
@@ -65,5 +75,15 @@ std::variant<LifelongSession, Error> start_lifelong(const BlockedBitmap& grid, c
 // cell off the grid; a task that no pushes can do is skipped and reported.
 std::variant<LifelongStep, Error> lifelong_step(LifelongSession& session,
                                                 const std::vector<std::vector<Cell>>& new_tasks);
+
+// The same step planned from `current`, every robot's cells as the caller's
+// own simulator shows them now (a robot that did not move as planned, a
+// package that was not pushed) instead of the cells the last step answered.
+// An Error, changing nothing, when the state has another number of robots,
+// a body off the grid or on a blocked cell, two bodies on one cell, or a
+// package where the session has none on the map (or none where it has one).
+std::variant<LifelongStep, Error> lifelong_step(LifelongSession& session,
+                                                const std::vector<std::vector<Cell>>& new_tasks,
+                                                const std::vector<RobotBodies>& current);
 
 }  // namespace pushplan

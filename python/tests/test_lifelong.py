@@ -61,3 +61,46 @@ def test_refusals_are_value_errors():
     session = pushplan.lifelong_start(ROWS, [(0, 0)], step_expansions=100)
     with pytest.raises(ValueError, match="off the grid"):
         pushplan.lifelong_step(session, [[(0, 1), (9, 9)]])
+
+
+def test_a_state_handed_in_is_planned_from(tmp_path):
+    """Handing the answered cells back gives the same steps; a robot held back is planned from where it
+    stands, and the log of the cells handed in passes pushplan-check --lifelong."""
+    plain = pushplan.lifelong_start(ROWS, STARTS, step_expansions=1000)
+    fed = pushplan.lifelong_start(ROWS, STARTS, step_expansions=1000)
+    state = None
+    for step in range(30):
+        tasks = TASKS if step == 0 else []
+        a = pushplan.lifelong_step(plain, tasks)
+        b = pushplan.lifelong_step(fed, tasks, state=state)
+        assert a["robots"] == b["robots"]
+        state = b["robots"]
+    held = pushplan.lifelong_start(ROWS, STARTS, step_expansions=1000)
+    states = [[v for c in STARTS for v in (index(c), -1)]]
+    events = [[0, "revealed", t, -1] for t in range(len(TASKS))]
+    state, before, kept = None, [{"robot": c, "package": None} for c in STARTS], 0
+    for step in range(80):
+        answer = pushplan.lifelong_step(held, TASKS if step == 0 else [], state=state)
+        for at, kind, task, robot in answer["events"]:
+            events.append([at, kind, task, robot])
+            if kind == "appeared":
+                states[at][2 * robot + 1] = index(TASKS[task][0])
+                before[robot]["package"] = TASKS[task][0]
+        state = [dict(r) for r in answer["robots"]]
+        # Robot 0 stays where it stood every fourth step, when nobody else moves onto its cells.
+        mine = {before[0]["robot"], before[0]["package"]} - {None}
+        others = {c for r in state[1:] for c in (r["robot"], r["package"]) if c is not None}
+        if step % 4 == 3 and not mine & others and (state[0]["package"] is None) == (before[0]["package"] is None):
+            state[0] = {"robot": before[0]["robot"], "package": before[0]["package"]}
+            kept += 1
+        states.append([v for r in state for v in (index(r["robot"]), index(r["package"]) if r["package"] else -1)])
+        before = [dict(r) for r in state]
+    assert kept >= 3
+    log = tmp_path / "log.json"
+    log.write_text(json.dumps({"lifelong": 1, "height": len(ROWS), "width": len(ROWS[0]), "robots": len(STARTS),
+                               "steps": states, "events": events}))
+    verdict = subprocess.run([str(CHECK), "--lifelong", str(write_problem(tmp_path)), str(log)],
+                             capture_output=True, text=True, check=False)
+    assert verdict.stdout.startswith("valid"), verdict.stdout + verdict.stderr
+    with pytest.raises(ValueError, match="the state holds 1 robots, the session 3"):
+        pushplan.lifelong_step(held, [], state=state[:1])

@@ -72,21 +72,57 @@ std::variant<LifelongSession, Error> start_lifelong(const BlockedBitmap& grid, c
   run.seed = options.seed;
   run.appear_on_arrival = options.appear_on_arrival;
   run.package_share = options.package_share;
+  run.held_share = static_cast<size_t>(options.held_share);
+  run.one_way_lanes = options.one_way_lanes;
   run.steps = std::numeric_limits<int64_t>::max();
   state->session = start_session(problem, run);
   return LifelongSession{std::move(state)};
 }
 
-std::variant<LifelongStep, Error> lifelong_step(LifelongSession& handle,
-                                                const std::vector<std::vector<Cell>>& new_tasks) {
-  LifelongState& state = *handle.state;
-  CompetitionProblem& problem = state.problem;
-  ::LifelongSession& session = state.session;
+namespace {
+
+std::optional<Error> refused_tasks(const CompetitionMap& map, const std::vector<std::vector<Cell>>& new_tasks) {
   for (const auto& task : new_tasks) {
     if (task.empty()) return Error{"a task has no cells"};
     for (const Cell cell : task)
-      if (!on_grid(problem.map, cell)) return Error{"the task cell " + cell_text(cell) + " is off the grid"};
+      if (!on_grid(map, cell)) return Error{"the task cell " + cell_text(cell) + " is off the grid"};
   }
+  return std::nullopt;
+}
+
+LifelongStep step_with(LifelongState& state, const std::vector<std::vector<Cell>>& new_tasks);
+
+}  // namespace
+
+std::variant<LifelongStep, Error> lifelong_step(LifelongSession& handle,
+                                                const std::vector<std::vector<Cell>>& new_tasks) {
+  LifelongState& state = *handle.state;
+  if (auto refused = refused_tasks(state.problem.map, new_tasks)) return *refused;
+  return step_with(state, new_tasks);
+}
+
+std::variant<LifelongStep, Error> lifelong_step(LifelongSession& handle,
+                                                const std::vector<std::vector<Cell>>& new_tasks,
+                                                const std::vector<RobotBodies>& current) {
+  LifelongState& state = *handle.state;
+  const CompetitionMap& map = state.problem.map;
+  if (auto refused = refused_tasks(map, new_tasks)) return *refused;
+  std::vector<WindowStep> bodies;
+  for (const RobotBodies& robot : current) {
+    const auto index = [&](Cell cell) { return on_grid(map, cell) ? index_of(map, cell) : NOWHERE; };
+    bodies.push_back({index(robot.robot), robot.package ? index(*robot.package) : NOWHERE});
+    if (robot.package && bodies.back().package == NOWHERE)
+      return Error{"the package cell " + cell_text(*robot.package) + " is off the grid"};
+  }
+  if (auto why = take_observed(state.session, bodies)) return Error{*why};
+  return step_with(state, new_tasks);
+}
+
+namespace {
+
+LifelongStep step_with(LifelongState& state, const std::vector<std::vector<Cell>>& new_tasks) {
+  CompetitionProblem& problem = state.problem;
+  ::LifelongSession& session = state.session;
   for (const auto& task : new_tasks) {
     std::vector<int32_t> cells;
     for (const Cell cell : task) cells.push_back(index_of(problem.map, cell));
@@ -118,5 +154,7 @@ std::variant<LifelongStep, Error> lifelong_step(LifelongSession& handle,
   session.log.step_seconds.clear();
   return step;
 }
+
+}  // namespace
 
 }  // namespace pushplan

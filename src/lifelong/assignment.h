@@ -1,7 +1,9 @@
 // The assignment of revealed tasks to free robots (robots without a task):
 // free robots in ascending number each take the waiting task whose first cell
-// is nearest by Manhattan distance, the earlier task of the file on a tie. A
-// task's package then waits in the appearance queue until its cell is free.
+// is nearest by Manhattan distance, the earlier task of the file on a tie,
+// among the tasks whose package cell fewer than `per_cell` queued packages
+// wait for (0: no limit). A task's package then waits in the appearance
+// queue until its cell is free.
 #pragma once
 
 #include <vector>
@@ -11,9 +13,11 @@
 
 struct AppearanceQueue {
   std::vector<int32_t> robots;  // robots whose package has not appeared, in order of assignment
+  std::vector<uint8_t> claimed;  // per cell, scratch: the queued packages that wait to appear there
 };
 
-void assign_free_robots(const CompetitionMap& map, std::vector<RobotState>& robots, TaskStream& stream, AppearanceQueue& queue, int64_t step,
+void assign_free_robots(const CompetitionMap& map, std::vector<RobotState>& robots, TaskStream& stream,
+                        AppearanceQueue& queue, size_t per_cell, int64_t step,
                         std::vector<Event>& events);
 
 // Puts each queued package on its first cell when no robot or package stands

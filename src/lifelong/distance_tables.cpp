@@ -20,10 +20,11 @@ void push_search(DistanceTables& tables, DistanceTable& table, int32_t goal, int
     const int32_t q = queue[head];
     if (q == stop) return;
     const uint16_t next = saturated(table[static_cast<size_t>(q)] + 1);
-    for (const Heading d : HEADINGS) {
+    for (int heading = 0; heading < 4; ++heading) {
+      const Heading d = HEADINGS[static_cast<size_t>(heading)];
       const int32_t p = next_cell(map, q, {-d.row, -d.column});
       if (p == NOWHERE || table[static_cast<size_t>(p)] != TOO_FAR) continue;
-      if (next_cell(map, p, {-d.row, -d.column}) == NOWHERE) continue;
+      if (next_cell(map, p, {-d.row, -d.column}) == NOWHERE || !push_allowed(tables.lanes, p, q, heading)) continue;
       table[static_cast<size_t>(p)] = next;
       queue.push_back(p);
     }
@@ -54,6 +55,18 @@ const DistanceTable& walk_table(DistanceTables& tables, int32_t target) {
     }
   }
   return table;
+}
+
+bool take_build(DistanceTables& tables) {
+  if (tables.builds_left && *tables.builds_left == 0) return false;
+  if (tables.build_until && std::chrono::steady_clock::now() >= *tables.build_until) return false;
+  if (tables.builds_left) --*tables.builds_left;
+  return true;
+}
+
+const DistanceTable* walk_table_if_allowed(DistanceTables& tables, int32_t target) {
+  if (auto known = tables.walk.find(target); known != tables.walk.end()) return &known->second;
+  return take_build(tables) ? &walk_table(tables, target) : nullptr;
 }
 
 const DistanceTable& push_table(DistanceTables& tables, int32_t goal) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "documents/competition.h"
@@ -42,6 +43,12 @@ struct LifelongOptions {
   // At most this many times the share of held packages are left out of the count: knots grow slowly,
   // and a warehouse whose knots hold every place left for packages stops delivering.
   size_t held_share = 16;
+  // Packages keep to one-way lanes (lane_rule.h) where the map's one-wide corridors allow it.
+  bool one_way_lanes = true;
+  // Robots sent to wait for packages on one cell at once (0: any number).
+  size_t robots_per_cell = 0;
+  // New walking tables the one-step planner builds in one step (none: as many as the step's time allows).
+  std::optional<uint64_t> tables_per_step;
 };
 
 const char* planner_name(LifelongPlanner planner);
@@ -91,9 +98,20 @@ struct LifelongSession {
 // Reveals the first tasks (preprocessing, timed apart) and records step 0's state.
 LifelongSession start_session(const CompetitionProblem& problem, const LifelongOptions& options);
 
+// Takes the cells that the caller's own simulator shows at step
+// `session.step` in place of the planned ones, per robot its cell and its
+// package's (NOWHERE for none; a package exactly for the robots whose
+// package is on the map): the next step is planned from them. Returns why a
+// state cannot be taken (a cell blocked or off the map, two bodies on one
+// cell, a package missing or extra), and then changes nothing.
+std::optional<std::string> take_observed(LifelongSession& session, const std::vector<WindowStep>& bodies);
+
 // Does step `session.step` (events, assignment, appearances, planning) and
 // moves every robot to the next step, recorded in the log.
 void advance(LifelongSession& session);
+
+// The log of a session after its last step: that step's state and the counts. The session is spent.
+LifelongLog finish_run(LifelongSession& session);
 
 LifelongLog run_lifelong(const CompetitionProblem& problem, const LifelongOptions& options);
 

@@ -40,6 +40,11 @@ uint32_t walk_or_far(const DistanceTable& table, int32_t cell) {
   return d == TOO_FAR ? FAR_COST : d;
 }
 
+// The walk by the table, or while the table waits to be built, the Manhattan distance (never more).
+uint32_t walk_or_guess(const CompetitionMap& map, const DistanceTable* table, int32_t cell, int32_t target) {
+  return table ? walk_or_far(*table, cell) : static_cast<uint32_t>(manhattan(map, cell, target));
+}
+
 uint32_t fresh_stamp(RankScratch& scratch, size_t cells) {
   if (scratch.stamp.size() != cells) {
     scratch.stamp.assign(cells, 0);
@@ -165,7 +170,7 @@ const DistanceTable* detour_for(const RankContext& context, int32_t package, int
   if (memory.detour_goal != goal) memory.detour_goal = NOWHERE;
   ++memory.detour_age;
   const bool held_up = memory.held >= DETOUR_AFTER;
-  if (held_up && (memory.detour_goal == NOWHERE || memory.detour_age >= DETOUR_REFRESH)) {
+  if (held_up && (memory.detour_goal == NOWHERE || memory.detour_age >= DETOUR_REFRESH) && take_build(*context.tables)) {
     scratch.walls.resize(context.map->free.size(), 0);
     mark_packages(context, package, 1, scratch.walls);
     detour_table(*context.tables, goal, scratch.walls, memory.detour);
@@ -219,7 +224,7 @@ size_t ranked_moves(const RankContext& context, const RobotState& robot, RankMem
       move.heading = static_cast<int32_t>(action - 1);
       if (cell == package) {
         move.to.package = next_cell(map, package, d);
-        if (move.to.package == NOWHERE) continue;
+        if (move.to.package == NOWHERE || !push_allowed(tables.lanes, package, move.to.package, move.heading)) continue;
         move.entered = move.to.package;
         move.from = package;
       }
@@ -236,32 +241,40 @@ size_t ranked_moves(const RankContext& context, const RobotState& robot, RankMem
   if (!errands || static_cast<size_t>(robot.stage) >= errands->size()) {
     rank(0, [&](const RankedMove& move) { return (move.entered == NOWHERE ? 0u : 1u) + stepping_aside(move); });
   } else if (is_visit(*errands)) {
-    const DistanceTable& walk = walk_table(tables, (*errands)[0]);
-    rank(1, [&](const RankedMove& move) { return walk_or_far(walk, move.to.robot); });
+    const int32_t cell = (*errands)[0];
+    const DistanceTable* walk = walk_table_if_allowed(tables, cell);
+    rank(1, [&](const RankedMove& move) { return walk_or_guess(map, walk, move.to.robot, cell); });
   } else if (package == NOWHERE) {
     // Its package is still to appear: the robot waits beside the cell, not on it, or it never appears.
     const int32_t cell = (*errands)[0];
-    const DistanceTable& walk = walk_table(tables, cell);
+    const DistanceTable* walk = walk_table_if_allowed(tables, cell);
     rank(errands->size(), [&](const RankedMove& move) {
-      return move.to.robot == cell ? 2u : walk_or_far(walk, move.to.robot) + stepping_aside(move);
+      return move.to.robot == cell ? 2u : walk_or_guess(map, walk, move.to.robot, cell) + stepping_aside(move);
     });
+  } else if (const DistanceTable* known = side_table_if_allowed(tables, (*errands)[static_cast<size_t>(robot.stage)]);
+             !known) {
+    // Its push distances wait for a later step's allowance: it pushes nothing blind, it waits.
+    rank(0, [&](const RankedMove& move) { return move.entered == NOWHERE ? 0u : 1u; });
+    for (size_t i = 0; i < count; ++i)
+      if (moves[i].to.package != package) moves[i].key = DROPPED;
   } else {
     const int32_t goal = (*errands)[static_cast<size_t>(robot.stage)];
-    const DistanceTable& fixed = side_table(tables, goal);
+    const DistanceTable& fixed = *known;
     const DistanceTable* detour = detour_for(context, package, goal, memory, scratch);
     const DistanceTable& sides = detour ? *detour : fixed;
+    const DistanceTable* walk = nullptr;
     if (!memory.near) {
-      const DistanceTable& walk = walk_table(tables, package);
-      memory.near = walk[static_cast<size_t>(robot.cell)] <= NEAR_WALK;
+      walk = walk_table_if_allowed(tables, package);
+      memory.near = walk_or_guess(map, walk, robot.cell, package) <= NEAR_WALK;
     } else if (manhattan(map, robot.cell, package) > FAR_AGAIN) {
       memory.near = false;
     }
     Field field;
-    const DistanceTable* walk = nullptr;
     if (memory.near) {
+      walk = nullptr;
       field = approach_field(context, sides, package, robot.cell, scratch);
-    } else {
-      walk = &walk_table(tables, package);
+    } else if (!walk) {
+      walk = walk_table_if_allowed(tables, package);
     }
     const uint32_t base = min_side(sides, package);
     for (size_t i = 0; i < count; ++i) {
@@ -271,9 +284,9 @@ size_t ranked_moves(const RankContext& context, const RobotState& robot, RankMem
       uint64_t cost = 0;
       if (static_cast<size_t>(stage) < errands->size()) {
         if (move.to.package != package) {
-          const DistanceTable& next_sides =
-              stage == robot.stage ? fixed : side_table(tables, (*errands)[static_cast<size_t>(stage)]);
-          const uint16_t d = side_distance(next_sides, move.to.package, move.heading);
+          const DistanceTable* next_sides =
+              stage == robot.stage ? &fixed : side_table_if_allowed(tables, (*errands)[static_cast<size_t>(stage)]);
+          const uint16_t d = next_sides ? side_distance(*next_sides, move.to.package, move.heading) : TOO_FAR;
           // A package pushed where no pushes bring it to its goal would stand there for good.
           if (d == TOO_FAR) {
             move.key = DROPPED;
@@ -284,8 +297,8 @@ size_t ranked_moves(const RankContext& context, const RobotState& robot, RankMem
             const uint16_t round = side_distance(*detour, move.to.package, move.heading);
             cost = round == TOO_FAR ? uint64_t{d} + OFF_DETOUR : round;
           }
-        } else if (walk) {
-          cost = walk_or_far(*walk, move.to.robot) + (base == FAR_COST ? 0 : base);
+        } else if (!memory.near) {
+          cost = walk_or_guess(map, walk, move.to.robot, package) + (base == FAR_COST ? 0 : base);
         } else {
           cost = field_cost(scratch, field, move.to.robot);
         }

@@ -105,7 +105,8 @@ void fill_side_table(DistanceTables& tables, int32_t goal, const std::vector<uin
       };
       // The package came from `before` pushed by a robot on the cell behind it.
       const int32_t before = pushing_cell(map, cell, side);
-      if (open(before) && open(pushing_cell(map, before, side))) relax(before * 4 + side, cost + 1);
+      if (open(before) && open(pushing_cell(map, before, side)) && push_allowed(tables.lanes, before, cell, side))
+        relax(before * 4 + side, cost + 1);
       for (int other = 0; other < 4; ++other) {
         if (other == side || !open(pushing_cell(map, cell, other))) continue;
         const uint16_t walk = around_cost(tables, cell, other, side);
@@ -120,4 +121,9 @@ const DistanceTable& side_table(DistanceTables& tables, int32_t goal) {
   auto [slot, made] = tables.side.try_emplace(goal);
   if (made) fill_side_table(tables, goal, nullptr, slot->second);
   return slot->second;
+}
+
+const DistanceTable* side_table_if_allowed(DistanceTables& tables, int32_t goal) {
+  if (auto known = tables.side.find(goal); known != tables.side.end()) return &known->second;
+  return take_build(tables) ? &side_table(tables, goal) : nullptr;
 }

@@ -26,6 +26,9 @@ uint16_t around_cost(DistanceTables& tables, int32_t package, int from, int to);
 // Per cell and side (index cell * 4 + side): the steps that bring a package there to `goal`.
 const DistanceTable& side_table(DistanceTables& tables, int32_t goal);
 
+// The table of `goal` if it is built or the step's allowance (distance_tables.h) lets it be built now.
+const DistanceTable* side_table_if_allowed(DistanceTables& tables, int32_t goal);
+
 // The same distances into `table` with every cell `walls` marks (none when
 // null) kept out of the package's and its robot's way; all TOO_FAR when the
 // goal itself is walled in. The walks round a package count the static map only.

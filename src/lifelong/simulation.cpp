@@ -13,6 +13,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t BASELINE_HORIZON = 64;
 constexpr uint64_t BASELINE_EXPANSIONS = 1 << 15;
 
+// The shares of a step's time that the one-step planner's turns and its new tables may take.
+constexpr double STEP_SHARE = 0.95;
+constexpr double TABLE_SHARE = 0.5;
+
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -107,23 +111,44 @@ void plan_fleet(LifelongSession& session, Clock::time_point deadline_from) {
   for (size_t id = 0; id < session.robots.size(); ++id) session.left_waiting[id] = !session.plan.planned[id];
 }
 
-// Each robot alone: its own path when it has none left or its task changed.
-void move_baseline(LifelongSession& session) {
+// Each robot alone: its own path when it has none left or its task changed. Robots in order of
+// priority search while the step's budget lasts; a robot it does not reach waits, and searches at a
+// later step.
+void move_baseline(LifelongSession& session, Clock::time_point start) {
   const CompetitionMap& map = session.problem->map;
   const size_t count = session.robots.size();
   std::vector<WindowStep> now(count), wanted(count), stay(count);
+  std::optional<Clock::time_point> deadline;
+  if (session.options.step_seconds)
+    deadline = start + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(STEP_SHARE * *session.options.step_seconds));
+  uint64_t remaining = session.options.step_expansions.value_or(UINT64_MAX);
   for (size_t id = 0; id < count; ++id) {
     const RobotState& robot = session.robots[id];
     now[id] = {robot.cell, robot.package};
     stay[id] = {robot.cell, lasting_package(robot)};
+  }
+  for (const int32_t robot_id : planning_order(session)) {
+    const size_t id = static_cast<size_t>(robot_id);
+    const RobotState& robot = session.robots[id];
     WindowPath& own = session.own[id];
     size_t& at = session.own_at[id];
     const bool off_path = own.empty() || at + 1 >= own.size() || !(own[at] == now[id]) ||
                           session.robots[id].last_progress == session.step;
+    wanted[id] = stay[id];
+    session.left_waiting[id] = 0;
     if (off_path) {
+      if (remaining == 0 || (deadline && Clock::now() >= *deadline)) {
+        own.clear();
+        session.left_waiting[id] = 1;
+        ++session.log.robots_left_waiting;
+        continue;
+      }
       const WindowJob job = robot_job(map, robot, session.stream, session.tables);
-      const SearchBudget budget{BASELINE_EXPANSIONS, nullptr, std::nullopt};
-      own = window_search(map, job, session.reservations, budget, session.scratch).path;
+      const SearchBudget budget{BASELINE_EXPANSIONS, &remaining, deadline};
+      WindowResult found = window_search(map, job, session.reservations, budget, session.scratch);
+      session.log.expansions += found.expansions;
+      own = std::move(found.path);
       at = 0;
     }
     wanted[id] = own[at + 1];
@@ -167,9 +192,20 @@ void move_by_rule(LifelongSession& session, Clock::time_point deadline_from) {
     drop_unused_tables(session);
   PibtLimits limits;
   limits.expansions = session.options.step_expansions;
-  if (session.options.step_seconds)
-    limits.deadline = deadline_from + std::chrono::duration_cast<Clock::duration>(
-                                          std::chrono::duration<double>(*session.options.step_seconds));
+  session.tables.builds_left = session.options.tables_per_step;
+  session.tables.build_until.reset();
+  if (session.options.step_seconds) {
+    // A robot's turn past the deadline still ends, and the moves are settled after the last: a share of the
+    // step is kept for them. New tables may take half the step; the robots that find theirs missing rank by
+    // an estimate, and the tables come in over the next steps, so that a first step on a big map stays
+    // within its budget.
+    const auto share = [&](double part) {
+      return deadline_from + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>(part * *session.options.step_seconds));
+    };
+    limits.deadline = share(STEP_SHARE);
+    session.tables.build_until = share(TABLE_SHARE);
+  }
   std::vector<uint64_t> draws(session.robots.size());
   for (size_t id = 0; id < draws.size(); ++id)
     draws[id] = mixed(session.tiebreak[id], static_cast<uint64_t>(session.step));
@@ -207,6 +243,7 @@ LifelongSession start_session(const CompetitionProblem& problem, const LifelongO
   session.options.replan_every = std::clamp(options.replan_every, 1, std::max(options.window, 1));
   const Clock::time_point start = Clock::now();
   session.tables.map = &problem.map;
+  if (options.one_way_lanes && options.planner == LifelongPlanner::Pibt) session.tables.lanes = one_way_lanes(problem.map);
   session.stream = start_stream(problem.tasks);
   const int32_t cells = problem.map.height * problem.map.width;
   session.occupied.assign(static_cast<size_t>(cells), 0);
@@ -243,7 +280,8 @@ void advance(LifelongSession& session) {
   const bool replan = planner != LifelongPlanner::Window || session.plan_step < 0 ||
                       step - session.plan_step >= session.options.replan_every;
   if (replan) {
-    assign_free_robots(session.problem->map, session.robots, session.stream, session.queue, step, session.log.events);
+    assign_free_robots(session.problem->map, session.robots, session.stream, session.queue,
+                       session.options.robots_per_cell, step, session.log.events);
     mark_occupied(session, 1);
     let_packages_appear(session.problem->map, session.robots, session.stream, session.queue,
                         session.options.appear_on_arrival,
@@ -254,7 +292,7 @@ void advance(LifelongSession& session) {
   }
   record_state(session);
   if (planner == LifelongPlanner::Baseline) {
-    move_baseline(session);
+    move_baseline(session, start);
   } else if (planner == LifelongPlanner::Pibt) {
     move_by_rule(session, start);
   } else {
@@ -267,6 +305,10 @@ void advance(LifelongSession& session) {
 LifelongLog run_lifelong(const CompetitionProblem& problem, const LifelongOptions& options) {
   LifelongSession session = start_session(problem, options);
   while (session.step < options.steps) advance(session);
+  return finish_run(session);
+}
+
+LifelongLog finish_run(LifelongSession& session) {
   // The last step's state: what its moves brought, its deliveries counted.
   free_delivered(session);
   note_progress(session, session.step);

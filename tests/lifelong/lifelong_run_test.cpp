@@ -130,18 +130,19 @@ TEST(LifelongRun, TheStepBudgetInExpansionsIsHonoured) {
   for (int c = 0; c < 8; ++c) crowded.starts.push_back({5, c});
   for (int c = 0; c < 8; ++c) crowded.tasks.push_back({{1, c}, {4, 7 - c}});
   const CompetitionProblem problem = load(crowded, "budget");
-  for (const LifelongPlanner planner : {LifelongPlanner::Pibt, LifelongPlanner::Window})
+  for (const LifelongPlanner planner : {LifelongPlanner::Pibt, LifelongPlanner::Window, LifelongPlanner::Baseline})
     for (const uint64_t budget : {uint64_t{1}, uint64_t{7}, uint64_t{50}}) {
       SCOPED_TRACE(std::string(planner_name(planner)) + " " + std::to_string(budget));
       LifelongOptions options = budgeted(30, budget);
       options.planner = planner;
       const LifelongLog log = run_lifelong(problem, options);
       EXPECT_EQ(verdict(problem, log), "valid");
-      // A window plan stops at its budget; a one-step turn starts only below it, and the robots it
-      // asks to move first, at most all of them, finish theirs.
+      // A window plan and the baseline's searches stop at the budget; a one-step turn starts only below
+      // it, and the robots it asks to move first, at most all of them, finish theirs.
       const bool windowed = planner == LifelongPlanner::Window;
+      const bool asks = planner == LifelongPlanner::Pibt;
       const uint64_t plans = windowed ? (30 + options.replan_every - 1) / options.replan_every : 30;
-      EXPECT_LE(log.expansions, (budget + (windowed ? 0 : problem.starts.size())) * plans);
+      EXPECT_LE(log.expansions, (budget + (asks ? problem.starts.size() : 0)) * plans);
       if (budget < 8) {
         EXPECT_GT(log.robots_left_waiting, 0u);
       }
@@ -179,7 +180,8 @@ TEST(LifelongRun, ACrowdKeepsDeliveringByPriorityInheritance) {
 // A small warehouse of scattered shelves and a long stream of errands: its
 // packages tie into knots that stand still for good. Packages held in a
 // knot stop counting among the few allowed on the map, and pushers held up
-// plan round the standing packages, so that the others keep being delivered.
+// plan round the standing packages, so that the others keep being delivered;
+// one-way lanes keep packages from meeting head on along the shelves.
 TEST(LifelongRun, KnotsOfPackagesDoNotStopTheWarehouse) {
   SmallProblem shelves{{}, {}, {}, 1.5};
   const int size = 14;
@@ -203,20 +205,28 @@ TEST(LifelongRun, KnotsOfPackagesDoNotStopTheWarehouse) {
   };
   for (int t = 0; t < 3000; ++t) shelves.tasks.push_back({next_cell(), next_cell(), next_cell()});
   const CompetitionProblem problem = load(shelves, "knots");
+  struct Rules {
+    int64_t held_steps;
+    size_t held_share;
+    bool lanes;
+  };
   std::vector<uint64_t> finished;
-  for (const auto& [held_steps, held_share] : {std::pair<int64_t, size_t>{0, 0}, {50, 4}, {50, 16}}) {
+  for (const Rules& rules : {Rules{0, 0, false}, Rules{50, 4, false}, Rules{50, 16, false}, Rules{50, 16, true}}) {
     LifelongOptions options = budgeted(6000, 100000);
     options.package_share = 0.1;
-    options.held_steps = held_steps;
-    options.held_share = held_share;
+    options.held_steps = rules.held_steps;
+    options.held_share = rules.held_share;
+    options.one_way_lanes = rules.lanes;
     const LifelongLog log = run_lifelong(problem, options);
     EXPECT_EQ(verdict(problem, log), "valid");
     finished.push_back(log.finished);
   }
   // Measured: 57 tasks finished when every package counts, 127 when knots of up to four times the share do
-  // not, 144 when knots of up to sixteen times do not (the knots fill the places of four by step 4,000).
+  // not, 144 when knots of up to sixteen times do not (the knots fill the places of four by step 4,000);
+  // with one-way lanes along the rows and the shelves, fewer knots form: 163.
   EXPECT_GT(finished[1], finished[0] + finished[0] / 4);
   EXPECT_GT(finished[2], finished[1]) << finished[0] << " " << finished[1] << " " << finished[2];
+  EXPECT_GT(finished[3], finished[2]) << finished[2] << " " << finished[3];
 }
 
 TEST(LifelongRun, TheSameSeedAndBudgetGiveTheSameLog) {

@@ -24,7 +24,8 @@ constexpr const char* PROGRAM = "pushplan-run";
 const char* const HELP =
     "usage: pushplan-run PROBLEM.json [--steps N] [--step-time SECONDS] [--window W] [--replan R]\n"
     "                    [--step-expansions N] [--robot-expansions N] [--seed S] [--planner pibt|window|baseline]\n"
-    "                    [--appear arrival|assigned]\n"
+    "                    [--appear arrival|assigned] [--package-share F] [--held-share N]\n"
+    "                    [--lanes one-way|free]\n"
     "                    [-o LOG.json] [--stats FILE.csv] [--quiet]\n"
     "\n"
     "Runs the lifelong problem of the competition's start kit (a problem file naming its map, agents\n"
@@ -49,6 +50,10 @@ const char* const HELP =
     "  --appear WHEN        arrival: a package appears once its robot stands beside its cell (default);\n"
     "                       assigned: as soon as its task is given and its cell is free\n"
     "  --package-share F    packages on the map at once, at most this share of the robots (default 0.05)\n"
+    "  --held-share N       packages that have stood still 50 steps do not count against the share, up\n"
+    "                       to N times the share of them (default 16; 0: every package counts)\n"
+    "  --lanes L            one-way: packages keep to one-way lanes in the map's one-wide corridors\n"
+    "                       where that cuts no cell off (default); free: every push allowed\n"
     "  -o LOG.json          the executed steps, the events and the figures\n"
     "  --stats FILE.csv     append a row of lifelong figures (the header once)\n"
     "  --quiet              no summary line on standard error\n"
@@ -59,7 +64,7 @@ constexpr OptionSpec OPTIONS[] = {
     {"--steps", true},           {"--step-time", true},        {"--window", true}, {"--replan", true},
     {"--step-expansions", true}, {"--robot-expansions", true}, {"--seed", true},   {"--planner", true},
     {"--appear", true},          {"--package-share", true},    {"-o", true},       {"--stats", true},
-    {"--quiet", false}};
+    {"--held-share", true},      {"--lanes", true},            {"--robots-per-cell", true}, {"--quiet", false}};
 
 int unusable(const std::string& why) {
   std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
@@ -105,7 +110,9 @@ int run(const CommandLine& line, const char*& doing) {
         whole_option("--replan", 1, 100, options.replan_every),
         whole_option("--step-expansions", 1, uint64_t{1} << 50, step_expansions),
         whole_option("--robot-expansions", 1, uint64_t{1} << 30, options.per_robot_expansions),
-        whole_option("--seed", 0, UINT64_MAX, options.seed)})
+        whole_option("--seed", 0, UINT64_MAX, options.seed),
+        whole_option("--held-share", 0, uint64_t{1} << 20, options.held_share),
+        whole_option("--robots-per-cell", 0, 255, options.robots_per_cell)})
     if (!why.empty()) return refuse_arguments(PROGRAM, why);
   if (option_given(line, "--step-expansions")) {
     options.step_expansions = step_expansions;
@@ -138,6 +145,11 @@ int run(const CommandLine& line, const char*& doing) {
     options.package_share = std::get<double>(value);
     if (options.package_share <= 0 || options.package_share > 1)
       return refuse_arguments(PROGRAM, "--package-share is above 0 and at most 1");
+  }
+  if (const auto lanes = option_value(line, "--lanes")) {
+    if (*lanes != "one-way" && *lanes != "free")
+      return refuse_arguments(PROGRAM, "--lanes is one-way or free, not " + quoted(*lanes));
+    options.one_way_lanes = *lanes == "one-way";
   }
   if (options.replan_every > options.window) return refuse_arguments(PROGRAM, "--replan is at most --window");
 

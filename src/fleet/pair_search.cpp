@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "fleet/robot_moves.h"
 #include "fleet/search_loop.h"
 #include "fleet/seen_set.h"
 
@@ -96,20 +97,12 @@ struct Run {
     moves.clear();
     const bool pushing = jobs[member]->package != FLEET_NO_CELL;
     const int32_t next = time + 1;
-    if (free_at(next, robot) && (!pushing || free_at(next, package))) moves.push_back({robot, package});
-    for (int direction = 0; direction < 4; ++direction) {
-      const int32_t cell = neighbour(grid, robot, direction);
-      if (cell == FLEET_NO_CELL || !free_at(next, cell) || !no_swap(next, robot, cell)) continue;
-      if (!pushing) {
-        moves.push_back({cell, cell});
-      } else if (cell != package) {
-        if (free_at(next, package)) moves.push_back({cell, package});
-      } else {
-        const int32_t beyond = neighbour(grid, package, direction);
-        if (beyond != FLEET_NO_CELL && free_at(next, beyond) && no_swap(next, package, beyond))
-          moves.push_back({cell, beyond});
-      }
-    }
+    const auto enter = [&](int32_t from, int32_t to) { return free_at(next, to) && no_swap(next, from, to); };
+    for_each_move(
+        grid, pushing, robot, package,
+        [&] { return free_at(next, robot) && (!pushing || free_at(next, package)); }, enter,
+        [&] { return free_at(next, package); }, enter,
+        [&](int32_t to_robot, int32_t to_package) { moves.push_back({to_robot, to_package}); });
   }
 
   // Whether one robot's step (cells `from` to `to`) meets the other's (`other_from` to `other_to`):
@@ -162,33 +155,20 @@ PairResult pair_search(const FleetGrid& grid, const RobotJob& first, const Robot
   const auto package_of = [](const RobotJob& job) { return job.package == FLEET_NO_CELL ? job.start : job.package; };
   run.add(0, {first.start, package_of(first), second.start, package_of(second)}, -1);
   std::vector<Move> first_moves, second_moves;
-  while (!run.open.empty()) {
-    std::pop_heap(run.open.begin(), run.open.end(), open_worse);
-    const int32_t index = run.open.back().node;
-    run.open.pop_back();
-    const Node& node = run.nodes[static_cast<size_t>(index)];
-    if (run.is_goal(node)) {
-      result.end = SearchEnd::Found;
-      for (int32_t at = index; at >= 0; at = run.nodes[static_cast<size_t>(at)].parent) {
-        const Node& step = run.nodes[static_cast<size_t>(at)];
-        result.first.push_back({step.cells[0], step.cells[1]});
-        result.second.push_back({step.cells[2], step.cells[3]});
-      }
-      std::reverse(result.first.begin(), result.first.end());
-      std::reverse(result.second.begin(), result.second.end());
-      return result;
+  int32_t goal = -1;
+  result.end = best_first(
+      run.open, limits.expansions, limits.halt, result.expansions, goal,
+      [&](int32_t index) { return run.is_goal(run.nodes[static_cast<size_t>(index)]); },
+      [&](int32_t index) { run.expand(index, first_moves, second_moves); });
+  if (result.end == SearchEnd::Found) {
+    for (int32_t at = goal; at >= 0; at = run.nodes[static_cast<size_t>(at)].parent) {
+      const Node& step = run.nodes[static_cast<size_t>(at)];
+      result.first.push_back({step.cells[0], step.cells[1]});
+      result.second.push_back({step.cells[2], step.cells[3]});
     }
-    if (result.expansions >= limits.expansions) {
-      result.end = SearchEnd::Capped;
-      return result;
-    }
-    if (limits.halt.due_at(result.expansions)) {
-      result.end = SearchEnd::Halted;
-      return result;
-    }
-    ++result.expansions;
-    run.expand(index, first_moves, second_moves);
+    std::reverse(result.first.begin(), result.first.end());
+    std::reverse(result.second.begin(), result.second.end());
   }
-  if (run.clipped) result.end = SearchEnd::Capped;
+  if (result.end == SearchEnd::Exhausted && run.clipped) result.end = SearchEnd::Capped;
   return result;
 }

@@ -1,10 +1,12 @@
-// The best-first loop the fleet's two timed searches share: the open list of
-// the scratch, lowest priority first, then the later time, then the earlier
-// node; a run ends at its first goal, at its expansion cap or at the halt;
-// and the path back to a node.
+// The best-first loop the fleet's timed searches share (one robot, or two
+// together): the open list lowest priority first, then the later time, then
+// the earlier node; a run ends at its first goal, at its expansion cap or at
+// the halt; and the path back to a node of the scratch.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "fleet/halt.h"
 #include "fleet/timed_search.h"
@@ -26,33 +28,41 @@ inline IndexPath path_to(const TimedScratch& scratch, int32_t index) {
   return path;
 }
 
-// `run` offers is_goal(node) and expand(index), which puts successors on the
-// open list with open_worse, and `clipped`, set when it dropped a successor
-// past the last time step: running out of states then proves nothing.
+// Takes nodes off `open` until `is_goal(index)` holds for one (Found, with
+// `goal` its index), `expansions` reaches the cap (Capped) or the halt comes
+// (Halted); `expand(index)` puts a node's successors on `open` with
+// open_worse. An open list run dry is Exhausted.
+template <class IsGoal, class Expand>
+SearchEnd best_first(std::vector<TimedScratch::Entry>& open, uint64_t expansion_cap, const Halt& halt,
+                     uint64_t& expansions, int32_t& goal, IsGoal is_goal, Expand expand) {
+  while (!open.empty()) {
+    std::pop_heap(open.begin(), open.end(), open_worse);
+    const int32_t index = open.back().node;
+    open.pop_back();
+    if (is_goal(index)) {
+      goal = index;
+      return SearchEnd::Found;
+    }
+    if (expansions >= expansion_cap) return SearchEnd::Capped;
+    if (halt.due_at(expansions)) return SearchEnd::Halted;
+    ++expansions;
+    expand(index);
+  }
+  return SearchEnd::Exhausted;
+}
+
+// `run` offers is_goal(node) and expand(index) over the scratch's nodes and
+// open list, and `clipped`, set when it dropped a successor past the last
+// time step: running out of states then proves nothing.
 template <class Run>
 TimedResult run_best_first(Run& run, TimedScratch& scratch, uint64_t expansion_cap, const Halt& halt) {
   TimedResult result;
-  while (!scratch.open.empty()) {
-    std::pop_heap(scratch.open.begin(), scratch.open.end(), open_worse);
-    const int32_t index = scratch.open.back().node;
-    scratch.open.pop_back();
-    const TimedScratch::Node node = scratch.nodes[static_cast<size_t>(index)];
-    if (run.is_goal(node)) {
-      result.end = SearchEnd::Found;
-      result.path = path_to(scratch, index);
-      return result;
-    }
-    if (result.expansions >= expansion_cap) {
-      result.end = SearchEnd::Capped;
-      return result;
-    }
-    if (halt.due_at(result.expansions)) {
-      result.end = SearchEnd::Halted;
-      return result;
-    }
-    ++result.expansions;
-    run.expand(index);
-  }
-  if (run.clipped) result.end = SearchEnd::Capped;
+  int32_t goal = -1;
+  result.end = best_first(
+      scratch.open, expansion_cap, halt, result.expansions, goal,
+      [&](int32_t index) { return run.is_goal(scratch.nodes[static_cast<size_t>(index)]); },
+      [&](int32_t index) { run.expand(index); });
+  if (result.end == SearchEnd::Found) result.path = path_to(scratch, goal);
+  if (result.end == SearchEnd::Exhausted && run.clipped) result.end = SearchEnd::Capped;
   return result;
 }

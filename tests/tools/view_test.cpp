@@ -472,7 +472,7 @@ TEST_F(ViewLifelong, RefusesLogsThatDoNotFitTheProblem) {
        "pushplan-view: expected two files, the problem and the log (see pushplan-view --help)\n"},
       {{"--lifelong", "-", log_file},
        "pushplan-view: the problem of --lifelong is read from its file, not standard input\n"},
-      {{"--lifelong", missing, log_file}, "pushplan-view: "},
+      {{"--lifelong", missing, log_file}, "pushplan-view: cannot read " + missing + "\n"},
       {{"--lifelong", problem_, path("none.log")}, "pushplan-view: cannot open " + path("none.log")},
   };
   for (const auto& c : refused) {

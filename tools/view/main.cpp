@@ -119,6 +119,7 @@ int view_lifelong(const Arguments& args, OutputFile& output, const char*& doing)
   if (auto* why = std::get_if<FileProblem>(&log_text)) return fail(why->reason);
   auto log = read_lifelong_log(std::get<std::string>(log_text));
   if (auto* why = std::get_if<std::string>(&log)) return fail("log " + args.files[1] + ": " + *why);
+  // The text goes before the scene is made: 5,000 steps of 2,500 robots are over 100 MB of it.
   std::get<std::string>(log_text) = std::string();
   doing = "drawing the log";
   auto scene = build_lifelong_scene(std::get<CompetitionProblem>(problem), std::get<LifelongLogDocument>(log));

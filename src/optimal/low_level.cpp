@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <queue>
 #include <set>
 #include <unordered_map>
 
@@ -34,6 +35,18 @@ struct FocalKey {
   int32_t earlier;
   int32_t node;
   auto operator<=>(const FocalKey&) const = default;
+};
+
+// With weight 1 and no budget the focal list holds exactly the open states of
+// the lowest f, so one heap ordered by f and then the focal order pops the
+// same states in the same order. Entries are left behind when a state is
+// reached again; the state's current figures tell them apart.
+struct HeapKey {
+  int32_t f;
+  int32_t meetings;
+  int32_t earlier;
+  int32_t node;
+  auto operator<=>(const HeapKey&) const = default;
 };
 
 uint64_t state_key(int32_t time, int32_t robot, int32_t package) {
@@ -122,15 +135,37 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
     return FocalKey{node.meetings, node.f, -node.time, at};
   };
 
+  const bool one_order = weight <= 1.0 && budget <= 0;
+  std::priority_queue<HeapKey, std::vector<HeapKey>, std::greater<>> heap;
+  auto heap_key = [&](int32_t at) {
+    const Node& node = nodes[static_cast<size_t>(at)];
+    return HeapKey{node.f, node.meetings, -node.time, at};
+  };
+  // Drops the entries left behind on top of the heap; whether any state is open.
+  auto any_open = [&]() {
+    if (!one_order) return !open.empty();
+    while (!heap.empty()) {
+      const HeapKey& top = heap.top();
+      const Node& node = nodes[static_cast<size_t>(top.node)];
+      if (!node.closed && top == heap_key(top.node)) return true;
+      heap.pop();
+    }
+    return false;
+  };
+
   nodes.push_back({job.start, start_package, 0, static_cast<int32_t>(start_estimate),
                    meet_count(0, job.start, start_package), -1, false, left_after(0, 0, job.start, start_package), -1});
   index.emplace(state_key(0, job.start, start_package), 0);
-  open.insert({nodes[0].f, 0});
-  focal.insert(focal_key(0));
+  if (one_order) {
+    heap.push(heap_key(0));
+  } else {
+    open.insert({nodes[0].f, 0});
+    focal.insert(focal_key(0));
+  }
   int32_t bound = bound_of(nodes[0].f);
 
   std::array<RobotMove, 5> moves;
-  while (!open.empty()) {
+  while (any_open()) {
     if ((result.expansions & 1023) == 1023 && halted && halted()) {
       result.end = LowLevelEnd::Halted;
       return result;
@@ -139,11 +174,18 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
       result.end = LowLevelEnd::GaveUp;
       return result;
     }
-    const int32_t f_min = open.begin()->f;
-    const int32_t at = focal.begin()->node;
-    focal.erase(focal.begin());
+    int32_t f_min = 0, at = 0;
+    if (one_order) {
+      f_min = heap.top().f;
+      at = heap.top().node;
+      heap.pop();
+    } else {
+      f_min = open.begin()->f;
+      at = focal.begin()->node;
+      focal.erase(focal.begin());
+      open.erase({nodes[static_cast<size_t>(at)].f, at});
+    }
     const Node taken = nodes[static_cast<size_t>(at)];
-    open.erase({taken.f, at});
     nodes[static_cast<size_t>(at)].closed = true;
     if (job_ends_at(job, constraints, taken.time, taken.robot, taken.package) &&
         leaves_all(taken.left, taken.robot, taken.package)) {
@@ -178,18 +220,22 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
           // A closed state is opened again only for a shorter way there, which a focal search may find late.
           const bool better = time < old.time || (time == old.time && meetings < old.meetings && !old.closed);
           if (!better) continue;
-          if (!old.closed) {
+          if (!old.closed && !one_order) {
             open.erase({old.f, same});
             focal.erase(focal_key(same));
           }
           old = {moves[k].robot, moves[k].package, time, f, meetings, at, false, left, old.twin};
         }
         const int32_t made = same >= 0 ? same : found->second;
+        if (one_order) {
+          heap.push(heap_key(made));
+          continue;
+        }
         open.insert({f, made});
         if (f <= bound) focal.insert(focal_key(made));
       }
     }
-    if (open.empty()) break;
+    if (one_order || open.empty()) continue;
     // The cheapest open state may have grown dearer: what now lies within the bound joins the focal list.
     const int32_t raised = bound_of(open.begin()->f);
     if (raised > bound) {

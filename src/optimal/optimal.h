@@ -42,9 +42,19 @@ struct OptimalOptions {
   // every node's bound from its colliding pairs searched alone under their constraints, remembered
   // by those, weighted and covered exactly (optimal mode; in place of the root's pair bound)
   bool dependency_graph = true;
+  // a child takes its parent's result for a pair where it still holds: no plan, or a cheapest pair
+  // plan that keeps the child's new constraint
+  bool inherit_pairs = true;
   // optimal mode: a conflict with a robot resting on the cell for good splits into "it leaves the cell
   // again" and "the other never stands there from then on", instead of one time step at a time
   bool target_reasoning = true;
+  // past this many expansions of a robot's search under such a constraint, that conflict is split one step at a time
+  uint64_t target_most_expansions = uint64_t{1} << 16;
+  // optimal mode: two robots crossing a corridor from opposite ends split once on how early each may
+  // reach its far end, instead of one time step at a time
+  bool corridor_reasoning = true;
+  // constraint sets under which a robot has no path are remembered: so has it under any that include one
+  bool remember_dead_ends = true;
   bool joint_proof = true;     // tiny problems are also searched over joint states for a proof of no plan
   bool exact_tables = true;    // exact (robot, package) distances on maps small enough; else pushes plus walks
 };
@@ -61,6 +71,9 @@ struct OptimalStats {
   uint64_t cardinal_splits = 0;  // nodes split on a cardinal conflict
   uint64_t pair_searches = 0;    // colliding pairs searched alone for the root's or a node's bound
   uint64_t target_splits = 0;    // nodes split on a robot resting on the cell of the conflict
+  uint64_t corridor_splits = 0;  // nodes split on two robots crossing a corridor
+  uint64_t dead_ends_known = 0;  // robots' searches left out: no path under constraints that include known ones
+  uint64_t pairs_inherited = 0;  // pairs whose parent's search still held, not searched again
 };
 
 struct OptimalAnswer {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "coordinator/frozen_packages.h"
+#include "optimal/corridor.h"
 #include "optimal/joint_proof.h"
 #include "optimal/mdd.h"
 #include "optimal/optimal.h"
@@ -52,8 +53,6 @@ constexpr uint64_t LOWEST_BOUND_EVERY = 4;
 // A colliding pair alone is searched over at most this many nodes, and at most this many pairs.
 constexpr uint64_t PAIR_NODE_BUDGET = 64;
 constexpr size_t MOST_PAIRS = 2048;
-// A robot's search under a constraint spanning all later times, at most this many expansions.
-constexpr uint64_t TARGET_MOST_EXPANSIONS = uint64_t{1} << 16;
 // Bounded: steps a replanned robot may take beyond its own share of the slack, while the bound has room.
 constexpr int64_t SPARE_STEPS = 4;
 
@@ -73,7 +72,7 @@ struct RobotPlan {
 using SeedConstraints = std::vector<std::vector<OptimalConstraint>>;
 
 OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>& jobs, const SeedConstraints& seeds,
-                          const OptimalOptions& options);
+                          const OptimalOptions& options, ArrivalTables& arrivals);
 
 // A pair's proven cost alone when it has no plan at all under its constraints.
 constexpr int64_t NO_PAIR_PLAN = -1;
@@ -91,6 +90,46 @@ struct HighNode {
   bool dead = false;       // a colliding pair has no plan under the node's constraints
 };
 
+// A pair searched alone: its proven cost, and its plan when the search found a cheapest one.
+struct PairMemo {
+  int64_t together = 0;  // or NO_PAIR_PLAN
+  std::shared_ptr<const std::vector<Path>> paths;
+};
+
+// Whether a path (standing on its last step after it) keeps a one-step constraint.
+bool path_keeps(const OptimalGrid& grid, const Path& path, const OptimalConstraint& constraint) {
+  if (constraint.span == ConstraintSpan::Range && !path.empty()) {
+    const Cell cell = grid.cell_of[static_cast<size_t>(constraint.cell)];
+    for (int32_t time = constraint.time; time <= constraint.until; ++time) {
+      const Step& step = path[std::min(static_cast<size_t>(time), path.size() - 1)];
+      if (step.robot_cell == cell || step.package_cell == cell) return false;
+    }
+    return true;
+  }
+  if (constraint.span != ConstraintSpan::At || path.empty()) return false;
+  const auto time = static_cast<size_t>(constraint.time);
+  const Cell cell = grid.cell_of[static_cast<size_t>(constraint.cell)];
+  if (!constraint.edge) {
+    const Step& step = path[std::min(time, path.size() - 1)];
+    return step.robot_cell != cell && step.package_cell != cell;
+  }
+  if (time == 0 || time >= path.size()) return true;
+  const Cell to = grid.cell_of[static_cast<size_t>(
+      grid.next[static_cast<size_t>(constraint.cell)][static_cast<size_t>(constraint.direction)])];
+  const Step& before = path[time - 1];
+  const Step& after = path[time];
+  return !(before.robot_cell == cell && after.robot_cell == to) && !(before.package_cell == cell && after.package_cell == to);
+}
+
+// A fixed order of one robot's constraints, whichever way down they were added.
+bool constraint_order(const OptimalConstraint& a, const OptimalConstraint& b) {
+  return std::tuple{a.time, a.edge, a.cell, a.direction, a.span, a.until} <
+         std::tuple{b.time, b.edge, b.cell, b.direction, b.span, b.until};
+}
+
+// Constraint lists kept per robot under which it has no path.
+constexpr size_t MOST_DEAD_ENDS = 1024;
+
 enum class Kind { Cardinal = 0, SemiCardinal = 1, NonCardinal = 2 };
 
 struct Search {
@@ -106,7 +145,12 @@ struct Search {
   OthersTable others;
   int64_t pair_extra = 0;  // the root's bound from pairs searched alone
   // Two robots and their constraints, sorted -> the pair's proven cost alone, or NO_PAIR_PLAN.
-  std::unordered_map<std::string, int64_t> pair_memo;
+  std::unordered_map<std::string, PairMemo> pair_memo;
+  ArrivalTables& arrivals;  // shared with the pairs' short searches
+  // (robot, cell) whose split as a resting robot sent a search past its expansions, split one step at a time since
+  std::set<std::pair<int32_t, int32_t>> resting_gave_up;
+  // Per robot: sorted constraint lists under which it has no path; so has it under any that include one.
+  std::unordered_map<int32_t, std::vector<std::vector<OptimalConstraint>>> dead_ends;
 
   ConstraintTable constraints_of(int32_t at, int32_t robot) const {
     ConstraintTable table;
@@ -127,11 +171,70 @@ struct Search {
       const HighNode& high = nodes[static_cast<size_t>(node)];
       if (high.constrained && high.added.robot == robot) list.push_back(high.added);
     }
-    std::sort(list.begin(), list.end(), [](const OptimalConstraint& a, const OptimalConstraint& b) {
-      return std::tuple{a.time, a.edge, a.cell, a.direction, a.span} <
-             std::tuple{b.time, b.edge, b.cell, b.direction, b.span};
-    });
+    std::sort(list.begin(), list.end(), constraint_order);
     return list;
+  }
+
+  // Whether the robot is known to have no path under constraints that `held` (sorted) includes all of.
+  bool known_dead_end(int32_t robot, const std::vector<OptimalConstraint>& held) const {
+    const auto found = dead_ends.find(robot);
+    if (found == dead_ends.end()) return false;
+    for (const auto& dead : found->second)
+      if (std::includes(held.begin(), held.end(), dead.begin(), dead.end(), constraint_order)) return true;
+    return false;
+  }
+  void add_dead_end(int32_t robot, std::vector<OptimalConstraint> held) {
+    auto& known = dead_ends[robot];
+    if (known.size() < MOST_DEAD_ENDS) known.push_back(std::move(held));
+  }
+
+  // The constraints a pair's short search starts from: those of the node,
+  // without the ones that span all later times. Spanning constraints can send
+  // a robot's search through all its states, again in every pair it belongs
+  // to, while fewer constraints only lower the pair's bound.
+  SeedConstraints pair_lists(int32_t at, int32_t first, int32_t second) const {
+    SeedConstraints lists{constraint_list(at, first), constraint_list(at, second)};
+    for (auto& list : lists)
+      std::erase_if(list, [](const OptimalConstraint& constraint) {
+        return constraint.span == ConstraintSpan::From || constraint.span == ConstraintSpan::Leave;
+      });
+    return lists;
+  }
+
+  static std::string pair_key(int32_t first, int32_t second, const SeedConstraints& lists) {
+    std::string key;
+    auto put = [&key](int32_t value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    put(first);
+    put(second);
+    for (const auto& list : lists) {
+      put(static_cast<int32_t>(list.size()));
+      for (const OptimalConstraint& constraint : list) {
+        put(constraint.time);
+        put(constraint.edge ? constraint.direction : -1);
+        put(constraint.cell);
+        put(static_cast<int32_t>(constraint.span));
+        put(constraint.until);
+      }
+    }
+    return key;
+  }
+
+  // What the parent's search of the pair still proves in the node, whose
+  // constraints are the parent's and one more on one of the pair's robots:
+  // no plan stays no plan, and a bound stays a bound, since more
+  // constraints leave fewer plans; a cheapest pair plan that keeps the new
+  // constraint is still a cheapest one.
+  std::optional<PairMemo> inherited_pair(int32_t at, int32_t first, int32_t second) const {
+    const HighNode& node = nodes[static_cast<size_t>(at)];
+    if (!options.inherit_pairs || !node.constrained || node.parent < 0) return std::nullopt;
+    if (node.added.robot != first && node.added.robot != second) return std::nullopt;
+    const auto found = pair_memo.find(pair_key(first, second, pair_lists(node.parent, first, second)));
+    if (found == pair_memo.end()) return std::nullopt;
+    const PairMemo& before = found->second;
+    if (before.together == NO_PAIR_PLAN) return before;
+    if (!before.paths) return std::nullopt;
+    if (!path_keeps(grid, (*before.paths)[node.added.robot == first ? 0 : 1], node.added)) return std::nullopt;
+    return before;
   }
 
   // The node's bound from each colliding pair searched alone under the
@@ -148,46 +251,39 @@ struct Search {
     alone.pair_heuristic = false;
     alone.dependency_graph = false;
     alone.target_reasoning = false;
+    alone.corridor_reasoning = options.corridor_reasoning;
+    alone.remember_dead_ends = options.remember_dead_ends;
     std::vector<WeightedPair> weighted;
     for (const PairConflict& conflict : node.conflicts) {
-      SeedConstraints lists{constraint_list(at, conflict.first), constraint_list(at, conflict.second)};
-      // Without the constraints that span all later times, and splitting one
-      // time step at a time: spanning constraints can send a robot's search
-      // through all its states, again in every pair it belongs to, while
-      // fewer constraints only lower the pair's bound.
-      for (auto& list : lists)
-        std::erase_if(list, [](const OptimalConstraint& constraint) { return constraint.span != ConstraintSpan::At; });
-      std::string key;
-      auto put = [&key](int32_t value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
-      put(conflict.first);
-      put(conflict.second);
-      for (const auto& list : lists) {
-        put(static_cast<int32_t>(list.size()));
-        for (const OptimalConstraint& constraint : list) {
-          put(constraint.time);
-          put(constraint.edge ? constraint.direction : -1);
-          put(constraint.cell);
-          put(static_cast<int32_t>(constraint.span));
+      const SeedConstraints lists = pair_lists(at, conflict.first, conflict.second);
+      std::string key = pair_key(conflict.first, conflict.second, lists);
+      auto found = pair_memo.find(key);
+      if (found == pair_memo.end()) {
+        if (auto inherited = inherited_pair(at, conflict.first, conflict.second)) {
+          ++stats.pairs_inherited;
+          found = pair_memo.emplace(std::move(key), std::move(*inherited)).first;
         }
       }
-      auto found = pair_memo.find(key);
       if (found == pair_memo.end()) {
         const std::vector<OptimalJob> pair{jobs[static_cast<size_t>(conflict.first)],
                                            jobs[static_cast<size_t>(conflict.second)]};
-        const OptimalAnswer searched = search_jobs(grid, pair, lists, alone);
+        OptimalAnswer searched = search_jobs(grid, pair, lists, alone, arrivals);
         if (searched.outcome == OptimalOutcome::TimeLimit || searched.outcome == OptimalOutcome::Stopped) return false;
         ++stats.pair_searches;
-        const int64_t together = searched.outcome == OptimalOutcome::Impossible
-                                     ? NO_PAIR_PLAN
-                                     : static_cast<int64_t>(searched.lower_bound.value_or(0));
-        found = pair_memo.emplace(std::move(key), together).first;
+        PairMemo memo;
+        memo.together = searched.outcome == OptimalOutcome::Impossible
+                            ? NO_PAIR_PLAN
+                            : static_cast<int64_t>(searched.lower_bound.value_or(0));
+        if (searched.outcome == OptimalOutcome::Plan && searched.paths && searched.paths->size() == 2)
+          memo.paths = std::make_shared<const std::vector<Path>>(std::move(*searched.paths));
+        found = pair_memo.emplace(std::move(key), std::move(memo)).first;
       }
-      if (found->second == NO_PAIR_PLAN) {
+      if (found->second.together == NO_PAIR_PLAN) {
         node.dead = true;
         return true;
       }
       weighted.push_back({conflict.first, conflict.second,
-                          found->second - node.plans[static_cast<size_t>(conflict.first)]->lower_bound -
+                          found->second.together - node.plans[static_cast<size_t>(conflict.first)]->lower_bound -
                               node.plans[static_cast<size_t>(conflict.second)]->lower_bound});
     }
     node.dependency = weighted_cover_bound(weighted);
@@ -338,13 +434,14 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
     case JointVerdict::TooBig: break;
   }
 
-  return search_jobs(grid, jobs, {}, options);
+  ArrivalTables arrivals;
+  return search_jobs(grid, jobs, {}, options, arrivals);
 }
 
 namespace {
 
 OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>& jobs, const SeedConstraints& seeds,
-                          const OptimalOptions& options) {
+                          const OptimalOptions& options, ArrivalTables& arrivals) {
   OptimalAnswer answer;
   const Clock::time_point began = Clock::now();
   auto halted = [&options]() { return halt_due(options); };
@@ -353,7 +450,8 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
     return answer;
   };
   const size_t robots = jobs.size();
-  Search search{grid, jobs, seeds, options, answer.stats, halted, !(options.suboptimality > 1.0), {}, {}, {}, 0, {}};
+  Search search{grid, jobs, seeds, options, answer.stats, halted, !(options.suboptimality > 1.0), {}, {}, {}, 0, {},
+                arrivals, {}, {}};
   const double weight = search.optimal_mode ? 1.0 : options.suboptimality;
   // A robot takes at most a few steps beyond its own share of the slack, so
   // that one detour does not spend what the others need.
@@ -405,7 +503,7 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
     for (size_t k = 0; k < root.conflicts.size() && k < MOST_PAIRS; ++k) {
       const PairConflict& conflict = root.conflicts[k];
       const auto first = static_cast<size_t>(conflict.first), second = static_cast<size_t>(conflict.second);
-      const OptimalAnswer found = search_jobs(grid, {jobs[first], jobs[second]}, {}, alone);
+      const OptimalAnswer found = search_jobs(grid, {jobs[first], jobs[second]}, {}, alone, arrivals);
       if (found.outcome == OptimalOutcome::TimeLimit || found.outcome == OptimalOutcome::Stopped)
         return halt(std::nullopt);
       answer.stats.pair_searches += 1;
@@ -597,10 +695,22 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
         const std::vector<LeaveCell> leave = search.constraints_of(at, robot).leave;
         const bool known = std::any_of(leave.begin(), leave.end(),
                                        [&chosen](const LeaveCell& held) { return held.cell == chosen.cell; });
-        if (known || leave.size() < OPTIMAL_MOST_LEAVES) resting = robot;
+        const bool gave_up = search.resting_gave_up.count({robot, chosen.cell}) != 0;
+        if ((known || leave.size() < OPTIMAL_MOST_LEAVES) && !gave_up) resting = robot;
         break;
       }
       if (resting >= 0) ++answer.stats.target_splits;
+    }
+
+    // Two robots crossing a corridor from opposite ends: one split on how early each reaches its far end.
+    std::optional<std::array<OptimalConstraint, 2>> corridor;
+    if (search.optimal_mode && options.corridor_reasoning && resting < 0) {
+      const HighNode& split = search.nodes[static_cast<size_t>(at)];
+      corridor = corridor_split(search.arrivals, grid, jobs,
+                                {&split.plans[static_cast<size_t>(chosen.first)]->path,
+                                 &split.plans[static_cast<size_t>(chosen.second)]->path},
+                                {chosen.first, chosen.second}, chosen.time, chosen.edge, chosen.cell, chosen.other);
+      if (corridor) ++answer.stats.corridor_splits;
     }
 
     std::vector<int32_t> children;
@@ -619,6 +729,16 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
           }
         }
         if (resting >= 0) constraint.span = robot == resting ? ConstraintSpan::Leave : ConstraintSpan::From;
+        if (corridor) constraint = (*corridor)[robot == chosen.first ? 0 : 1];
+        std::vector<OptimalConstraint> held;
+        if (options.remember_dead_ends) {
+          held = search.constraint_list(at, robot);
+          held.insert(std::upper_bound(held.begin(), held.end(), constraint, constraint_order), constraint);
+          if (search.known_dead_end(robot, held)) {
+            ++answer.stats.dead_ends_known;
+            continue;
+          }
+        }
         ConstraintTable table = search.constraints_of(at, robot);
         add_constraint(table, constraint);
         fill_others(search.others, parent_paths, static_cast<size_t>(robot));
@@ -632,7 +752,7 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
           budget = static_cast<int32_t>(std::clamp<int64_t>(left, 0, OPTIMAL_MOST_TIME));
         }
         LowLevelResult result = plan_one_robot(grid, jobs[static_cast<size_t>(robot)], table, &search.others, weight,
-                                               budget, halted, resting >= 0 ? TARGET_MOST_EXPANSIONS : UINT64_MAX);
+                                               budget, halted, resting >= 0 ? options.target_most_expansions : UINT64_MAX);
         answer.stats.expansions += result.expansions;
         if (result.end == LowLevelEnd::Halted) return halt(proven);
         if (result.end == LowLevelEnd::GaveUp) {
@@ -640,13 +760,17 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
           // states than that, the conflict is split one time step at a time.
           for (const int32_t child : children) search.nodes[static_cast<size_t>(child)].plans.clear();
           children.clear();
+          search.resting_gave_up.insert({resting, chosen.cell});
           resting = -1;
           --answer.stats.target_splits;
           retry = true;
           break;
         }
         // A robot without any path under these constraints closes this branch for good.
-        if (result.end == LowLevelEnd::NoPath) continue;
+        if (result.end == LowLevelEnd::NoPath) {
+          if (options.remember_dead_ends) search.add_dead_end(robot, std::move(held));
+          continue;
+        }
         const HighNode& parent = search.nodes[static_cast<size_t>(at)];
         const RobotPlan& before = *parent.plans[static_cast<size_t>(robot)];
         auto plan = std::make_shared<RobotPlan>();

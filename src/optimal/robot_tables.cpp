@@ -24,9 +24,12 @@ void add_constraint(ConstraintTable& table, const OptimalConstraint& constraint)
                       static_cast<uint64_t>(constraint.direction));
     return;
   }
-  table.vertex.insert((static_cast<uint64_t>(constraint.time) << 32) | static_cast<uint32_t>(constraint.cell));
-  int32_t& latest = table.latest.try_emplace(constraint.cell, constraint.time).first->second;
-  latest = std::max(latest, constraint.time);
+  const int32_t until = constraint.span == ConstraintSpan::Range ? constraint.until : constraint.time;
+  table.last_time = std::max(table.last_time, until);
+  for (int32_t time = constraint.time; time <= until; ++time)
+    table.vertex.insert((static_cast<uint64_t>(time) << 32) | static_cast<uint32_t>(constraint.cell));
+  int32_t& latest = table.latest.try_emplace(constraint.cell, until).first->second;
+  latest = std::max(latest, until);
 }
 
 uint32_t OthersTable::bodies_at(int32_t time, int32_t cell) const {

@@ -23,10 +23,11 @@ using OptimalPath = std::vector<OptimalStep>;
 
 // A prohibition on one robot and its package: standing on `cell` at `time`,
 // or (edge) moving from `cell` one step in `direction`, arriving at `time`.
-// Vertex prohibitions may also span every time from `time` on (From), or
+// Vertex prohibitions may also span every time from `time` on (From),
 // forbid standing on `cell` at every time from `time` on, so that the robot
-// must be off it at one of them at least (Leave).
-enum class ConstraintSpan : int32_t { At = 0, From = 1, Leave = 2 };
+// must be off it at one of them at least (Leave), or span the times from
+// `time` to `until` (Range).
+enum class ConstraintSpan : int32_t { At = 0, From = 1, Leave = 2, Range = 3 };
 struct OptimalConstraint {
   int32_t robot = 0;
   bool edge = false;
@@ -34,6 +35,7 @@ struct OptimalConstraint {
   int32_t cell = OPTIMAL_NO_CELL;
   int32_t direction = 0;
   ConstraintSpan span = ConstraintSpan::At;
+  int32_t until = 0;  // Range: the last time forbidden
 };
 
 // A robot is held to at most this many cells it must leave (one bit each in its search).

@@ -25,12 +25,21 @@ inline Problem load(const std::string& text) {
 // A grid of `height` x `width` with about `wall_percent` walls, `robots`
 // robots, each with a package at `package_percent` whose goal is a few
 // pushes away on the bare map; every body on a free cell of its own.
+inline Problem problem_on_cells(SplitMix64& random, const std::vector<char>& cells, int height, int width, int robots,
+                                int package_percent);
+
 inline Problem small_problem(uint64_t seed, int height, int width, int wall_percent, int robots, int package_percent) {
   SplitMix64 random{seed};
-  auto below = [&](int bound) { return static_cast<int>(random.below(static_cast<uint64_t>(bound))); };
   std::vector<char> cells(static_cast<size_t>(height * width), '.');
   for (char& cell : cells)
-    if (below(100) < wall_percent) cell = '#';
+    if (static_cast<int>(random.below(100)) < wall_percent) cell = '#';
+  return problem_on_cells(random, cells, height, width, robots, package_percent);
+}
+
+// The bodies and goals of such a problem on a given layout of walls ('#') and free cells.
+inline Problem problem_on_cells(SplitMix64& random, const std::vector<char>& cells, int height, int width, int robots,
+                                int package_percent) {
+  auto below = [&](int bound) { return static_cast<int>(random.below(static_cast<uint64_t>(bound))); };
   std::vector<int> open;
   for (int i = 0; i < height * width; ++i)
     if (cells[static_cast<size_t>(i)] == '.') open.push_back(i);

@@ -44,7 +44,40 @@ struct Judged {
   size_t conflicting = 0;  // where the lowest cost is above the robots' costs alone
   uint64_t pair_searches = 0;
   uint64_t target_splits = 0;
+  uint64_t corridor_splits = 0;
+  uint64_t pairs_inherited = 0;
+  uint64_t dead_ends_known = 0;
 };
+
+// Holds one answer to the joint search's lowest cost (none: no plan) and the checker.
+void judge_answer(const Problem& problem, const JointCost& lowest, const OptimalOptions& options, Judged& judged) {
+  const OptimalAnswer answer = optimal_search(problem.tasks, problem.map, options);
+  judged.pair_searches += answer.stats.pair_searches;
+  judged.target_splits += answer.stats.target_splits;
+  judged.corridor_splits += answer.stats.corridor_splits;
+  judged.pairs_inherited += answer.stats.pairs_inherited;
+  judged.dead_ends_known += answer.stats.dead_ends_known;
+  if (!lowest.cost) {
+    ++judged.impossible;
+    EXPECT_EQ(answer.outcome, OptimalOutcome::Impossible) << answer.reason;
+    return;
+  }
+  EXPECT_EQ(answer.outcome, OptimalOutcome::Plan) << answer.reason;
+  if (!answer.paths) return;
+  EXPECT_EQ(violation(problem, *answer.paths), "");
+  const uint64_t cost = checked_cost(problem, *answer.paths);
+  EXPECT_EQ(cost, answer.cost);
+  EXPECT_TRUE(answer.lower_bound.has_value());
+  if (!answer.lower_bound) return;
+  EXPECT_LE(*answer.lower_bound, *lowest.cost);
+  EXPECT_LE(static_cast<double>(cost), options.suboptimality * static_cast<double>(*lowest.cost) + 1e-9);
+  EXPECT_GE(cost, *lowest.cost);
+  if (options.suboptimality == 1.0) {
+    EXPECT_EQ(cost, *lowest.cost);
+    EXPECT_EQ(*answer.lower_bound, cost);
+  }
+  if (answer.stats.nodes_examined > 1) ++judged.conflicting;
+}
 
 // Runs the solver with `options` on every shape and seed and holds it to the joint search.
 Judged judge_against_joint_search(const OptimalOptions& options) {
@@ -59,29 +92,7 @@ Judged judge_against_joint_search(const OptimalOptions& options) {
       ++judged.compared;
       SCOPED_TRACE("shape " + std::to_string(shape.height) + "x" + std::to_string(shape.width) + " seed " +
                    std::to_string(seed));
-      const OptimalAnswer answer = optimal_search(problem.tasks, problem.map, options);
-      judged.pair_searches += answer.stats.pair_searches;
-      judged.target_splits += answer.stats.target_splits;
-      if (!lowest.cost) {
-        ++judged.impossible;
-        EXPECT_EQ(answer.outcome, OptimalOutcome::Impossible) << answer.reason;
-        continue;
-      }
-      EXPECT_EQ(answer.outcome, OptimalOutcome::Plan) << answer.reason;
-      if (!answer.paths) continue;
-      EXPECT_EQ(violation(problem, *answer.paths), "");
-      const uint64_t cost = checked_cost(problem, *answer.paths);
-      EXPECT_EQ(cost, answer.cost);
-      EXPECT_TRUE(answer.lower_bound.has_value());
-      if (!answer.lower_bound) continue;
-      EXPECT_LE(*answer.lower_bound, *lowest.cost);
-      EXPECT_LE(static_cast<double>(cost), options.suboptimality * static_cast<double>(*lowest.cost) + 1e-9);
-      EXPECT_GE(cost, *lowest.cost);
-      if (options.suboptimality == 1.0) {
-        EXPECT_EQ(cost, *lowest.cost);
-        EXPECT_EQ(*answer.lower_bound, cost);
-      }
-      if (answer.stats.nodes_examined > 1) ++judged.conflicting;
+      judge_answer(problem, lowest, options, judged);
     }
   }
   return judged;
@@ -98,19 +109,24 @@ TEST(OptimalSearch, LowestCostEqualsTheJointSearchs) {
 TEST(OptimalSearch, EveryRefinementKeepsTheLowestCost) {
   struct Case {
     const char* name;
-    bool prioritize, heuristic, bypass, pairs, dependencies, targets;
+    bool prioritize, heuristic, bypass, pairs, dependencies, targets, corridors = false, inherit = false,
+        dead_ends = true;
   };
   constexpr Case CASES[] = {
-      {"plain", false, false, false, false, false, false},
+      {"plain", false, false, false, false, false, false, false, false, false},
       {"cardinal first", true, false, false, false, false, false},
       {"cardinal bound", true, true, false, false, false, false},
       {"bypass", false, false, true, false, false, false},
       {"pair bound", false, false, false, true, false, false},
       {"all but the pair bounds", true, true, true, false, false, false},
       {"every node's pairs", false, false, false, false, true, false},
+      {"every node's pairs, inherited", false, false, false, false, true, false, false, true},
       {"every node's pairs, cardinal first, bypass", true, true, true, false, true, false},
       {"resting robots", false, false, false, false, false, true},
       {"resting robots, cardinal first, bypass", true, true, true, false, false, true},
+      {"corridors", false, false, false, false, false, false, true},
+      {"everything", true, true, true, false, true, true, true, true},
+      {"everything but remembered dead ends", true, true, true, false, true, true, true, true, false},
   };
   for (const Case& refinements : CASES) {
     SCOPED_TRACE(refinements.name);
@@ -121,6 +137,9 @@ TEST(OptimalSearch, EveryRefinementKeepsTheLowestCost) {
     options.pair_heuristic = refinements.pairs;
     options.dependency_graph = refinements.dependencies;
     options.target_reasoning = refinements.targets;
+    options.corridor_reasoning = refinements.corridors;
+    options.inherit_pairs = refinements.inherit;
+    options.remember_dead_ends = refinements.dead_ends;
     const Judged judged = judge_against_joint_search(options);
     // Each refinement must have had its say on these problems, or the case proves nothing.
     if (refinements.pairs || refinements.dependencies) {
@@ -131,7 +150,66 @@ TEST(OptimalSearch, EveryRefinementKeepsTheLowestCost) {
     } else {
       EXPECT_EQ(judged.target_splits, 0u);
     }
+    if (refinements.inherit) {
+      EXPECT_GT(judged.pairs_inherited, 0u);
+    } else {
+      EXPECT_EQ(judged.pairs_inherited, 0u);
+    }
+    if (!refinements.corridors) {
+      EXPECT_EQ(judged.corridor_splits, 0u);
+    }
+    if (refinements.dead_ends) {
+      EXPECT_GT(judged.dead_ends_known, 0u);
+    } else {
+      EXPECT_EQ(judged.dead_ends_known, 0u);
+    }
   }
+}
+
+// Rooms joined by passages one cell wide, where robots cross from opposite
+// ends: the corridor split must keep the lowest cost, and must be taken.
+TEST(OptimalSearch, CorridorSplitsKeepTheLowestCost) {
+  struct Layout {
+    std::vector<std::string> rows;
+    int robots;
+  };
+  const Layout layouts[] = {
+      {{"..###..", ".......", "..###.."}, 2},
+      {{"..####..", "........", "..####.."}, 2},
+      {{"...#...", ".......", "...#..."}, 2},
+      {{"..##", "....", "##..", "##.."}, 2},
+  };
+  Judged on, off;
+  for (const Layout& layout : layouts) {
+    const int height = static_cast<int>(layout.rows.size());
+    const int width = static_cast<int>(layout.rows[0].size());
+    std::vector<char> cells;
+    for (const std::string& row : layout.rows) cells.insert(cells.end(), row.begin(), row.end());
+    for (uint64_t seed = 0; seed < 40; ++seed) {
+      SplitMix64 random{seed * 7919 + static_cast<uint64_t>(width)};
+      const Problem problem = problem_on_cells(random, cells, height, width, layout.robots, 100);
+      const JointCost lowest = lowest_joint_cost(problem.map, problem.tasks, MOST_JOINT_STATES);
+      if (lowest.too_big) continue;
+      SCOPED_TRACE(layout.rows[1] + " seed " + std::to_string(seed));
+      OptimalOptions options = with_bound(1.0);
+      judge_answer(problem, lowest, options, on);
+      options.corridor_reasoning = false;
+      judge_answer(problem, lowest, options, off);
+    }
+  }
+  // Robot 0 pushes east through the passage while robot 1 walks west through it to its package.
+  const Problem crossing = load(
+      "{\"grid\":[[\".\",\".\",\".\",\"#\",\"#\",\"#\",\".\",\".\",\".\"],"
+      "[\".\",\".\",\".\",\".\",\".\",\".\",\".\",\".\",\".\"],"
+      "[\".\",\".\",\".\",\"#\",\"#\",\"#\",\".\",\".\",\".\"]],\"tasks\":["
+      "{\"robot\":[1,0],\"package\":[1,1],\"goal\":[1,7]},{\"robot\":[1,8],\"package\":[0,1],\"goal\":[0,0]}]}");
+  const JointCost lowest = lowest_joint_cost(crossing.map, crossing.tasks, MOST_JOINT_STATES);
+  ASSERT_FALSE(lowest.too_big);
+  Judged crossed;
+  judge_answer(crossing, lowest, with_bound(1.0), crossed);
+  EXPECT_GT(crossed.corridor_splits, 0u);
+  EXPECT_EQ(off.corridor_splits, 0u);
+  EXPECT_GT(on.conflicting, 5u);
 }
 
 TEST(OptimalSearch, BoundedCostStaysWithinItsFactor) {

@@ -7,9 +7,12 @@ proof, or a proof of no plan), beside the fleet's cost. For the fleet suite: the
 with --suboptimality (1.1 by default). Prints one row per instance and a summary; --csv keeps the rows.
 
   bench/optimal_bench.py --bin build/release/pushplan-solve [--time-limit 60] [--suboptimality 1.1]
-                         [--suites small,medium,large,stress,fleet] [--csv FILE]
+                         [--suites small,medium,large,stress,fleet] [--csv FILE] [--jobs N]
+
+--jobs N runs N instances at once (1 by default); the rows keep the suites' order.
 """
 import argparse
+import concurrent.futures
 import csv
 import json
 import os
@@ -57,6 +60,34 @@ def robots_of(problem):
         return len(json.load(handle)["tasks"])
 
 
+def run_instance(options, suite, problem):
+    """One instance's row, or None when it is not benchmarked (too many robots, or no fleet plan)."""
+    name = os.path.basename(problem)
+    robots = robots_of(problem)
+    row = {"suite": suite, "instance": name[:-5], "robots": robots}
+    if suite == "fleet":
+        found, answer = stats_row(options.bin, problem, ["--solver", "optimal", "--suboptimality",
+                                                         options.suboptimality], options.time_limit)
+        row.update(mode="W=" + options.suboptimality)
+    else:
+        if robots > options.most_robots:
+            return None
+        fleet, fleet_answer = stats_row(options.bin, problem, ["--solver", "fleet"], options.fleet_time_limit)
+        fleet_verdict = validated(problem, fleet_answer)
+        if fleet.get("outcome") != "plan" or fleet_verdict != "valid":
+            return None
+        row["fleet_cost"] = fleet.get("sum_of_costs", "")
+        found, answer = stats_row(options.bin, problem, ["--solver", "optimal"], options.time_limit)
+        row.update(mode="optimal")
+    row.update(outcome=found.get("outcome", ""), cost=found.get("sum_of_costs", ""),
+               lower_bound=found.get("lower_bound", ""), seconds=found.get("wall_seconds", ""),
+               memory_mib=found.get("peak_memory_mib", ""), nodes=found.get("nodes", ""),
+               verdict=validated(problem, answer), reason=found.get("reason", ""))
+    if row.get("fleet_cost") and row["cost"] and row["cost"] == row["lower_bound"]:
+        row["fleet_over_optimum"] = "%.3f" % (float(row["fleet_cost"]) / max(1.0, float(row["cost"])))
+    return row
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", required=True, help="pushplan-solve")
@@ -66,36 +97,21 @@ def main():
     parser.add_argument("--suites", default="small,medium,large,stress,fleet")
     parser.add_argument("--most-robots", type=int, default=20)
     parser.add_argument("--csv", help="write every row here")
+    parser.add_argument("--jobs", type=int, default=1, help="instances run at once")
     options = parser.parse_args()
-    rows = []
+    instances = []
     for suite in options.suites.split(","):
         folder = os.path.join(SHARED, "suites", suite)
         for name in sorted(os.listdir(folder)):
-            if not name.endswith(".json"):
+            if name.endswith(".json"):
+                instances.append((suite, os.path.join(folder, name)))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
+        futures = [pool.submit(run_instance, options, suite, problem) for suite, problem in instances]
+        rows = []
+        for future in futures:
+            row = future.result()
+            if row is None:
                 continue
-            problem = os.path.join(folder, name)
-            robots = robots_of(problem)
-            row = {"suite": suite, "instance": name[:-5], "robots": robots}
-            if suite == "fleet":
-                found, answer = stats_row(options.bin, problem, ["--solver", "optimal", "--suboptimality",
-                                                                 options.suboptimality], options.time_limit)
-                row.update(mode="W=" + options.suboptimality)
-            else:
-                if robots > options.most_robots:
-                    continue
-                fleet, fleet_answer = stats_row(options.bin, problem, ["--solver", "fleet"], options.fleet_time_limit)
-                fleet_verdict = validated(problem, fleet_answer)
-                if fleet.get("outcome") != "plan" or fleet_verdict != "valid":
-                    continue
-                row["fleet_cost"] = fleet.get("sum_of_costs", "")
-                found, answer = stats_row(options.bin, problem, ["--solver", "optimal"], options.time_limit)
-                row.update(mode="optimal")
-            row.update(outcome=found.get("outcome", ""), cost=found.get("sum_of_costs", ""),
-                       lower_bound=found.get("lower_bound", ""), seconds=found.get("wall_seconds", ""),
-                       memory_mib=found.get("peak_memory_mib", ""), nodes=found.get("nodes", ""),
-                       verdict=validated(problem, answer), reason=found.get("reason", ""))
-            if row.get("fleet_cost") and row["cost"] and row["cost"] == row["lower_bound"]:
-                row["fleet_over_optimum"] = "%.3f" % (float(row["fleet_cost"]) / max(1.0, float(row["cost"])))
             rows.append(row)
             print(" ".join("%s=%s" % (key, value) for key, value in row.items()), flush=True)
     columns = ["suite", "instance", "robots", "mode", "outcome", "cost", "lower_bound", "fleet_cost",

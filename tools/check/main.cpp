@@ -4,7 +4,6 @@
 // a null plan, a diagnostic on standard error with exit 2 when an argument or
 // an input cannot be used, and "out of memory" with exit 4.
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,8 @@
 #include "pushplan/check.h"
 #include "pushplan/problem.h"
 #include "toolkit/command_line.h"
-#include "toolkit/memory_exhaustion.h"
 #include "toolkit/tool_files.h"
+#include "toolkit/tool_main.h"
 
 namespace {
 
@@ -96,25 +95,30 @@ int check_lifelong(const std::string& problem_path, const std::string& log_path,
 
 constexpr OptionSpec CHECK_OPTIONS[] = {{"--lifelong", false}};
 
+struct CheckArguments {
+  std::string problem;
+  std::string plan;  // the run's log with --lifelong
+  bool lifelong = false;
+};
+
+std::variant<CheckArguments, HelpWanted, std::string> parse_arguments(const std::vector<std::string>& args) {
+  auto parsed = parse_command_line(args, CHECK_OPTIONS);
+  if (auto* why = std::get_if<std::string>(&parsed)) return *why;
+  const CommandLine& line = std::get<CommandLine>(parsed);
+  if (line.help) return HelpWanted{};
+  if (line.operands.size() != 2) return std::string("expected two files, the problem and the plan");
+  if (line.operands[0] == "-" && line.operands[1] == "-")
+    return std::string("only one of PROBLEM and PLAN can be standard input");
+  return CheckArguments{line.operands[0], line.operands[1], option_given(line, "--lifelong")};
+}
+
+int check_files(const CheckArguments& arguments, const char*& doing) {
+  const int status = arguments.lifelong ? check_lifelong(arguments.problem, arguments.plan, doing)
+                                        : check(arguments.problem, arguments.plan, doing);
+  if (std::fflush(stdout) != 0) return unreadable("cannot write to standard output");
+  return status;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  report_exhausted_memory_at_termination(PROGRAM);
-  const char* doing = "reading the arguments";
-  try {
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    auto parsed = parse_command_line(args, CHECK_OPTIONS);
-    if (auto* why = std::get_if<std::string>(&parsed)) return refuse_arguments(PROGRAM, *why);
-    const CommandLine& line = std::get<CommandLine>(parsed);
-    if (line.help) return print_help(HELP) ? VALID : UNREADABLE;
-    if (line.operands.size() != 2) return refuse_arguments(PROGRAM, "expected two files, the problem and the plan");
-    if (line.operands[0] == "-" && line.operands[1] == "-")
-      return refuse_arguments(PROGRAM, "only one of PROBLEM and PLAN can be standard input");
-    const int status = option_given(line, "--lifelong") ? check_lifelong(line.operands[0], line.operands[1], doing)
-                                                        : check(line.operands[0], line.operands[1], doing);
-    if (std::fflush(stdout) != 0) return unreadable("cannot write to standard output");
-    return status;
-  } catch (const std::bad_alloc&) {
-    return exhausted_memory(PROGRAM, doing);
-  }
-}
+int main(int argc, char** argv) { return run_tool(argc, argv, PROGRAM, HELP, VALID, parse_arguments, check_files); }

@@ -467,7 +467,7 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
     HighNode& root = search.nodes.back();
     std::vector<const OptimalPath*> planned(robots, nullptr);
     for (size_t robot = 0; robot < robots; ++robot) {
-      fill_others(search.others, planned, robot);
+      fill_others(search.others, grid.cells(), planned, robot);
       ++answer.stats.low_level_calls;
       LowLevelResult result = plan_one_robot(grid, jobs[robot], search.constraints_of(0, static_cast<int32_t>(robot)),
                                              &search.others, 1.0, 0, halted);
@@ -531,7 +531,7 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
       if (!meets[robot]) continue;
       const RobotPlan& before = *root.plans[robot];
       const int64_t left = std::min(root_bound - (root.cost - before.cost), spare_cap(before.lower_bound));
-      fill_others(search.others, Search::paths_of(root), robot);
+      fill_others(search.others, grid.cells(), Search::paths_of(root), robot);
       ++answer.stats.low_level_calls;
       LowLevelResult result =
           plan_one_robot(grid, jobs[robot], search.constraints_of(0, static_cast<int32_t>(robot)), &search.others, 1.0,
@@ -635,7 +635,7 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
       const std::vector<const OptimalPath*> paths = Search::paths_of(search.nodes[static_cast<size_t>(at)]);
       for (size_t robot = 0; robot < exact.plans.size(); ++robot) {
         if (exact.plans[robot]->cost == exact.plans[robot]->lower_bound) continue;
-        fill_others(search.others, paths, robot);
+        fill_others(search.others, grid.cells(), paths, robot);
         ++answer.stats.low_level_calls;
         LowLevelResult result = plan_one_robot(
             grid, jobs[robot], search.constraints_of(at, static_cast<int32_t>(robot)), &search.others, 1.0, 0, halted);
@@ -741,7 +741,7 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
         }
         ConstraintTable table = search.constraints_of(at, robot);
         add_constraint(table, constraint);
-        fill_others(search.others, parent_paths, static_cast<size_t>(robot));
+        fill_others(search.others, grid.cells(), parent_paths, static_cast<size_t>(robot));
         ++answer.stats.low_level_calls;
         // Bounded: the robot may take whatever the others leave of the bound.
         int32_t budget = 0;

@@ -52,6 +52,9 @@ inline constexpr int32_t OPTIMAL_MOST_CELLS = int32_t{1} << 22;
 struct ConstraintTable {
   std::unordered_set<uint64_t> vertex;
   std::unordered_set<uint64_t> edge;
+  // per cell: whether any vertex constraint names it, or any edge constraint leaves it, so that
+  // most look-ups of a cell without constraints probe no hash set
+  std::vector<uint8_t> vertex_cells, edge_cells;
   std::unordered_map<int32_t, int32_t> latest;  // cell -> the latest time it is forbidden at
   std::unordered_map<int32_t, int32_t> forever;  // cell -> the time from which it is forbidden for ever
   std::vector<LeaveCell> leave;                 // cells the robot may not stay on for ever from their times
@@ -62,10 +65,12 @@ struct ConstraintTable {
       const auto found = forever.find(cell);
       if (found != forever.end() && found->second <= time) return true;
     }
-    return time <= last_time && vertex.count((static_cast<uint64_t>(time) << 32) | static_cast<uint32_t>(cell)) != 0;
+    return time <= last_time && static_cast<size_t>(cell) < vertex_cells.size() &&
+           vertex_cells[static_cast<size_t>(cell)] &&
+           vertex.count((static_cast<uint64_t>(time) << 32) | static_cast<uint32_t>(cell)) != 0;
   }
   bool forbids_move(int32_t time, int32_t from, int32_t direction) const {
-    return time <= last_time && !edge.empty() &&
+    return time <= last_time && static_cast<size_t>(from) < edge_cells.size() && edge_cells[static_cast<size_t>(from)] &&
            edge.count((static_cast<uint64_t>(time) << 24) | static_cast<uint64_t>(from) << 2 |
                       static_cast<uint64_t>(direction)) != 0;
   }
@@ -82,13 +87,34 @@ void add_constraint(ConstraintTable& table, const OptimalConstraint& constraint)
 
 // The bodies of every robot but one, per time step; those that have ended stand parked for ever.
 struct OthersTable {
+  int32_t cells = 0;
+  // (time * cells + cell) -> bodies there while moving, while times * cells stays small; else `timed`
+  std::vector<uint16_t> dense;
+  std::vector<size_t> dense_set;  // the entries of `dense` that are not 0
+  bool use_dense = false;
   std::unordered_map<uint64_t, uint16_t> timed;       // (time << 32 | cell) -> bodies there while moving
+  std::vector<uint8_t> parked_cells;                  // per cell: whether anyone parks there
   std::unordered_map<int32_t, std::vector<int32_t>> parked;  // cell -> the times robots park there from
   int32_t last_time = 0;                              // after it nobody moves
 
-  uint32_t bodies_at(int32_t time, int32_t cell) const;
+  uint32_t bodies_at(int32_t time, int32_t cell) const {
+    uint32_t count = 0;
+    if (time < last_time) {
+      if (use_dense) {
+        count += dense[static_cast<size_t>(time) * static_cast<size_t>(cells) + static_cast<size_t>(cell)];
+      } else if (!timed.empty()) {
+        const auto found = timed.find((static_cast<uint64_t>(time) << 32) | static_cast<uint32_t>(cell));
+        if (found != timed.end()) count += found->second;
+      }
+    }
+    if (parked_cells[static_cast<size_t>(cell)]) {
+      const auto found = parked.find(cell);
+      for (const int32_t since : found->second) count += since <= time ? 1 : 0;
+    }
+    return count;
+  }
 };
 
-// The table of every path in `paths` but that of robot `skipped`.
-void fill_others(OthersTable& table, const std::vector<const OptimalPath*>& paths, size_t skipped);
+// The table of every path in `paths` but that of robot `skipped`, on a map of `cells` cells.
+void fill_others(OthersTable& table, int32_t cells, const std::vector<const OptimalPath*>& paths, size_t skipped);
 

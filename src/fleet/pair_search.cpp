@@ -97,12 +97,11 @@ struct Run {
     moves.clear();
     const bool pushing = jobs[member]->package != FLEET_NO_CELL;
     const int32_t next = time + 1;
-    const auto enter = [&](int32_t from, int32_t to) { return free_at(next, to) && no_swap(next, from, to); };
-    for_each_move(
-        grid, pushing, robot, package,
-        [&] { return free_at(next, robot) && (!pushing || free_at(next, package)); }, enter,
-        [&] { return free_at(next, package); }, enter,
-        [&](int32_t to_robot, int32_t to_package) { moves.push_back({to_robot, to_package}); });
+    const auto may_wait = [&] { return free_at(next, robot) && (!pushing || free_at(next, package)); };
+    const auto may_enter = [&](int32_t from, int32_t to) { return free_at(next, to) && no_swap(next, from, to); };
+    const auto package_may_stay = [&] { return free_at(next, package); };
+    const auto keep = [&](int32_t to_robot, int32_t to_package) { moves.push_back({to_robot, to_package}); };
+    for_each_move(grid, pushing, robot, package, may_wait, may_enter, package_may_stay, may_enter, keep);
   }
 
   // Whether one robot's step (cells `from` to `to`) meets the other's (`other_from` to `other_to`):

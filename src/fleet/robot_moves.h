@@ -20,7 +20,8 @@
 // `visit(robot, package)` gets the cells after each move allowed.
 template <class MayWait, class MayEnter, class PackageMayStay, class PackageMayEnter, class Visit>
 void for_each_move(const FleetGrid& grid, bool pushing, int32_t robot, int32_t package, MayWait may_wait,
-                   MayEnter may_enter, PackageMayStay package_may_stay, PackageMayEnter package_may_enter, Visit visit) {
+                   MayEnter may_enter, PackageMayStay package_may_stay, PackageMayEnter package_may_enter,
+                   Visit visit) {
   if (may_wait()) visit(robot, pushing ? package : robot);
   for (int direction = 0; direction < 4; ++direction) {
     const int32_t cell = neighbour(grid, robot, direction);

@@ -14,9 +14,9 @@ constexpr size_t SMALL_FLEET = 32;
 StepEnd small_fleet_fallback(FleetState& state) {
   if (state.tasks.size() > SMALL_FLEET || !bodies_start_on_free_cells(state.problem)) return StepEnd::Unplanned;
   CoordinatorStats exact_stats;
-  auto exact = cbs_search(state.tasks, state.map,
-                          CoordinatorOptions{.deadline = state.options.deadline, .stop = state.options.stop},
-                          &exact_stats);
+  auto exact =
+      cbs_search(state.tasks, state.map,
+                 CoordinatorOptions{.deadline = state.options.deadline, .stop = state.options.stop}, &exact_stats);
   state.stats.expansions += exact_stats.planner.push_expansions + exact_stats.planner.idle_expansions;
   if (!exact) return StepEnd::Unplanned;
   state.plan = std::move(exact);

@@ -510,7 +510,7 @@ pushplan::LifelongSession lifelong_start(const std::vector<std::string>& rows,
                                          const std::vector<std::pair<int32_t, int32_t>>& starts,
                                          const std::string& planner, std::optional<double> step_time,
                                          std::optional<uint64_t> step_expansions, uint64_t seed,
-                                         double package_share, uint64_t held_share) {
+                                         std::optional<double> package_share, uint64_t held_share) {
   pushplan::BlockedBitmap grid{static_cast<int32_t>(rows.size()), rows.empty() ? 0 : static_cast<int32_t>(rows[0].size()),
                                {}};
   for (const std::string& row : rows) {
@@ -617,11 +617,11 @@ PYBIND11_MODULE(pushplan, module) {
                                          "A lifelong warehouse's state, made by lifelong_start and moved by lifelong_step.");
   module.def("lifelong_start", &lifelong_start, py::arg("rows"), py::arg("starts"), py::arg("planner") = "pibt",
              py::arg("step_time") = py::none(), py::arg("step_expansions") = py::none(), py::arg("seed") = 0,
-             py::arg("package_share") = 0.05, py::arg("held_share") = 16,
+             py::arg("package_share") = py::none(), py::arg("held_share") = 16,
              "Starts a lifelong warehouse on rows of cell strings ('@', 'T', '#' block) with robots on the (row, "
              "column) starts. planner is pibt, window or baseline; step_time (seconds, default 1 when neither is "
              "given) or step_expansions bounds each step's planning. package_share: packages on the map at once, "
-             "as a share of the robots; held_share: packages still for 50 steps leave that count, up to held_share "
+             "as a share of the robots (None: 0.05, or 0.03 on a map of lanes); held_share: packages still for 50 steps leave that count, up to held_share "
              "times the share of them (pushplan-run's --package-share and --held-share). Raises ValueError for "
              "an unusable grid or start.");
   module.def("lifelong_step", &lifelong_step, py::arg("session"), py::arg("tasks") = py::list(),

@@ -25,10 +25,12 @@ struct LifelongOptions {
   std::optional<uint64_t> step_expansions;    // or a budget in expansions, the same on every machine
   uint64_t seed = 0;
   bool appear_on_arrival = true;              // a package appears once its robot stands beside its cell
-  double package_share = 0.05;                // packages on the map at once, as a share of the robots (at least one)
+  // Packages on the map at once, as a share of the robots (at least one); none: pushplan-run's default,
+  // 0.05, or 0.03 on a map of lanes.
+  std::optional<double> package_share;
   // Packages that have stood still 50 steps leave the share's count, up to this many times the share of them.
   uint64_t held_share = 16;
-  bool one_way_lanes = true;                  // packages keep to one-way lanes in one-wide corridors where that cuts nothing off
+  bool one_way_lanes = false;                 // packages keep to one-way lanes on a map of lanes (pushplan-run --lanes)
 };
 
 // A robot's cells as the caller's simulator shows them.

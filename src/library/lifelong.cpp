@@ -44,7 +44,7 @@ std::variant<LifelongSession, Error> start_lifelong(const BlockedBitmap& grid, c
     return Error{"the grid's bitmap does not hold height * width flags"};
   const auto planner = planner_named(options.planner);
   if (!planner) return Error{"the planner is pibt, window or baseline, not " + options.planner};
-  if (!(options.package_share > 0 && options.package_share <= 1))
+  if (options.package_share && !(*options.package_share > 0 && *options.package_share <= 1))
     return Error{"the package share is above 0 and at most 1"};
   if (options.step_seconds && !(*options.step_seconds > 0)) return Error{"the step time is above 0 seconds"};
   auto state = std::make_shared<LifelongState>();

@@ -4,7 +4,9 @@
 // free, and the fleet moves by a one-step rule with priority inheritance
 // (pibt_step.h), or is planned a window at a time (window_plan.h), within a
 // hard budget per step; or, for comparison, every robot is planned alone and
-// waits where its step would collide (baseline.h). The log holds every
+// waits where its step would collide (baseline.h), within the same budget. The
+// caller may hand in the cells its own simulator shows before a step
+// (take_observed). The log holds every
 // executed step, the events and the planning time of every step. With a
 // budget in expansions and no time limit, the same problem, options and seed
 // give the same log on every run.
@@ -35,16 +37,17 @@ struct LifelongOptions {
   LifelongPlanner planner = LifelongPlanner::Pibt;
   bool appear_on_arrival = true;  // a package appears once its robot stands beside its cell
   // Packages on the map at once, as a share of the robots (at least one): fewer pushers at a time
-  // jam less often on the example maps.
-  double package_share = 0.05;
+  // jam less often on the example maps. None: 0.05, or 0.03 on a map of lanes (lane_rule.h), where
+  // packages that meet in the one-wide aisles and at their crossings tie knots that stand for good.
+  std::optional<double> package_share;
   // Steps a package stands still before it no longer counts among them (0: it always counts), so that
   // packages held in a knot do not keep the others off the map.
   int64_t held_steps = 50;
   // At most this many times the share of held packages are left out of the count: knots grow slowly,
   // and a warehouse whose knots hold every place left for packages stops delivering.
   size_t held_share = 16;
-  // Packages keep to one-way lanes (lane_rule.h) where the map's one-wide corridors allow it.
-  bool one_way_lanes = true;
+  // Packages keep to one-way lanes (lane_rule.h) on a map of lanes.
+  bool one_way_lanes = false;
   // Robots sent to wait for packages on one cell at once (0: any number).
   size_t robots_per_cell = 0;
   // New walking tables the one-step planner builds in one step (none: as many as the step's time allows).
@@ -88,6 +91,7 @@ struct LifelongSession {
   PibtScratch pibt;
   std::vector<uint8_t> pending;
   std::vector<int64_t> package_moved;  // per robot: the step its package last came onto its cell
+  double package_share = 0.05;         // the options' share, or the default for the map
   // The baseline's own paths: each robot's path alone and where it stands on it.
   std::vector<WindowPath> own;
   std::vector<size_t> own_at;

@@ -13,6 +13,12 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t BASELINE_HORIZON = 64;
 constexpr uint64_t BASELINE_EXPANSIONS = 1 << 15;
 
+// The package share by default, and on a map of lanes: measured on the 2,500-robot warehouse over
+// 5,000 steps, 0.05 finished 535 tasks with 160 / 51 in the first and last 1,000 steps, 0.03 finished
+// 496 with 123 / 81; on the random map 0.03 finished 305 instead of 475.
+constexpr double SHARE = 0.05;
+constexpr double LANE_MAP_SHARE = 0.03;
+
 // The shares of a step's time that the one-step planner's turns and its new tables may take.
 constexpr double STEP_SHARE = 0.95;
 constexpr double TABLE_SHARE = 0.5;
@@ -169,7 +175,7 @@ void mark_pending(LifelongSession& session, uint8_t value) {
 }
 
 size_t most_packages(const LifelongSession& session) {
-  const double share = std::clamp(session.options.package_share, 0.0, 1.0);
+  const double share = std::clamp(session.package_share, 0.0, 1.0);
   const size_t most = std::max<size_t>(1, static_cast<size_t>(share * static_cast<double>(session.robots.size())));
   // A package that has stood still long is held in a knot and pushes nothing on: it does not take the
   // place of one that could move, or a knot or two would stop the warehouse.
@@ -243,7 +249,14 @@ LifelongSession start_session(const CompetitionProblem& problem, const LifelongO
   session.options.replan_every = std::clamp(options.replan_every, 1, std::max(options.window, 1));
   const Clock::time_point start = Clock::now();
   session.tables.map = &problem.map;
-  if (options.one_way_lanes && options.planner == LifelongPlanner::Pibt) session.tables.lanes = one_way_lanes(problem.map);
+  const bool lanes_wanted = options.one_way_lanes && options.planner == LifelongPlanner::Pibt;
+  if (lanes_wanted || !options.package_share) {
+    LaneRule lanes = one_way_lanes(problem.map);
+    session.package_share = options.package_share.value_or(lanes.empty() ? SHARE : LANE_MAP_SHARE);
+    if (lanes_wanted) session.tables.lanes = std::move(lanes);
+  } else {
+    session.package_share = *options.package_share;
+  }
   session.stream = start_stream(problem.tasks);
   const int32_t cells = problem.map.height * problem.map.width;
   session.occupied.assign(static_cast<size_t>(cells), 0);

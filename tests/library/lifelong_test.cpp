@@ -111,6 +111,44 @@ TEST(LifelongStepFunction, TheSameSessionGivesTheSameSteps) {
     }
 }
 
+// A caller's own simulator hands the cells in: the answered ones give the same steps, a state the
+// session cannot take is an Error that changes nothing.
+TEST(LifelongStepFunction, PlansFromTheStateHandedIn) {
+  const std::vector<Cell> starts = {{0, 0}, {4, 7}};
+  const std::vector<std::vector<Cell>> tasks = {{{1, 1}, {1, 5}}, {{3, 6}, {0, 6}}, {{4, 2}, {4, 5}}};
+  const Driven plain = drive(starts, tasks, 40);
+  pushplan::LifelongOptions options;
+  options.step_expansions = 1000;
+  auto started = pushplan::start_lifelong(room(), starts, options);
+  auto& session = std::get<pushplan::LifelongSession>(started);
+  std::vector<pushplan::RobotBodies> current = {{starts[0], std::nullopt}, {starts[1], std::nullopt}};
+  for (size_t s = 0; s < plain.steps.size(); ++s) {
+    auto made = pushplan::lifelong_step(session, s == 0 ? tasks : std::vector<std::vector<Cell>>{}, current);
+    ASSERT_TRUE(std::holds_alternative<pushplan::LifelongStep>(made));
+    const pushplan::LifelongStep& step = std::get<pushplan::LifelongStep>(made);
+    current.clear();
+    for (size_t r = 0; r < starts.size(); ++r) {
+      EXPECT_EQ(step.robots[r].robot, plain.steps[s].robots[r].robot);
+      EXPECT_EQ(step.robots[r].package, plain.steps[s].robots[r].package);
+      current.push_back({step.robots[r].robot, step.robots[r].package});
+    }
+  }
+  const std::vector<std::pair<std::vector<pushplan::RobotBodies>, std::string>> refused = {
+      {{current[0]}, "the state holds 1 robots, the session 2"},
+      {{current[0], {{2, 3}, std::nullopt}}, "robot 1 is not on a free cell of the grid"},
+      {{current[0], {current[0].robot, std::nullopt}}, "robot 1 shares its cell with another body"},
+      {{current[0], {{9, 9}, std::nullopt}}, "robot 1 is not on a free cell of the grid"},
+  };
+  for (const auto& [state, why] : refused) {
+    SCOPED_TRACE(why);
+    auto made = pushplan::lifelong_step(session, {}, state);
+    ASSERT_TRUE(std::holds_alternative<pushplan::Error>(made));
+    EXPECT_EQ(std::get<pushplan::Error>(made).description, why);
+  }
+  auto after = pushplan::lifelong_step(session, {}, current);
+  EXPECT_TRUE(std::holds_alternative<pushplan::LifelongStep>(after));
+}
+
 TEST(LifelongStepFunction, RefusesWhatCannotBePlanned) {
   struct Case {
     const char* name;

@@ -25,7 +25,7 @@ const char* const HELP =
     "usage: pushplan-run PROBLEM.json [--steps N] [--step-time SECONDS] [--window W] [--replan R]\n"
     "                    [--step-expansions N] [--robot-expansions N] [--seed S] [--planner pibt|window|baseline]\n"
     "                    [--appear arrival|assigned] [--package-share F] [--held-share N]\n"
-    "                    [--lanes one-way|free]\n"
+    "                    [--lanes one-way|free] [--robots-per-cell K]\n"
     "                    [-o LOG.json] [--stats FILE.csv] [--quiet]\n"
     "\n"
     "Runs the lifelong problem of the competition's start kit (a problem file naming its map, agents\n"
@@ -49,11 +49,15 @@ const char* const HELP =
     "  --window, --replan and --robot-expansions apply to the window planner\n"
     "  --appear WHEN        arrival: a package appears once its robot stands beside its cell (default);\n"
     "                       assigned: as soon as its task is given and its cell is free\n"
-    "  --package-share F    packages on the map at once, at most this share of the robots (default 0.05)\n"
+    "  --package-share F    packages on the map at once, at most this share of the robots (default 0.05,\n"
+    "                       0.03 on a map of lanes: most cells where a package moves along one axis only\n"
+    "                       lie in straight runs of four or more)\n"
     "  --held-share N       packages that have stood still 50 steps do not count against the share, up\n"
     "                       to N times the share of them (default 16; 0: every package counts)\n"
-    "  --lanes L            one-way: packages keep to one-way lanes in the map's one-wide corridors\n"
-    "                       where that cuts no cell off (default); free: every push allowed\n"
+    "  --lanes L            free: every push allowed (default); one-way: on a map of lanes, packages\n"
+    "                       keep to one-way lanes where that cuts no cell off\n"
+    "  --robots-per-cell K  at most K robots at once wait for packages to appear on one cell (default\n"
+    "                       0: any number)\n"
     "  -o LOG.json          the executed steps, the events and the figures\n"
     "  --stats FILE.csv     append a row of lifelong figures (the header once)\n"
     "  --quiet              no summary line on standard error\n"
@@ -143,7 +147,7 @@ int run(const CommandLine& line, const char*& doing) {
     auto value = seconds_value("--package-share", *share);
     if (auto* why = std::get_if<std::string>(&value)) return refuse_arguments(PROGRAM, *why);
     options.package_share = std::get<double>(value);
-    if (options.package_share <= 0 || options.package_share > 1)
+    if (*options.package_share <= 0 || *options.package_share > 1)
       return refuse_arguments(PROGRAM, "--package-share is above 0 and at most 1");
   }
   if (const auto lanes = option_value(line, "--lanes")) {

@@ -70,12 +70,37 @@ struct Search {
     return job.package == FLEET_NO_CELL || config[2 * member + 1] == job.goal;
   }
 
-  bool finished(const JointConfig& config, int32_t time) const {
-    for (size_t member = 0; member < members(); ++member)
-      if (!home(member, config) || !rests_clear(group, time, config[2 * member]) ||
-          !rests_clear(group, time, config[2 * member + 1]))
-        return false;
-    return true;
+  // The outside robot that comes to `cell` at `time` or later, which a
+  // member resting there would be in the way of, or -1.
+  AgentId comes_later(int32_t time, int32_t cell) const {
+    const Reservations& around = *group.around;
+    const auto at = static_cast<size_t>(cell);
+    if (around.parked_since[at] != NEVER) return around.parked_by[at];
+    return around.last_claim[at] >= time ? holder(around, around.last_claim[at], cell) : -1;
+  }
+
+  void count_blocker(AgentId robot) {
+    if (robot < 0) return;
+    if (scratch.step.blocked[static_cast<size_t>(robot)]++ == 0) scratch.step.blockers.push_back(robot);
+  }
+
+  // Whether every member is home and may stay. A member home but in the way
+  // of an outside robot that comes later counts that robot as a blocker: the
+  // knot may need it to give way as much as one that turns a move away.
+  bool finished(const JointConfig& config, int32_t time) {
+    bool done = true;
+    for (size_t member = 0; member < members(); ++member) {
+      if (!home(member, config)) {
+        done = false;
+        continue;
+      }
+      for (size_t body = 0; body < 2; ++body) {
+        if (rests_clear(group, time, config[2 * member + body])) continue;
+        count_blocker(comes_later(time, config[2 * member + body]));
+        done = false;
+      }
+    }
+    return done;
   }
 
   int32_t find(const JointConfig& config, int32_t time, uint64_t hash) const {

@@ -2,9 +2,23 @@
 
 #include <algorithm>
 
+#include "fleet/part_orders.h"
+#include "fleet/path_table.h"
+
 namespace {
 
 enum class Role : uint8_t { Fixed, Member, GivesWay };
+
+// Orders of the knot's robots tried before their joint search, and the
+// outside robots that may join them there.
+constexpr uint64_t KNOT_ORDERS = 32;
+constexpr size_t KNOT_ORDER_JOINING = 8;
+// The orders of one group search at most this many robots' full budgets in
+// all: a big knot's orders must not take the time its joint search needs.
+constexpr uint64_t KNOT_ORDER_SEARCHES = 32;
+// A group of at most this many robots tells its configurations apart by
+// their step too: it must be able to wait all together while the others pass.
+constexpr size_t KNOT_TIMED_MOST = 4;
 
 // The robots that give way, planned again one by one among all paths held:
 // those with packages first, each in ascending order. Their new paths when
@@ -34,15 +48,92 @@ bool plan_giving_way(const FleetProblem& problem, const std::vector<uint8_t>& go
   if (!failed.empty()) return false;
   std::vector<IndexPath> by_robot;
   for (const AgentId robot : giving_way)
-    by_robot.push_back(std::move(found[static_cast<size_t>(std::find(order.begin(), order.end(), robot) - order.begin())]));
+    by_robot.push_back(
+        std::move(found[static_cast<size_t>(std::find(order.begin(), order.end(), robot) - order.begin())]));
   found = std::move(by_robot);
   return true;
 }
 
-}  // namespace
+// Robots whose boxes (of their paths, package starts and goals) come this near share a part of the knot.
+constexpr int32_t PART_MARGIN = 2;
 
-KnotResult untie_knot(const FleetProblem& problem, const std::vector<uint8_t>& goals, std::vector<IndexPath>& paths,
-                      const std::vector<AgentId>& knot, const KnotBudget& budget, JointScratch& scratch) {
+struct Box {
+  int32_t top, left, bottom, right;
+};
+
+Box box_of(const FleetGrid& grid, const RobotJob& job, const IndexPath& path) {
+  Box box{grid.height, grid.width, -1, -1};
+  const auto take = [&](int32_t cell) {
+    if (cell == FLEET_NO_CELL || cell >= grid.height * grid.width) return;
+    box.top = std::min(box.top, cell / grid.width);
+    box.bottom = std::max(box.bottom, cell / grid.width);
+    box.left = std::min(box.left, cell % grid.width);
+    box.right = std::max(box.right, cell % grid.width);
+  };
+  take(job.goal);
+  for (const IndexStep& step : path) {
+    take(step.robot);
+    take(step.package);
+  }
+  return box;
+}
+
+bool near(const Box& a, const Box& b) {
+  return a.top <= b.bottom + PART_MARGIN && b.top <= a.bottom + PART_MARGIN && a.left <= b.right + PART_MARGIN &&
+         b.left <= a.right + PART_MARGIN;
+}
+
+// The knot's robots split by whom their paths collide with or come near:
+// each part is searched on its own, so that one part's joint moves do not
+// multiply with another's far away. Parts in order of their lowest robot, each ascending.
+std::vector<std::vector<AgentId>> knot_parts(const FleetProblem& problem, const std::vector<IndexPath>& paths,
+                                             const std::vector<AgentId>& knot) {
+  PathTable table = empty_path_table(grid_size(problem.grid));
+  for (size_t robot = 0; robot < paths.size(); ++robot)
+    if (!paths[robot].empty()) add_path(table, static_cast<AgentId>(robot), paths[robot]);
+  std::vector<int32_t> part(problem.jobs.size(), -1);
+  for (size_t k = 0; k < knot.size(); ++k) part[static_cast<size_t>(knot[k])] = static_cast<int32_t>(k);
+  std::vector<int32_t> parent(knot.size());
+  for (size_t k = 0; k < knot.size(); ++k) parent[k] = static_cast<int32_t>(k);
+  const auto root = [&](int32_t k) {
+    while (parent[static_cast<size_t>(k)] != k) k = parent[static_cast<size_t>(k)];
+    return k;
+  };
+  std::vector<AgentId> met;
+  for (size_t k = 0; k < knot.size(); ++k) {
+    met.clear();
+    const IndexPath& path = paths[static_cast<size_t>(knot[k])];
+    if (path.empty()) continue;
+    path_collisions(table, knot[k], path, &met);
+    for (const AgentId other : met) {
+      const int32_t j = part[static_cast<size_t>(other)];
+      if (j >= 0) parent[static_cast<size_t>(root(j))] = root(static_cast<int32_t>(k));
+    }
+  }
+  std::vector<Box> boxes;
+  for (const AgentId robot : knot)
+    boxes.push_back(box_of(problem.grid, problem.jobs[static_cast<size_t>(robot)], paths[static_cast<size_t>(robot)]));
+  for (size_t a = 0; a < knot.size(); ++a)
+    for (size_t b = a + 1; b < knot.size(); ++b)
+      if (near(boxes[a], boxes[b]))
+        parent[static_cast<size_t>(root(static_cast<int32_t>(a)))] = root(static_cast<int32_t>(b));
+  std::vector<AgentId> sorted = knot;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::vector<AgentId>> parts;
+  std::vector<int32_t> index(knot.size(), -1);
+  for (const AgentId robot : sorted) {
+    const auto r = static_cast<size_t>(root(part[static_cast<size_t>(robot)]));
+    if (index[r] < 0) {
+      index[r] = static_cast<int32_t>(parts.size());
+      parts.emplace_back();
+    }
+    parts[static_cast<size_t>(index[r])].push_back(robot);
+  }
+  return parts;
+}
+
+KnotResult untie_group(const FleetProblem& problem, const std::vector<uint8_t>& goals, std::vector<IndexPath>& paths,
+                       const std::vector<AgentId>& knot, const KnotBudget& budget, JointScratch& scratch) {
   KnotResult result;
   JointGroup group{.members = knot, .around = nullptr};
   std::sort(group.members.begin(), group.members.end());
@@ -55,14 +146,36 @@ KnotResult untie_knot(const FleetProblem& problem, const std::vector<uint8_t>& g
       reserve_path(around, static_cast<AgentId>(robot), paths[robot]);
   group.around = &around;
   TimedScratch timed;
+  // Most knots are a matter of order, which a few orders settle quickly.
+  const OrderResult ordered = plan_in_orders(problem, goals, around, paths, group.members,
+                                             OrderBudget{.orders = KNOT_ORDERS,
+                                                         .expansions = budget.expansions,
+                                                         .total_expansions = KNOT_ORDER_SEARCHES * budget.expansions,
+                                                         .most_robots = group.members.size() + KNOT_ORDER_JOINING,
+                                                         .halt = budget.halt},
+                                             timed);
+  result.expansions += ordered.expansions;
+  if (ordered.halted) {
+    result.halted = true;
+    return result;
+  }
+  if (ordered.solved) {
+    for (size_t k = 0; k < ordered.robots.size(); ++k) paths[static_cast<size_t>(ordered.robots[k])] = ordered.paths[k];
+    result.solved = true;
+    // The outside robots that joined the orders gave way to the knot.
+    result.members = group.members.size();
+    result.gave_way = ordered.robots.size() - group.members.size();
+    return result;
+  }
   for (uint64_t round = 0; round < budget.rounds && !group.members.empty(); ++round) {
-    const JointResult joint = joint_search(problem, group,
-                                           JointBudget{.iterations = budget.iterations,
-                                                       .bytes = budget.bytes,
-                                                       .fixings_per_configuration = budget.fixings_per_configuration,
-                                                       .timeless = budget.timeless,
-                                                       .halt = budget.halt},
-                                           scratch);
+    const JointResult joint =
+        joint_search(problem, group,
+                     JointBudget{.iterations = budget.iterations,
+                                 .bytes = budget.bytes,
+                                 .fixings_per_configuration = budget.fixings_per_configuration,
+                                 .timeless = budget.timeless && group.members.size() > KNOT_TIMED_MOST,
+                                 .halt = budget.halt},
+                     scratch);
     result.iterations += joint.iterations;
     result.members = group.members.size();
     result.gave_way = giving_way.size();
@@ -72,9 +185,33 @@ KnotResult untie_knot(const FleetProblem& problem, const std::vector<uint8_t>& g
     }
     if (joint.end == JointEnd::Found) {
       for (size_t k = 0; k < group.members.size(); ++k) reserve_path(around, group.members[k], joint.paths[k]);
+      // The robots that gave way find their ways round the group's new paths
+      // in whichever order works, outside robots in their way joining them
+      // (the members too: `paths` holds what `around` does while they plan).
+      std::vector<IndexPath> held = joint.paths;
+      for (size_t k = 0; k < group.members.size(); ++k)
+        std::swap(paths[static_cast<size_t>(group.members[k])], held[k]);
+      const OrderResult ordered_way =
+          plan_in_orders(problem, goals, around, paths, giving_way,
+                         OrderBudget{.orders = KNOT_ORDERS,
+                                     .expansions = budget.expansions,
+                                     .total_expansions = KNOT_ORDER_SEARCHES * budget.expansions,
+                                     .most_robots = giving_way.size() + KNOT_ORDER_JOINING,
+                                     .halt = budget.halt},
+                         timed);
+      result.expansions += ordered_way.expansions;
+      if (ordered_way.solved) {
+        for (size_t k = 0; k < ordered_way.robots.size(); ++k)
+          paths[static_cast<size_t>(ordered_way.robots[k])] = ordered_way.paths[k];
+        result.solved = true;
+        return result;
+      }
+      for (size_t k = 0; k < group.members.size(); ++k)
+        std::swap(paths[static_cast<size_t>(group.members[k])], held[k]);
       std::vector<IndexPath> found;
       std::vector<AgentId> failed;
-      const bool all = plan_giving_way(problem, goals, around, giving_way, budget, timed, found, failed, result);
+      const bool all = !ordered_way.halted &&
+                       plan_giving_way(problem, goals, around, giving_way, budget, timed, found, failed, result);
       if (budget.halt.due()) {
         result.halted = true;
         return result;
@@ -105,5 +242,38 @@ KnotResult untie_knot(const FleetProblem& problem, const std::vector<uint8_t>& g
     }
     if (taken == 0) break;
   }
+  return result;
+}
+
+}  // namespace
+
+KnotResult untie_knot(const FleetProblem& problem, const std::vector<uint8_t>& goals, std::vector<IndexPath>& paths,
+                      const std::vector<AgentId>& knot, const KnotBudget& budget, JointScratch& scratch) {
+  // A robot without a path could meet any of the others: the knot stays whole.
+  const bool all_held =
+      std::none_of(knot.begin(), knot.end(), [&](AgentId robot) { return paths[static_cast<size_t>(robot)].empty(); });
+  const std::vector<std::vector<AgentId>> parts =
+      all_held ? knot_parts(problem, paths, knot) : std::vector<std::vector<AgentId>>{};
+  if (parts.size() <= 1) return untie_group(problem, goals, paths, knot, budget, scratch);
+  // The parts not untied yet are left out while one part is searched: their
+  // robots' paths collide, and each is planned again among the paths found before it.
+  std::vector<IndexPath> trial = paths;
+  for (const AgentId robot : knot) trial[static_cast<size_t>(robot)].clear();
+  KnotResult result;
+  for (const std::vector<AgentId>& part : parts) {
+    for (const AgentId robot : part) trial[static_cast<size_t>(robot)] = paths[static_cast<size_t>(robot)];
+    const KnotResult untied = untie_group(problem, goals, trial, part, budget, scratch);
+    result.iterations += untied.iterations;
+    result.expansions += untied.expansions;
+    result.members = std::max(result.members, untied.members);
+    result.gave_way += untied.gave_way;
+    if (untied.halted) {
+      result.halted = true;
+      return result;
+    }
+    if (!untied.solved) return result;
+  }
+  paths = std::move(trial);
+  result.solved = true;
   return result;
 }

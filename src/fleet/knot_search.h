@@ -1,9 +1,12 @@
-// Unties the knots a prioritized plan leaves: the robots whose paths collide
-// are planned together as one group by the joint search, among the fixed
-// paths of the others. Outside robots whose paths stand most in the group's
-// way give way: their paths are dropped while the group plans, and then
-// each is planned again alone among all the others' paths. A robot that then
-// finds no path joins the group. The paths of every other robot never change.
+// Unties the knots a prioritized plan leaves. The robots whose paths collide
+// split into parts (those whose paths meet or come near), each untied in
+// turn among the fixed paths of the others and the parts untied before it:
+// first by planning its robots one after another in a few orders
+// (part_orders.h), then, when no order works, as one group by the joint
+// search. Outside robots whose paths stand most in the group's way give way:
+// their paths are dropped while the group plans, and then they are planned
+// again among all the others' paths, in whichever order works. A robot that
+// then finds no path joins the group. The paths of every other robot never change.
 #pragma once
 
 #include <cstdint>

@@ -3,23 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
-#include <queue>
 #include <set>
-#include <unordered_map>
 
 namespace {
 
-struct Node {
-  int32_t robot;
-  int32_t package;
-  int32_t time;
-  int32_t f;
-  int32_t meetings;
-  int32_t parent;
-  bool closed;
-  uint16_t left;  // per cell the robot must leave: whether it has been off it since its time
-  int32_t twin;   // the next state of the same time and cells with other bits, -1 none
-};
+using Node = LowLevelScratch::Node;
 
 struct OpenKey {
   int32_t f;
@@ -41,12 +29,53 @@ struct FocalKey {
 // the lowest f, so one heap ordered by f and then the focal order pops the
 // same states in the same order. Entries are left behind when a state is
 // reached again; the state's current figures tell them apart.
-struct HeapKey {
-  int32_t f;
-  int32_t meetings;
-  int32_t earlier;
-  int32_t node;
-  auto operator<=>(const HeapKey&) const = default;
+using HeapKey = std::array<int32_t, 4>;  // (f, meetings, -time, node), least first
+
+// The states made so far by (time, robot, package) key: open addressing with
+// linear probing over the scratch's slots, emptied at once by a new stamp.
+struct StateIndex {
+  std::vector<LowLevelScratch::Slot>& slots;
+  uint32_t stamp = 0;
+  size_t used = 0;
+  int32_t bits = 0;
+
+  explicit StateIndex(LowLevelScratch& scratch) : slots(scratch.slots) {
+    if (slots.empty()) slots.resize(size_t{1} << 10);
+    while ((size_t{1} << bits) < slots.size()) ++bits;
+    if (scratch.stamp == UINT32_MAX) {
+      for (auto& slot : slots) slot.stamp = 0;
+      scratch.stamp = 0;
+    }
+    stamp = ++scratch.stamp;
+  }
+  size_t slot_of(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+  }
+  // The value of `key`, set to `value` when the key is new; and whether it is.
+  std::pair<int32_t*, bool> try_emplace(uint64_t key, int32_t value) {
+    if ((used + 1) * 2 > slots.size()) grow();
+    const size_t mask = slots.size() - 1;
+    size_t at = slot_of(key);
+    while (slots[at].stamp == stamp) {
+      if (slots[at].key == key) return {&slots[at].value, false};
+      at = (at + 1) & mask;
+    }
+    slots[at] = {key, value, stamp};
+    ++used;
+    return {&slots[at].value, true};
+  }
+  void grow() {
+    std::vector<LowLevelScratch::Slot> old(size_t{1} << (bits + 1));
+    old.swap(slots);
+    ++bits;
+    const size_t mask = slots.size() - 1;
+    for (const auto& slot : old) {
+      if (slot.stamp != stamp) continue;
+      size_t at = slot_of(slot.key);
+      while (slots[at].stamp == stamp) at = (at + 1) & mask;
+      slots[at] = slot;
+    }
+  }
 };
 
 uint64_t state_key(int32_t time, int32_t robot, int32_t package) {
@@ -93,8 +122,11 @@ int32_t robot_moves(const OptimalGrid& grid, const OptimalJob& job, const Constr
 
 LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, const ConstraintTable& constraints,
                               const OthersTable* others, double weight, int32_t budget,
-                              const std::function<bool()>& halted, uint64_t most_expansions) {
+                              const std::function<bool()>& halted, uint64_t most_expansions,
+                              LowLevelScratch* scratch) {
   LowLevelResult result;
+  LowLevelScratch own;
+  LowLevelScratch& reused = scratch ? *scratch : own;
   // The cells it must leave: a bit is set once the robot stands off its cell at its time or later.
   const std::vector<LeaveCell>& leave = constraints.leave;
   auto left_after = [&leave](uint16_t left, int32_t time, int32_t robot, int32_t package) {
@@ -116,8 +148,9 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
   // future depends on its cells alone.
   const int32_t settled = std::min(OPTIMAL_MOST_TIME, std::max(constraints.last_time, others ? others->last_time : 0) + 1);
 
-  std::vector<Node> nodes;
-  std::unordered_map<uint64_t, int32_t> index;
+  std::vector<Node>& nodes = reused.nodes;
+  nodes.clear();
+  StateIndex index(reused);
   std::set<OpenKey> open;
   std::set<FocalKey> focal;
   auto meet_count = [&](int32_t time, int32_t robot, int32_t package) -> int32_t {
@@ -136,7 +169,16 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
   };
 
   const bool one_order = weight <= 1.0 && budget <= 0;
-  std::priority_queue<HeapKey, std::vector<HeapKey>, std::greater<>> heap;
+  std::vector<HeapKey>& heap = reused.heap;
+  heap.clear();
+  auto push = [&heap](const HeapKey& key) {
+    heap.push_back(key);
+    std::push_heap(heap.begin(), heap.end(), std::greater<>());
+  };
+  auto pop = [&heap]() {
+    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+    heap.pop_back();
+  };
   auto heap_key = [&](int32_t at) {
     const Node& node = nodes[static_cast<size_t>(at)];
     return HeapKey{node.f, node.meetings, -node.time, at};
@@ -145,19 +187,19 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
   auto any_open = [&]() {
     if (!one_order) return !open.empty();
     while (!heap.empty()) {
-      const HeapKey& top = heap.top();
-      const Node& node = nodes[static_cast<size_t>(top.node)];
-      if (!node.closed && top == heap_key(top.node)) return true;
-      heap.pop();
+      const HeapKey& top = heap.front();
+      const Node& node = nodes[static_cast<size_t>(top[3])];
+      if (!node.closed && top == heap_key(top[3])) return true;
+      pop();
     }
     return false;
   };
 
   nodes.push_back({job.start, start_package, 0, static_cast<int32_t>(start_estimate),
                    meet_count(0, job.start, start_package), -1, false, left_after(0, 0, job.start, start_package), -1});
-  index.emplace(state_key(0, job.start, start_package), 0);
+  index.try_emplace(state_key(0, job.start, start_package), 0);
   if (one_order) {
-    heap.push(heap_key(0));
+    push(heap_key(0));
   } else {
     open.insert({nodes[0].f, 0});
     focal.insert(focal_key(0));
@@ -176,9 +218,9 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
     }
     int32_t f_min = 0, at = 0;
     if (one_order) {
-      f_min = heap.top().f;
-      at = heap.top().node;
-      heap.pop();
+      f_min = heap.front()[0];
+      at = heap.front()[3];
+      pop();
     } else {
       f_min = open.begin()->f;
       at = focal.begin()->node;
@@ -207,12 +249,12 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
         const uint16_t left = left_after(taken.left, time, moves[k].robot, moves[k].package);
         const uint64_t key = state_key(std::min(time, settled), moves[k].robot, moves[k].package);
         const auto [found, fresh] = index.try_emplace(key, static_cast<int32_t>(nodes.size()));
-        int32_t same = fresh ? -1 : found->second;
+        int32_t same = fresh ? -1 : *found;
         while (same >= 0 && nodes[static_cast<size_t>(same)].left != left) same = nodes[static_cast<size_t>(same)].twin;
         if (same < 0) {
           // A new state: it heads the chain of its time and cells.
-          const int32_t twin = fresh ? -1 : found->second;
-          found->second = static_cast<int32_t>(nodes.size());
+          const int32_t twin = fresh ? -1 : *found;
+          *found = static_cast<int32_t>(nodes.size());
           nodes.push_back({moves[k].robot, moves[k].package, time, f, meetings, at, false, left, twin});
         } else {
           Node& old = nodes[static_cast<size_t>(same)];
@@ -226,9 +268,9 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
           }
           old = {moves[k].robot, moves[k].package, time, f, meetings, at, false, left, old.twin};
         }
-        const int32_t made = same >= 0 ? same : found->second;
+        const int32_t made = same >= 0 ? same : *found;
         if (one_order) {
-          heap.push(heap_key(made));
+          push(heap_key(made));
           continue;
         }
         open.insert({f, made});

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "optimal/optimal_grid.h"
 #include "optimal/push_estimate.h"
@@ -35,13 +36,40 @@ struct LowLevelResult {
   uint64_t expansions = 0;
 };
 
+// Storage one robot's search after another reuses, so that a large search
+// does not map fresh memory each time; it means nothing between searches.
+struct LowLevelScratch {
+  struct Node {
+    int32_t robot;
+    int32_t package;
+    int32_t time;
+    int32_t f;
+    int32_t meetings;
+    int32_t parent;
+    bool closed;
+    uint16_t left;  // per cell the robot must leave: whether it has been off it since its time
+    int32_t twin;   // the next state of the same time and cells with other bits, -1 none
+  };
+  // A state's place in `nodes` by its key, valid while `stamp` is the search's.
+  struct Slot {
+    uint64_t key = 0;
+    int32_t value = 0;
+    uint32_t stamp = 0;
+  };
+  std::vector<Node> nodes;
+  std::vector<Slot> slots;
+  uint32_t stamp = 0;
+  std::vector<std::array<int32_t, 4>> heap;  // (f, meetings, -time, node)
+};
+
 // `others` may be null (no tie-breaking by meetings). `budget`: paths up to
 // this cost are taken as readily as those within the weight, so that a robot
 // may spend slack the others left unused. `halted` is asked every 1024 expansions.
 // Past `most_expansions` the search gives up (GaveUp), proving nothing.
 LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, const ConstraintTable& constraints,
                               const OthersTable* others, double weight, int32_t budget,
-                              const std::function<bool()>& halted, uint64_t most_expansions = UINT64_MAX);
+                              const std::function<bool()>& halted, uint64_t most_expansions = UINT64_MAX,
+                              LowLevelScratch* scratch = nullptr);
 
 // The estimate of a state: the push estimate, 0 without a package.
 inline uint32_t job_estimate(const OptimalGrid& grid, const OptimalJob& job, int32_t robot, int32_t package) {

@@ -72,7 +72,7 @@ struct RobotPlan {
 using SeedConstraints = std::vector<std::vector<OptimalConstraint>>;
 
 OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>& jobs, const SeedConstraints& seeds,
-                          const OptimalOptions& options, ArrivalTables& arrivals);
+                          const OptimalOptions& options, ArrivalTables& arrivals, LowLevelScratch& low);
 
 // A pair's proven cost alone when it has no plan at all under its constraints.
 constexpr int64_t NO_PAIR_PLAN = -1;
@@ -147,6 +147,7 @@ struct Search {
   // Two robots and their constraints, sorted -> the pair's proven cost alone, or NO_PAIR_PLAN.
   std::unordered_map<std::string, PairMemo> pair_memo;
   ArrivalTables& arrivals;  // shared with the pairs' short searches
+  LowLevelScratch& low;     // likewise
   // (robot, cell) whose split as a resting robot sent a search past its expansions, split one step at a time since
   std::set<std::pair<int32_t, int32_t>> resting_gave_up;
   // Per robot: sorted constraint lists under which it has no path; so has it under any that include one.
@@ -267,7 +268,7 @@ struct Search {
       if (found == pair_memo.end()) {
         const std::vector<OptimalJob> pair{jobs[static_cast<size_t>(conflict.first)],
                                            jobs[static_cast<size_t>(conflict.second)]};
-        OptimalAnswer searched = search_jobs(grid, pair, lists, alone, arrivals);
+        OptimalAnswer searched = search_jobs(grid, pair, lists, alone, arrivals, low);
         if (searched.outcome == OptimalOutcome::TimeLimit || searched.outcome == OptimalOutcome::Stopped) return false;
         ++stats.pair_searches;
         PairMemo memo;
@@ -435,13 +436,14 @@ OptimalAnswer optimal_search(const TaskList& tasks, const CellMap& map, const Op
   }
 
   ArrivalTables arrivals;
-  return search_jobs(grid, jobs, {}, options, arrivals);
+  LowLevelScratch low;
+  return search_jobs(grid, jobs, {}, options, arrivals, low);
 }
 
 namespace {
 
 OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>& jobs, const SeedConstraints& seeds,
-                          const OptimalOptions& options, ArrivalTables& arrivals) {
+                          const OptimalOptions& options, ArrivalTables& arrivals, LowLevelScratch& low) {
   OptimalAnswer answer;
   const Clock::time_point began = Clock::now();
   auto halted = [&options]() { return halt_due(options); };
@@ -451,7 +453,7 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
   };
   const size_t robots = jobs.size();
   Search search{grid, jobs, seeds, options, answer.stats, halted, !(options.suboptimality > 1.0), {}, {}, {}, 0, {},
-                arrivals, {}, {}};
+                arrivals, low, {}, {}};
   const double weight = search.optimal_mode ? 1.0 : options.suboptimality;
   // A robot takes at most a few steps beyond its own share of the slack, so
   // that one detour does not spend what the others need.
@@ -470,7 +472,7 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
       fill_others(search.others, grid.cells(), planned, robot);
       ++answer.stats.low_level_calls;
       LowLevelResult result = plan_one_robot(grid, jobs[robot], search.constraints_of(0, static_cast<int32_t>(robot)),
-                                             &search.others, 1.0, 0, halted);
+                                             &search.others, 1.0, 0, halted, UINT64_MAX, &low);
       answer.stats.expansions += result.expansions;
       if (result.end == LowLevelEnd::Halted) return halt(std::nullopt);
       if (result.end == LowLevelEnd::NoPath) {
@@ -503,7 +505,7 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
     for (size_t k = 0; k < root.conflicts.size() && k < MOST_PAIRS; ++k) {
       const PairConflict& conflict = root.conflicts[k];
       const auto first = static_cast<size_t>(conflict.first), second = static_cast<size_t>(conflict.second);
-      const OptimalAnswer found = search_jobs(grid, {jobs[first], jobs[second]}, {}, alone, arrivals);
+      const OptimalAnswer found = search_jobs(grid, {jobs[first], jobs[second]}, {}, alone, arrivals, low);
       if (found.outcome == OptimalOutcome::TimeLimit || found.outcome == OptimalOutcome::Stopped)
         return halt(std::nullopt);
       answer.stats.pair_searches += 1;
@@ -535,7 +537,8 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
       ++answer.stats.low_level_calls;
       LowLevelResult result =
           plan_one_robot(grid, jobs[robot], search.constraints_of(0, static_cast<int32_t>(robot)), &search.others, 1.0,
-                         static_cast<int32_t>(std::clamp<int64_t>(left, 0, OPTIMAL_MOST_TIME)), halted);
+                         static_cast<int32_t>(std::clamp<int64_t>(left, 0, OPTIMAL_MOST_TIME)), halted, UINT64_MAX,
+                         &low);
       answer.stats.expansions += result.expansions;
       if (result.end == LowLevelEnd::Halted) return halt(std::nullopt);
       if (result.end != LowLevelEnd::Found) continue;
@@ -638,7 +641,8 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
         fill_others(search.others, grid.cells(), paths, robot);
         ++answer.stats.low_level_calls;
         LowLevelResult result = plan_one_robot(
-            grid, jobs[robot], search.constraints_of(at, static_cast<int32_t>(robot)), &search.others, 1.0, 0, halted);
+            grid, jobs[robot], search.constraints_of(at, static_cast<int32_t>(robot)), &search.others, 1.0, 0, halted,
+            UINT64_MAX, &low);
         answer.stats.expansions += result.expansions;
         if (result.end == LowLevelEnd::Halted) return halt(proven);
         auto plan = std::make_shared<RobotPlan>();
@@ -752,7 +756,8 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
           budget = static_cast<int32_t>(std::clamp<int64_t>(left, 0, OPTIMAL_MOST_TIME));
         }
         LowLevelResult result = plan_one_robot(grid, jobs[static_cast<size_t>(robot)], table, &search.others, weight,
-                                               budget, halted, resting >= 0 ? options.target_most_expansions : UINT64_MAX);
+                                               budget, halted, resting >= 0 ? options.target_most_expansions : UINT64_MAX,
+                                               &low);
         answer.stats.expansions += result.expansions;
         if (result.end == LowLevelEnd::Halted) return halt(proven);
         if (result.end == LowLevelEnd::GaveUp) {

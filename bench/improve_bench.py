@@ -4,11 +4,16 @@
 For every problem: one run for the first plan and the two bounds (pushplan-solve --solver fleet --stats,
 no time limit, so that the bounds are always known), then one improving run of --seconds with
 --progress-file, whose curve gives the best sum of costs at 10 s, 30 s and at its end. Every plan is
-checked by pushplan-check. Prints a markdown table of sum of costs over each bound (simple / pairs), and
-the medians of the fleet suite; the rows go to OUT/improve_bench.csv.
+checked by pushplan-check. Prints a markdown table of sum of costs over each bound (simple / pairs), the
+medians of the fleet suite, and how many curves still fall: a curve *falls* when its best at 30 s is below
+its best at 10 s, and it is *at its bound* when its best at 10 s already equals the pairs' bound (that plan is
+optimal, so nothing is left to fall). A problem without a plan at 10 s is compared from its first plan. The rows go to OUT/improve_bench.csv.
+
+The first run does not depend on the improvement, so --first-cache DIR keeps its row and plan per problem
+and seed and reuses them, to compare builds of the improvement alone.
 
 usage: improve_bench.py --bin-dir BUILD [--suite ../shared/bench/suites/fleet] [--scale FILE ...]
-                        [--seconds 60] [--seed 0] [--jobs 2] [--out DIR]
+                        [--seconds 60] [--seed 0] [--jobs 2] [--out DIR] [--first-cache DIR] [--filter TEXT]
 """
 import argparse
 import concurrent.futures
@@ -23,6 +28,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SHARED = os.path.join(HERE, "..", "..", "shared")
 SCALE = ["Berlin_1_256_1000_s1", "den520d_1000_s1", "warehouse-10-20-10-2-2_1000_s1", "lak303d_1000_s1"]
 MARKS = (10.0, 30.0)
+# A curve falls between these two marks, or is at its bound at the first.
+FALL_FROM, FALL_TO = 10.0, 30.0
 
 
 def stats_row(path):
@@ -44,13 +51,18 @@ def best_at(curve, seconds):
     return best
 
 
-def measure(bin_dir, problem, seconds, seed, out):
+def measure(bin_dir, problem, seconds, seed, out, first_cache):
     name = os.path.basename(problem)[:-len(".json")]
     solve = os.path.join(bin_dir, "pushplan-solve")
     work = tempfile.mkdtemp(prefix=name + ".", dir=out)
-    first_stats, first_answer = os.path.join(work, "first.csv"), os.path.join(work, "first.json")
-    subprocess.run([solve, "-i", problem, "--solver", "fleet", "--seed", str(seed), "--time-limit", "1e9",
-                    "--stats", first_stats, "-o", first_answer, "--quiet"], check=False)
+    first_dir = work
+    if first_cache:
+        first_dir = os.path.join(first_cache, f"{name}.seed{seed}")
+        os.makedirs(first_dir, exist_ok=True)
+    first_stats, first_answer = os.path.join(first_dir, "first.csv"), os.path.join(first_dir, "first.json")
+    if not (os.path.exists(first_stats) and os.path.exists(first_answer)):
+        subprocess.run([solve, "-i", problem, "--solver", "fleet", "--seed", str(seed), "--time-limit", "1e9",
+                        "--stats", first_stats, "-o", first_answer, "--quiet"], check=False)
     first = stats_row(first_stats)
     row = {"instance": name, "robots": first["robots"], "lower_bound": first["lower_bound"],
            "lower_bound_pairs": first["lower_bound_pairs"], "first": first["sum_of_costs"],
@@ -72,6 +84,13 @@ def measure(bin_dir, problem, seconds, seed, out):
     row["accepted"] = improved["accepted"]
     row["best_seconds"] = improved["best_seconds"]
     row["valid"] = checked(bin_dir, problem, answer)
+    start = best_at(curve, FALL_FROM)
+    if start is None and curve:
+        start = curve[0][2]
+    end = best_at(curve, FALL_TO) if FALL_TO < seconds else int(improved["sum_of_costs"])
+    bound = int(row["lower_bound_pairs"]) if row["lower_bound_pairs"] else None
+    row["at_bound_10"] = start is not None and bound is not None and start <= bound
+    row["falls"] = start is not None and end is not None and end < start
     return row
 
 
@@ -94,26 +113,31 @@ def main():
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--out", default=tempfile.gettempdir())
+    parser.add_argument("--first-cache", default=None)
+    parser.add_argument("--filter", default="", help="only the problems whose file name holds this text")
     args = parser.parse_args()
     problems = sorted(os.path.join(args.suite, f) for f in os.listdir(args.suite) if f.endswith(".json"))
     suite = set(problems)
     problems += [p for p in args.scale if os.path.exists(p)]
+    problems = [p for p in problems if args.filter in os.path.basename(p)]
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        rows = list(pool.map(lambda p: measure(args.bin_dir, p, args.seconds, args.seed, args.out), problems))
+        rows = list(pool.map(lambda p: measure(args.bin_dir, p, args.seconds, args.seed, args.out,
+                                               args.first_cache), problems))
     columns = ["first"] + [f"at_{int(m)}" for m in MARKS if m < args.seconds] + [f"at_{int(args.seconds)}"]
     with open(os.path.join(args.out, "improve_bench.csv"), "w", newline="") as table:
         writer = csv.DictWriter(table, fieldnames=list(rows[0].keys()))
         writer.writeheader()
         writer.writerows(rows)
     heads = ["first"] + [f"{c[3:]} s" for c in columns[1:]]
-    print("| problem | robots | " + " | ".join(heads) + " | groups kept / tried | checked |")
-    print("|---|---|" + "---|" * len(heads) + "---|---|")
+    print("| problem | robots | " + " | ".join(heads) + " | groups kept / tried | 10-30 s | checked |")
+    print("|---|---|" + "---|" * len(heads) + "---|---|---|")
     for row in rows:
         cells = [f"{text(ratio(row[c], row['lower_bound']))} / {text(ratio(row[c], row['lower_bound_pairs']))}"
                  for c in columns]
         valid = "valid" if row["first_valid"] and row["valid"] else "INVALID"
+        curve = "at bound" if row["at_bound_10"] else "falls" if row["falls"] else "flat"
         print(f"| {row['instance']} | {row['robots']} | " + " | ".join(cells) +
-              f" | {row['accepted']} / {row['neighbourhoods']} | {valid} |")
+              f" | {row['accepted']} / {row['neighbourhoods']} | {curve} | {valid} |")
     suite_rows = [row for row, problem in zip(rows, problems) if problem in suite]
     medians = []
     for c in columns:
@@ -123,7 +147,11 @@ def main():
             values = [v for v in values if v is not None]
             pair.append(text(statistics.median(values)) if values else "-")
         medians.append(" / ".join(pair))
-    print(f"| fleet suite, median of {len(suite_rows)} | | " + " | ".join(medians) + " | | |")
+    print(f"| fleet suite, median of {len(suite_rows)} | | " + " | ".join(medians) + " | | | |")
+    falls = sum(1 for row in rows if row["falls"])
+    at_bound = sum(1 for row in rows if row["at_bound_10"])
+    print(f"\nfalls between {FALL_FROM:g} s and {FALL_TO:g} s, or at its bound at {FALL_FROM:g} s: "
+          f"{falls + at_bound} of {len(rows)} ({falls} fall, {at_bound} at the bound)")
     return 0 if all(row["first_valid"] and row["valid"] for row in rows) else 1
 
 

@@ -1,6 +1,7 @@
 #include "improve/groups.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <deque>
 
 namespace {
@@ -11,6 +12,11 @@ constexpr int32_t TIME_REACH = 4;
 // A robot whose own path ends on a cell that others cross later delays
 // them until they pass: that long after its end is looked at.
 constexpr int32_t AFTER_END = 32;
+// The window rule's windows: blocks of this many cells a side, over this many steps.
+constexpr int32_t WINDOW_CELLS = 8;
+constexpr int32_t WINDOW_STEPS = 8;
+// The pair rule draws partners from this many robots most in the way.
+constexpr size_t PARTNERS = 4;
 // The blockers rule's search among the others expands at most this many states.
 constexpr uint64_t BLOCKER_SEARCH_CAP = uint64_t{1} << 14;
 
@@ -136,8 +142,8 @@ std::vector<AgentId> crossing_group(const ImproveState& state, size_t size, Spli
   for (size_t time = 0; time < path.size(); ++time)
     if (path[time].robot < grid.height * grid.width && open_sides(grid, path[time].robot) >= 3)
       crossings.push_back(static_cast<int32_t>(time));
-  const int32_t time = crossings.empty() ? static_cast<int32_t>(random.below(path.size()))
-                                         : crossings[random.below(crossings.size())];
+  const int32_t time =
+      crossings.empty() ? static_cast<int32_t>(random.below(path.size())) : crossings[random.below(crossings.size())];
   const int32_t cell = path[static_cast<size_t>(time)].robot;
   Group group = empty_group(state, size);
   group.add(*chosen);
@@ -146,6 +152,44 @@ std::vector<AgentId> crossing_group(const ImproveState& state, size_t size, Spli
     if (time - away >= 0) group.add(occupant(state.reservations, time - away, cell));
     if (time + away <= last) group.add(occupant(state.reservations, time + away, cell));
   }
+  return group.robots;
+}
+
+// Windows of the map and of time where robots wait: a wait is drawn at
+// random, so a window is drawn in proportion to its waits, and of two drawn
+// the window with more waits is kept. The group is every robot that stands
+// in it, earliest first: freeing all who crowd one place at one time lets
+// them be put through in a better turn than freeing those around one robot.
+std::vector<AgentId> window_group(const ImproveState& state, size_t size, SplitMix64& random) {
+  const FleetGrid& grid = state.problem.grid;
+  const int32_t across = (grid.width + WINDOW_CELLS - 1) / WINDOW_CELLS;
+  const auto window_of = [&](int32_t time, int32_t cell) {
+    const int32_t block = cell / grid.width / WINDOW_CELLS * across + cell % grid.width / WINDOW_CELLS;
+    return static_cast<uint64_t>(time / WINDOW_STEPS) << 32 | static_cast<uint32_t>(block);
+  };
+  std::vector<uint64_t> waits;  // the window of every wait before a robot's end
+  for (const IndexPath& path : state.paths)
+    for (size_t time = 1; time + 1 < path.size(); ++time)
+      if (path[time] == path[time - 1] && path[time].robot < grid.height * grid.width)
+        waits.push_back(window_of(static_cast<int32_t>(time), path[time].robot));
+  if (waits.empty()) return random_group(state, size, random);
+  const uint64_t one = waits[random.below(waits.size())], two = waits[random.below(waits.size())];
+  std::sort(waits.begin(), waits.end());
+  const auto count = [&waits](uint64_t window) {
+    const auto [from, to] = std::equal_range(waits.begin(), waits.end(), window);
+    return to - from;
+  };
+  const uint64_t window = count(two) > count(one) ? two : one;
+  const auto first_step = static_cast<int32_t>(window >> 32) * WINDOW_STEPS;
+  const auto block = static_cast<int32_t>(window & 0xffffffffu);
+  const int32_t top = block / across * WINDOW_CELLS, left = block % across * WINDOW_CELLS;
+  Group group = empty_group(state, size);
+  for (int32_t time = first_step; time < first_step + WINDOW_STEPS && !group.full(); ++time)
+    for (int32_t row = top; row < std::min(top + WINDOW_CELLS, grid.height) && !group.full(); ++row)
+      for (int32_t column = left; column < std::min(left + WINDOW_CELLS, grid.width); ++column)
+        if (grid.free[static_cast<size_t>(row * grid.width + column)])
+          group.add(occupant(state.reservations, time, row * grid.width + column));
+  if (group.robots.empty()) return random_group(state, size, random);
   return group.robots;
 }
 
@@ -159,8 +203,8 @@ std::vector<AgentId> blocker_group(ImproveState& state, size_t size, SplitMix64&
   const SearchLimits limits{.expansions = BLOCKER_SEARCH_CAP,
                             .keep_clear = &state.goals,
                             .longest = static_cast<int32_t>(state.paths[robot].size())};
-  const TimedResult found = timed_search(state.problem.grid, state.problem.jobs[robot], state.reservations, limits,
-                                         state.scratch);
+  const TimedResult found =
+      timed_search(state.problem.grid, state.problem.jobs[robot], state.reservations, limits, state.scratch);
   state.expansions += found.expansions;
   reserve_path(state.reservations, *chosen, state.paths[robot]);
   Group group = empty_group(state, size);
@@ -177,6 +221,34 @@ std::vector<AgentId> blocker_group(ImproveState& state, size_t size, SplitMix64&
   return group.robots;
 }
 
+// A delayed robot and partners drawn from the few robots that turn its
+// search among the others away most: drawing keeps the partners varied once
+// the likeliest ones have been tried.
+std::vector<AgentId> partner_group(ImproveState& state, size_t size, SplitMix64& random) {
+  const auto chosen = delayed_robot(state, random);
+  if (!chosen) return random_group(state, size, random);
+  const auto robot = static_cast<size_t>(*chosen);
+  release_path(state.reservations, state.paths[robot]);
+  const SearchLimits limits{.expansions = BLOCKER_SEARCH_CAP,
+                            .keep_clear = &state.goals,
+                            .longest = static_cast<int32_t>(state.paths[robot].size())};
+  const TimedResult found =
+      timed_search(state.problem.grid, state.problem.jobs[robot], state.reservations, limits, state.scratch);
+  state.expansions += found.expansions;
+  reserve_path(state.reservations, *chosen, state.paths[robot]);
+  Group group = empty_group(state, size);
+  group.add(*chosen);
+  std::vector<AgentId> worst = worst_blockers(state.scratch, PARTNERS);
+  while (!group.full() && !worst.empty()) {
+    const size_t drawn = random.below(worst.size());
+    group.add(worst[drawn]);
+    worst.erase(worst.begin() + static_cast<std::ptrdiff_t>(drawn));
+  }
+  std::deque<AgentId> queue;
+  if (!group.full()) add_blockers(state, *chosen, group, queue);
+  return group.robots;
+}
+
 }  // namespace
 
 std::vector<AgentId> pick_group(GroupRule rule, ImproveState& state, size_t size, SplitMix64& random) {
@@ -185,6 +257,8 @@ std::vector<AgentId> pick_group(GroupRule rule, ImproveState& state, size_t size
     case GroupRule::Congestion: return congestion_group(state, size, random);
     case GroupRule::Crossing: return crossing_group(state, size, random);
     case GroupRule::Blockers: return blocker_group(state, size, random);
+    case GroupRule::Pair: return partner_group(state, size, random);
+    case GroupRule::Window: return window_group(state, size, random);
     case GroupRule::Random: break;
   }
   return random_group(state, size, random);

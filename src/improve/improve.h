@@ -25,8 +25,10 @@ enum class GroupRule : uint8_t {
   Random,      // robots drawn at random
   Crossing,    // the robots whose paths pass one crossing a delayed robot goes through, nearest in time first
   Blockers,    // a delayed robot and the robots that turn its search among the others away most often
+  Pair,        // a delayed robot and one or two of those most in its way, searched together, not one after the other
+  Window,      // the robots in one window of the map and of time where many wait
 };
-inline constexpr size_t GROUP_RULES = 5;
+inline constexpr size_t GROUP_RULES = 7;
 // The group sizes a round draws from: 2 << k robots for k below this.
 inline constexpr size_t GROUP_SIZES = 5;
 
@@ -53,6 +55,13 @@ struct ImproveOptions {
   // Robots freed at once, at most: each round frees 2, 4, 8, ... up to this,
   // a size drawn by weights that follow the length saved per search work.
   size_t group_size = 32;
+  // Keep a group's new paths when they cost as much as the old ones, so that
+  // the plan moves along a plateau of equal cost and later groups meet other
+  // paths. The plan never costs more than the best found, so none is lost.
+  bool sideways = true;
+  // The pair rule searches two robots together, or up to this many (at
+  // most 3): a delayed robot and partners in its way.
+  size_t joint_size = 3;
   // A sum of path lengths no plan can undercut (a lower bound): a plan there ends the improvement.
   std::optional<uint64_t> least_path_lengths = {};
   std::function<void(const ImproveProgress&)> progress = {};
@@ -69,11 +78,12 @@ struct ImproveStats {
   uint64_t best_path_lengths = 0;
   double best_seconds = 0;  // since the improvement started, when the best plan was found
   uint64_t iterations = 0;  // groups tried
-  uint64_t accepted = 0;    // groups whose new paths were kept
+  uint64_t accepted = 0;    // groups whose new paths were kept as cheaper
+  uint64_t sideways = 0;    // groups whose new paths were kept at equal cost
   uint64_t expansions = 0;
   std::array<RuleCount, GROUP_RULES> rules{};
   std::array<RuleCount, GROUP_SIZES> sizes{};  // by size drawn, 2 << k
-  std::vector<ImprovePoint> curve;  // the first plan, then every cheaper one
+  std::vector<ImprovePoint> curve;             // the first plan, then every cheaper one
 };
 
 struct ImproveAnswer {

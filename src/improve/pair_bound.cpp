@@ -147,8 +147,8 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
       bound.lone += found.path.size() - 1;
       alone[robot] = std::move(found.path);
     } else if (job.package != FLEET_NO_CELL) {
-      bound.lone += static_cast<uint64_t>(
-          pushes + std::max<int64_t>(0, manhattan(problem.grid, job.start, job.package) - 1));
+      bound.lone +=
+          static_cast<uint64_t>(pushes + std::max<int64_t>(0, manhattan(problem.grid, job.start, job.package) - 1));
     }
   }
   bound.pairs = bound.lone;

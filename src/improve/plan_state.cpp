@@ -53,3 +53,16 @@ std::optional<ImproveState> start_state(const TaskList& tasks, const CellMap& ma
     reserve_path(state.reservations, static_cast<AgentId>(robot), state.paths[robot]);
   return state;
 }
+
+TimedResult replan_robot(ImproveState& state, AgentId robot, int32_t longest, uint64_t cap, const Halt& halt) {
+  const RobotJob& job = state.problem.jobs[static_cast<size_t>(robot)];
+  SearchLimits limits{.expansions = cap, .halt = halt, .keep_clear = &state.goals, .longest = longest};
+  TimedResult found = timed_search(state.problem.grid, job, state.reservations, limits, state.scratch);
+  state.expansions += found.expansions;
+  if (found.end == SearchEnd::Exhausted || found.end == SearchEnd::Capped) {
+    limits.keep_clear = nullptr;
+    found = timed_search(state.problem.grid, job, state.reservations, limits, state.scratch);
+    state.expansions += found.expansions;
+  }
+  return found;
+}

@@ -20,15 +20,21 @@ struct ImproveState {
   std::vector<uint8_t> goals;  // per cell: 1 on the goal of a robot with a package
   std::vector<IndexPath> paths;
   Reservations reservations;
-  std::vector<IndexPath> alone;          // per robot: its shortest path alone; empty when its search gave up
-  std::vector<uint64_t> alone_lengths;   // per robot: a lower bound on its path length
-  uint64_t path_lengths = 0;             // of `paths`
+  std::vector<IndexPath> alone;         // per robot: its shortest path alone; empty when its search gave up
+  std::vector<uint64_t> alone_lengths;  // per robot: a lower bound on its path length
+  uint64_t path_lengths = 0;            // of `paths`
   TimedScratch scratch;
   uint64_t expansions = 0;
 };
 
 std::optional<ImproveState> start_state(const TaskList& tasks, const CellMap& map, const std::vector<Path>& first,
                                         const Halt& halt);
+
+// The robot's path among everyone the reservations hold, which must not
+// hold its own: first ending off the others' goals, as a robot there would
+// shut one for good, then anywhere. No longer than `longest` steps, each
+// search expanding at most `cap` states; the expansions are counted in the state.
+TimedResult replan_robot(ImproveState& state, AgentId robot, int32_t longest, uint64_t cap, const Halt& halt);
 
 // A robot's path length less its own shortest.
 inline uint64_t delay_of(const ImproveState& state, AgentId robot) {

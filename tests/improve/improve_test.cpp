@@ -79,8 +79,8 @@ TEST(Improve, PlansPassTheCheckerNeverCostMoreAndRepeatForTheirSeed) {
 TEST(Improve, EachRuleAloneShortensPlans) {
   const Problem problem = instance_problem(INSTANCES[0]);
   const std::vector<Path> first = first_plan(problem);
-  for (const GroupRule rule :
-       {GroupRule::Delays, GroupRule::Congestion, GroupRule::Random, GroupRule::Crossing, GroupRule::Blockers}) {
+  for (const GroupRule rule : {GroupRule::Delays, GroupRule::Congestion, GroupRule::Random, GroupRule::Crossing,
+                               GroupRule::Blockers, GroupRule::Pair, GroupRule::Window}) {
     const size_t r = static_cast<size_t>(rule);
     ImproveOptions options{.seed = 3, .iterations = 100};
     options.rules = 1u << r;
@@ -93,10 +93,42 @@ TEST(Improve, EachRuleAloneShortensPlans) {
   }
 }
 
+// Equal-cost groups are kept or not, and the pair rule searches two or three
+// robots together: each way, plans pass the checker, never cost more than the
+// first and repeat for their seed; kept equal groups are counted apart from
+// the cheaper ones, which alone make the curve.
+TEST(Improve, PlateauMovesAndJointSizesKeepPlansValidAndRepeatable) {
+  const Problem problem = instance_problem(INSTANCES[0]);
+  const std::vector<Path> first = first_plan(problem);
+  struct Case {
+    bool sideways;
+    size_t joint_size;
+  };
+  for (const Case& each : {Case{false, 2}, Case{true, 2}, Case{true, 3}}) {
+    ImproveOptions options{.seed = 4, .iterations = 200};
+    options.sideways = each.sideways;
+    options.joint_size = each.joint_size;
+    const ImproveAnswer answer = improve_plan(problem.tasks, problem.map, first, options);
+    EXPECT_EQ(violation(problem, answer.paths), "") << each.sideways << each.joint_size;
+    EXPECT_LE(answer.stats.best_path_lengths, answer.stats.first_path_lengths);
+    EXPECT_EQ(answer.stats.best_path_lengths, lengths_of(answer.paths));
+    EXPECT_EQ(answer.stats.curve.size(), answer.stats.accepted + 1);
+    if (each.sideways) {
+      EXPECT_GT(answer.stats.sideways, 0u) << each.joint_size;
+    } else {
+      EXPECT_EQ(answer.stats.sideways, 0u);
+    }
+    const ImproveAnswer again = improve_plan(problem.tasks, problem.map, first, options);
+    EXPECT_EQ(again.paths, answer.paths) << each.sideways << each.joint_size;
+    EXPECT_EQ(again.stats.sideways, answer.stats.sideways);
+  }
+}
+
 // One robot pushing its package three cells along a corridor, with a second
 // robot parked in a bay beside it.
-constexpr const char* CORRIDOR = R"({"grid":[[".",".",".",".","."],["#","#",".","#","#"]],)"
-                                 R"("tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,4]},{"robot":[1,2],"goal":[1,2]}]})";
+constexpr const char* CORRIDOR =
+    R"({"grid":[[".",".",".",".","."],["#","#",".","#","#"]],)"
+    R"("tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,4]},{"robot":[1,2],"goal":[1,2]}]})";
 
 // Rounds draw group sizes from 2 up to the largest allowed, and keep drawing each.
 TEST(Improve, GroupSizesRangeFromTwoToTheLargestAllowed) {

@@ -37,7 +37,8 @@ struct Optimum {
     }
     std::array<Search::Move, 5> moves;
     const size_t count = (ended >> robot) & 1 ? 1 : search.moves_of(robot, before, moves);
-    if ((ended >> robot) & 1) moves[0] = {before[search.first_body[robot]], tasks[robot].package ? before[search.first_body[robot] + 1] : -1};
+    if ((ended >> robot) & 1)
+      moves[0] = {before[search.first_body[robot]], tasks[robot].package ? before[search.first_body[robot] + 1] : -1};
     const size_t bodies = tasks[robot].package ? 2 : 1;
     for (size_t move = 0; move < count; ++move) {
       for (size_t body = 0; body < bodies; ++body) after[search.first_body[robot] + body] = moves[move][body];

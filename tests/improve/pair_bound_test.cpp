@@ -40,8 +40,9 @@ TEST(PairBound, LiesBetweenTheSimpleBoundAndTheOptimum) {
 
 // A pusher whose way along a corridor another robot blocks, until that one
 // steps into the bay beside it.
-constexpr const char* GIVE_WAY = R"({"grid":[[".",".",".",".","."],["#","#",".","#","#"]],)"
-                                 R"("tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,4]},{"robot":[0,2],"goal":[0,2]}]})";
+constexpr const char* GIVE_WAY =
+    R"({"grid":[[".",".",".",".","."],["#","#",".","#","#"]],)"
+    R"("tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,4]},{"robot":[0,2],"goal":[0,2]}]})";
 
 TEST(PairBound, CountsTheRobotsThatMustGiveWay) {
   const Problem problem = load(GIVE_WAY);

@@ -1,5 +1,7 @@
 #include "documents/competition.h"
 
+#include "documents/map_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -113,43 +115,13 @@ std::variant<std::vector<std::vector<int32_t>>, std::string> cell_lists(const st
 
 }  // namespace
 
-std::variant<CompetitionMap, std::string> parse_competition_map(const std::string& text) {
-  std::istringstream in(text);
-  std::string word;
-  CompetitionMap map;
-  bool rows_follow = false;
-  while (!rows_follow && in >> word) {
-    if (word == "height" || word == "width") {
-      std::string number;
-      in >> number;
-      const auto value = whole(number);
-      if (!value || *value < 0 || *value > (int64_t{1} << 20)) return "the map's " + word + " '" + number + "' is unusable";
-      (word == "height" ? map.height : map.width) = static_cast<int32_t>(*value);
-    } else if (word == "map") {
-      rows_follow = true;
-    } else if (word == "type") {
-      in >> word;
-    } else {
-      return "the map's header holds '" + word + "'";
-    }
-  }
-  if (!rows_follow) return std::string("the map has no 'map' line");
-  if (int64_t{map.height} * map.width > (int64_t{1} << 26)) return std::string("the map has too many cells");
-  map.free.assign(static_cast<size_t>(map.height) * static_cast<size_t>(map.width), 0);
-  std::string row;
-  std::getline(in, row);
-  for (int32_t r = 0; r < map.height; ++r) {
-    if (!std::getline(in, row)) return "the map has " + std::to_string(r) + " rows, not " + std::to_string(map.height);
-    if (!row.empty() && row.back() == '\r') row.pop_back();
-    if (row.size() < static_cast<size_t>(map.width))
-      return "row " + std::to_string(r) + " of the map is shorter than " + std::to_string(map.width);
-    for (int32_t c = 0; c < map.width; ++c) {
-      const char ch = row[static_cast<size_t>(c)];
-      map.free[static_cast<size_t>(r) * static_cast<size_t>(map.width) + static_cast<size_t>(c)] =
-          (ch == '@' || ch == 'T') ? 0 : 1;
-    }
-  }
-  return map;
+std::variant<CompetitionMap, std::string> parse_competition_map(const std::string& text, const std::string& name) {
+  auto map = read_benchmark_map(text, MapLetters::Competition);
+  if (auto* why = std::get_if<BenchmarkFileError>(&map)) return render_benchmark_error(name, *why);
+  // Far above the competition's largest maps (3.4 million cells), so that the runner's tables a cell fit.
+  const auto& read = std::get<CellMap>(map);
+  if (int64_t{read.height} * read.width > (int64_t{1} << 26)) return name + ": the map has too many cells";
+  return std::move(std::get<CellMap>(map));
 }
 
 std::variant<CompetitionProblem, std::string> read_competition_problem(const std::string& path) {
@@ -171,13 +143,13 @@ std::variant<CompetitionProblem, std::string> read_competition_problem(const std
     if (end != reveal->c_str() + reveal->size() || !(problem.reveal_ratio > 0) || !std::isfinite(problem.reveal_ratio))
       return path + ": numTasksReveal '" + *reveal + "' is not a number above 0";
   }
-  problem.revealed_at_once = static_cast<size_t>(
-      std::max(1.0, std::floor(problem.reveal_ratio * static_cast<double>(*team_size) + 1e-9)));
+  problem.revealed_at_once =
+      static_cast<size_t>(std::max(1.0, std::floor(problem.reveal_ratio * static_cast<double>(*team_size) + 1e-9)));
 
   const auto map_text = read_file(folder + *map_file);
   if (!map_text) return "cannot read the map " + folder + *map_file;
-  auto map = parse_competition_map(*map_text);
-  if (auto* why = std::get_if<std::string>(&map)) return folder + *map_file + ": " + *why;
+  auto map = parse_competition_map(*map_text, folder + *map_file);
+  if (auto* why = std::get_if<std::string>(&map)) return *why;
   problem.map = std::move(std::get<CompetitionMap>(map));
 
   const auto agents_text = read_file(folder + *agent_file);

@@ -11,11 +11,10 @@
 #include <variant>
 #include <vector>
 
-struct CompetitionMap {
-  int32_t height = 0;
-  int32_t width = 0;
-  std::vector<uint8_t> free;  // height * width flags, row-major: 1 unless '@' or 'T'
-};
+#include "model/cell.h"
+
+// Read by the one map reader, with the competition's letters: only `@` and `T` block.
+using CompetitionMap = CellMap;
 
 struct CompetitionProblem {
   CompetitionMap map;
@@ -27,5 +26,5 @@ struct CompetitionProblem {
 
 std::variant<CompetitionProblem, std::string> read_competition_problem(const std::string& path);
 
-// The map file's text (type, height, width, map, then the rows).
-std::variant<CompetitionMap, std::string> parse_competition_map(const std::string& text);
+// The map file `name` holding `text`, or "NAME:LINE[:COLUMN]: what is wrong".
+std::variant<CompetitionMap, std::string> parse_competition_map(const std::string& text, const std::string& name);

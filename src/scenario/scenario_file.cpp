@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/text.h"
-#include "toolkit/digits.h"
+#include "documents/digits.h"
 
 namespace {
 

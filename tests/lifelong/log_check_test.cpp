@@ -98,7 +98,7 @@ TEST(LifelongLogCheck, RefusesAPushThatDoesNotGoStraight) {
   ASSERT_TRUE(std::holds_alternative<LogSummary>(check_lifelong_log(problem, log)));
   ASSERT_EQ(log.steps[1][0], 1);  // the first push: robot onto (0, 1), package onto (0, 2)
   ASSERT_EQ(log.steps[1][1], 2);
-  log.steps[1][1] = 1 * 6 + 1;    // the package goes down instead
+  log.steps[1][1] = 1 * 6 + 1;  // the package goes down instead
   auto checked = check_lifelong_log(problem, log);
   ASSERT_TRUE(std::holds_alternative<std::string>(checked));
   EXPECT_NE(std::get<std::string>(checked).find("pushes its package"), std::string::npos);
@@ -117,11 +117,23 @@ TEST(CompetitionFiles, RefuseWhatTheyCannotRead) {
   auto read = read_competition_problem(path);
   ASSERT_TRUE(std::holds_alternative<std::string>(read));
   EXPECT_NE(std::get<std::string>(read).find("off the map"), std::string::npos);
-  for (const char* map : {"type octile\nheight 2\nwidth 3\nmap\n...\n", "type octile\nheight 1\nwidth 3\nmap\n..\n",
-                          "height x\nwidth 3\nmap\n...\n"}) {
+  // The map is read as pushplan-solve --map-letters competition reads it, with the same messages.
+  const std::pair<const char*, const char*> refused[] = {
+      {"type octile\nheight 2\nwidth 3\nmap\n...\n", "m.map:6: the text ends after 1 of the 2 map rows"},
+      {"type octile\nheight 1\nwidth 3\nmap\n..\n", "m.map:5: map row 0 holds 2 cells, but the width is 3"},
+      {"height x\nwidth 3\nmap\n...\n", "m.map:1: expected `type octile`"},
+      {"type octile\nheight 1\nwidth 3\nmap\n.\t.\n", "m.map:5:2: the byte 0x09 is not a map character"},
+      {"type octile\nheight 1\nwidth 3\nmap\n....\n", "m.map:5: map row 0 holds 4 cells"},
+  };
+  for (const auto& [map, message] : refused) {
     SCOPED_TRACE(map);
-    EXPECT_TRUE(std::holds_alternative<std::string>(parse_competition_map(map)));
+    auto parsed = parse_competition_map(map, "m.map");
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+    EXPECT_EQ(std::get<std::string>(parsed).rfind(message, 0), 0u) << std::get<std::string>(parsed);
   }
+  auto parsed = parse_competition_map("type octile\nheight 1\nwidth 5\nmap\n.@EST\n", "m.map");
+  ASSERT_TRUE(std::holds_alternative<CompetitionMap>(parsed)) << std::get<std::string>(parsed);
+  EXPECT_EQ(std::get<CompetitionMap>(parsed).free, (std::vector<uint8_t>{1, 0, 1, 1, 0}));
 }
 
 }  // namespace

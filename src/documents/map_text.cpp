@@ -1,12 +1,12 @@
-#include "scenario/benchmark_problem.h"
+#include "documents/map_text.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "documents/digits.h"
 #include "model/text.h"
-#include "toolkit/digits.h"
 
 namespace {
 

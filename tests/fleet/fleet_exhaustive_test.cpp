@@ -1,7 +1,8 @@
-// The fleet solver against an exhaustive search on tiny problems: every plan
-// it gives passes the checker, and it answers "impossible" only where no
-// joint plan exists. It is not complete, so a problem with a plan may still
-// go unplanned; how often is counted, not demanded.
+// The fleet solver against an exhaustive search on small problems: every
+// plan it gives passes the checker, it answers "impossible" only where no
+// joint plan exists, and on dense problems of up to six robots it plans
+// every one that has a plan. It is not complete, so on the tiniest problems
+// how often a problem with a plan goes unplanned is counted, not demanded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +91,27 @@ TEST(FleetAgainstExhaustiveSearch, PlansPassTheCheckerAndImpossibleMeansNoJointP
   EXPECT_GT(without_plan, 1000);
   EXPECT_GE(planned * 100, with_plan * 95) << planned << " of " << with_plan << " problems with a plan planned";
   EXPECT_GE(proven * 100, without_plan * 80) << proven << " of " << without_plan << " problems without a plan proven";
+}
+
+// Dense problems small enough for the exhaustive search (up to six robots,
+// 2^18 joint states): wherever it finds a plan, the fleet finds one too
+// within its orders, and the checker accepts it.
+TEST(FleetAgainstExhaustiveSearch, EveryDenseProblemWithAJointPlanIsPlanned) {
+  int with_plan = 0;
+  for (uint64_t seed = 1; seed <= 3000; ++seed) {
+    const std::string text = dense_problem(seed);
+    const Problem problem = load(text);
+    if (problem.tasks.size() > 6 || joint_states(problem.map, problem.tasks) > (uint64_t{1} << 18)) continue;
+    if (!joint_plan_exists(problem.map, problem.tasks)) continue;
+    ++with_plan;
+    FleetOptions options;
+    options.seed = seed;
+    options.attempts = 200;
+    const FleetAnswer answer = fleet_search(problem.tasks, problem.map, options);
+    ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << text << "\n" << answer.reason;
+    EXPECT_EQ(violation(problem, *answer.paths), "") << text;
+  }
+  EXPECT_GT(with_plan, 400);
 }
 
 }  // namespace

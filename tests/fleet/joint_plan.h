@@ -140,12 +140,16 @@ struct Search {
 
 }  // namespace joint
 
-// The packed joint states of the problem: places to the power of bodies, a byte each in the search.
+// The packed joint states of the problem: places to the power of bodies, a
+// byte each in the search; UINT64_MAX once that no longer fits, so that a
+// fleet of a dozen robots never wraps round to a small count.
 inline uint64_t joint_states(const CellMap& map, const TaskList& tasks) {
   const joint::Places places(map, tasks);
+  const auto count = static_cast<uint64_t>(places.count());
   uint64_t states = 1;
   for (const Task& task : tasks)
-    for (int body = 0; body < (task.package ? 2 : 1); ++body) states *= static_cast<uint64_t>(places.count());
+    for (int body = 0; body < (task.package ? 2 : 1); ++body)
+      states = count != 0 && states > UINT64_MAX / count ? UINT64_MAX : states * count;
   return states;
 }
 

@@ -4,14 +4,16 @@
 // time up to T2 = min(L'b(e1) - 1, La(e2) + k), where L is the earliest time
 // any body of the robot can stand there and L' the earliest that does not
 // step there from the chain. Let xa be a's first time on e2 and A the body on
-// it then. As xa < L'a(e2), A stepped onto e2 from the chain, and since no
-// body of a starts in the chain, A entered it from e1 at a last time sa
-// before, with xa - sa >= k. The same holds for b's body B, from e2 at sb to
-// e1 at xb. If A is through before B enters (xa < sb), then
-// xb >= xa + 1 + k > La(e2) + k >= T2; if B is through first, xa > T1 in
-// the same way. Otherwise the two crossings overlap in time; there A's place
-// minus B's starts at or below 0 and ends at or above 0, changing by at most
-// 2 a step, so the two bodies share a cell or swap cells: a conflict.
+// it then. As xa < L'a(e2), A stepped onto e2 from the chain, where it has
+// been since its last time sa on e1, with xa - sa >= k, or since the start.
+// The same holds for b's body B, from e2 at sb to e1 at xb; at most one of
+// the two robots has a body starting in the chain. If A is through before B
+// enters (xa < sb), then xb >= xa + 1 + k > La(e2) + k >= T2; if B is through
+// before A enters, xa > T1 in the same way (and a body that starts in the
+// chain never enters it). Otherwise the two crossings overlap in time, the
+// later of them begun at its end of the corridor; there A's place minus B's
+// starts at or below 0 and ends at or above 0, changing by at most 2 a step,
+// so the two bodies share a cell or swap cells: a conflict.
 #include "optimal/corridor.h"
 
 #include <algorithm>
@@ -133,10 +135,15 @@ std::optional<std::array<OptimalConstraint, 2>> corridor_split(ArrivalTables& ta
   // Each robot's body in the conflict, the end it leaves the corridor by, and when.
   std::array<int32_t, 2> far = {OPTIMAL_NO_CELL, OPTIMAL_NO_CELL};
   std::array<int32_t, 2> leaves = {0, 0};
+  int32_t inside = 0;
+  for (size_t side = 0; side < 2; ++side) {
+    const OptimalJob& job = jobs[static_cast<size_t>(robots[side])];
+    if (in_chain(job.start) || (job.estimate && in_chain(job.package))) ++inside;
+  }
+  // Two robots that both start in the chain need not cross at all.
+  if (inside == 2) return std::nullopt;
   for (size_t side = 0; side < 2; ++side) {
     const OptimalPath& path = *paths[side];
-    const OptimalJob& job = jobs[static_cast<size_t>(robots[side])];
-    if (in_chain(job.start) || (job.estimate && in_chain(job.package))) return std::nullopt;
     // vertex: the body on the cell; edge: the first robot's body enters `other`, the second's `cell`
     const int32_t there = !edge ? cell : side == 0 ? other : cell;
     int32_t body = -1;

@@ -22,6 +22,7 @@ using DistanceTable = std::vector<uint16_t>;  // per cell
 struct DistanceTables {
   const CompetitionMap* map = nullptr;
   LaneRule lanes;                                   // the pushes every table counts (lane_rule.h)
+  std::vector<uint8_t> turn_cost;                   // per cell, beyond the walk round (lane_rule.h); empty: 0
   std::unordered_map<int32_t, DistanceTable> walk;  // by target cell
   std::unordered_map<int32_t, DistanceTable> push;  // by goal cell of the package
   std::unordered_map<int32_t, DistanceTable> side;  // by goal cell: 4 per cell, side_distances.h

@@ -17,6 +17,14 @@ bool open_at(const CompetitionMap& map, int32_t cell, int heading) {
   return next_cell(map, cell, HEADINGS[static_cast<size_t>(heading)]) != NOWHERE;
 }
 
+// Whether a package on `cell` moves along one axis only: its neighbours along the other are not both open.
+bool one_axis(const CompetitionMap& map, int32_t cell) {
+  if (cell == NOWHERE) return false;
+  const bool across = open_at(map, cell, LEFT) && open_at(map, cell, RIGHT);
+  const bool down = open_at(map, cell, UP) && open_at(map, cell, DOWN);
+  return across != down;
+}
+
 // The pushes of the relaxation: a package on `cell` goes on in `heading` when
 // its robot can stand behind it and the cell ahead is open.
 int32_t pushed_to(const CompetitionMap& map, const LaneRule& lanes, int32_t cell, int heading) {
@@ -215,4 +223,15 @@ LaneRule one_way_lanes(const CompetitionMap& map) {
     }
   }
   return {};
+}
+
+std::vector<uint8_t> tight_turns(const CompetitionMap& map, uint8_t cost) {
+  std::vector<uint8_t> turns(map.free.size(), 0);
+  for (int32_t cell = 0; cell < map.height * map.width; ++cell) {
+    if (!map.free[static_cast<size_t>(cell)]) continue;
+    int beside = 0;
+    for (const Heading d : HEADINGS) beside += one_axis(map, next_cell(map, cell, d));
+    if (one_axis(map, cell) || beside >= 2) turns[static_cast<size_t>(cell)] = cost;
+  }
+  return turns;
 }

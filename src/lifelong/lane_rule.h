@@ -22,6 +22,12 @@ using LaneRule = std::vector<uint8_t>;
 
 LaneRule one_way_lanes(const CompetitionMap& map);
 
+// Per cell, what turning a package there costs beyond its robot's walk round it: `cost` on a cell
+// where a package moves along one axis only or beside two or more such cells (a crossing of
+// one-wide aisles, where the walk round runs back down an aisle that the packages behind may close
+// for good), 0 elsewhere.
+std::vector<uint8_t> tight_turns(const CompetitionMap& map, uint8_t cost);
+
 inline bool push_allowed(const LaneRule& lanes, int32_t from, int32_t to, int heading) {
   if (lanes.empty()) return true;
   const uint8_t bit = static_cast<uint8_t>(1u << heading);

@@ -48,6 +48,9 @@ struct LifelongOptions {
   size_t held_share = 16;
   // Packages keep to one-way lanes (lane_rule.h) on a map of lanes.
   bool one_way_lanes = false;
+  // On a map of lanes, what turning a package at a crossing of one-wide aisles costs its push
+  // distances beyond the walk round (lane_rule.h tight_turns), so that packages turn in the open.
+  uint32_t lane_turn_cost = 32;
   // Robots sent to wait for packages on one cell at once (0: any number).
   size_t robots_per_cell = 0;
   // New walking tables the one-step planner builds in one step (none: as many as the step's time allows).

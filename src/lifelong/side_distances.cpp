@@ -69,8 +69,8 @@ uint16_t around_cost(DistanceTables& tables, int32_t package, int from, int to) 
 
 // Backwards from the goal by Dial's buckets: a state (cell, side) is reached
 // from (cell - side, side) by a push and from (cell, other side) by a walk
-// round; every step costs at most AROUND_LIMIT, so AROUND_LIMIT + 1 buckets
-// in a ring hold every open cost.
+// round and the cell's turn cost; every step costs less than AROUND_LIMIT +
+// 256, so that many buckets in a ring hold every open cost.
 void fill_side_table(DistanceTables& tables, int32_t goal, const std::vector<uint8_t>* walls, DistanceTable& table) {
   const CompetitionMap& map = *tables.map;
   table.assign(map.free.size() * 4, TOO_FAR);
@@ -79,7 +79,7 @@ void fill_side_table(DistanceTables& tables, int32_t goal, const std::vector<uin
     return cell != NOWHERE && (walls == nullptr || !(*walls)[static_cast<size_t>(cell)]);
   };
   if (!open(goal)) return;
-  constexpr size_t RING = AROUND_LIMIT + 1;
+  constexpr size_t RING = AROUND_LIMIT + 256;
   std::array<std::vector<int32_t>, RING> buckets;
   size_t pending = 0;
   for (int side = 0; side < 4; ++side)
@@ -110,7 +110,8 @@ void fill_side_table(DistanceTables& tables, int32_t goal, const std::vector<uin
       for (int other = 0; other < 4; ++other) {
         if (other == side || !open(pushing_cell(map, cell, other))) continue;
         const uint16_t walk = around_cost(tables, cell, other, side);
-        if (walk != TOO_FAR) relax(cell * 4 + other, cost + walk);
+        const uint32_t turn = tables.turn_cost.empty() ? 0 : tables.turn_cost[static_cast<size_t>(cell)];
+        if (walk != TOO_FAR) relax(cell * 4 + other, cost + walk + turn);
       }
     }
     bucket.clear();

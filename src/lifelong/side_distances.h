@@ -3,7 +3,8 @@
 // to the goal when its robot stands on a given side of it, on the static map.
 // A robot changes the side it pushes from only by walking round the package;
 // a walk round longer than AROUND_LIMIT steps counts as impossible, so a
-// distance this calls TOO_FAR may still be possible by a longer way.
+// distance this calls TOO_FAR may still be possible by a longer way. A turn
+// on a cell also costs the tables' turn cost there (none by default).
 #pragma once
 
 #include <cstdint>

@@ -249,13 +249,17 @@ LifelongSession start_session(const CompetitionProblem& problem, const LifelongO
   session.options.replan_every = std::clamp(options.replan_every, 1, std::max(options.window, 1));
   const Clock::time_point start = Clock::now();
   session.tables.map = &problem.map;
-  const bool lanes_wanted = options.one_way_lanes && options.planner == LifelongPlanner::Pibt;
-  if (lanes_wanted || !options.package_share) {
+  const bool pibt = options.planner == LifelongPlanner::Pibt;
+  const bool lanes_wanted = options.one_way_lanes && pibt;
+  const bool turns_wanted = options.lane_turn_cost > 0 && pibt;
+  session.package_share = options.package_share.value_or(SHARE);
+  if (lanes_wanted || turns_wanted || !options.package_share) {
     LaneRule lanes = one_way_lanes(problem.map);
-    session.package_share = options.package_share.value_or(lanes.empty() ? SHARE : LANE_MAP_SHARE);
+    const bool lane_map = !lanes.empty();
+    if (lane_map && !options.package_share) session.package_share = LANE_MAP_SHARE;
+    if (lane_map && turns_wanted)
+      session.tables.turn_cost = tight_turns(problem.map, static_cast<uint8_t>(std::min<uint32_t>(options.lane_turn_cost, 255)));
     if (lanes_wanted) session.tables.lanes = std::move(lanes);
-  } else {
-    session.package_share = *options.package_share;
   }
   session.stream = start_stream(problem.tasks);
   const int32_t cells = problem.map.height * problem.map.width;

@@ -2,7 +2,7 @@
 // every run of one-axis cells one way, and a package can still be pushed
 // from every cell to exactly the cells it could reach without them (checked
 // here by a search of its own over the pushes); on a map of scattered
-// obstacles there are none.
+// obstacles there are none. Turns cost more in and beside one-wide aisles.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +65,19 @@ TEST(LaneRule, AMapOfLanesGetsOneWayLanesThatCutNothingOff) {
     EXPECT_GE(one_way, 8u);
     EXPECT_EQ(reachable(map, lanes), reachable(map, {}));
   }
+}
+
+TEST(LaneRule, TurnsCostMoreOnlyInAndBesideOneWideAisles) {
+  // Aisles between shelves (row 3), a one-wide crossing (column 6), open rows round them.
+  const CompetitionMap map = map_of({".............", ".............", "...@@@.@@@...", ".............",
+                                     "...@@@.@@@...", ".............", "............."});
+  const std::vector<uint8_t> turns = tight_turns(map, 32);
+  const auto at = [&](int r, int c) { return turns[static_cast<size_t>(r * 13 + c)]; };
+  EXPECT_EQ(at(3, 4), 32);  // in an aisle
+  EXPECT_EQ(at(3, 6), 32);  // the crossing
+  EXPECT_EQ(at(2, 6), 32);  // in the one-wide crossing
+  EXPECT_EQ(at(3, 1), 0);   // in the open
+  EXPECT_EQ(at(3, 11), 0);
 }
 
 TEST(LaneRule, ScatteredObstaclesGetNone) {

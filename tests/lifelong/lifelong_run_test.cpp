@@ -217,6 +217,7 @@ TEST(LifelongRun, KnotsOfPackagesDoNotStopTheWarehouse) {
     options.held_steps = rules.held_steps;
     options.held_share = rules.held_share;
     options.one_way_lanes = rules.lanes;
+    options.lane_turn_cost = 0;
     const LifelongLog log = run_lifelong(problem, options);
     EXPECT_EQ(verdict(problem, log), "valid");
     finished.push_back(log.finished);

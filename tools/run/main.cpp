@@ -25,7 +25,7 @@ const char* const HELP =
     "usage: pushplan-run PROBLEM.json [--steps N] [--step-time SECONDS] [--window W] [--replan R]\n"
     "                    [--step-expansions N] [--robot-expansions N] [--seed S] [--planner pibt|window|baseline]\n"
     "                    [--appear arrival|assigned] [--package-share F] [--held-share N]\n"
-    "                    [--lanes one-way|free] [--robots-per-cell K]\n"
+    "                    [--lanes one-way|free] [--lane-turn-cost C] [--robots-per-cell K]\n"
     "                    [-o LOG.json] [--stats FILE.csv] [--quiet]\n"
     "\n"
     "Runs the lifelong problem of the competition's start kit (a problem file naming its map, agents\n"
@@ -56,6 +56,9 @@ const char* const HELP =
     "                       to N times the share of them (default 16; 0: every package counts)\n"
     "  --lanes L            free: every push allowed (default); one-way: on a map of lanes, packages\n"
     "                       keep to one-way lanes where that cuts no cell off\n"
+    "  --lane-turn-cost C   on a map of lanes, what turning a package at a crossing of one-wide aisles\n"
+    "                       costs beyond the walk round, so that packages turn in the open (default\n"
+    "                       32, at most 255; 0: nothing)\n"
     "  --robots-per-cell K  at most K robots at once wait for packages to appear on one cell (default\n"
     "                       0: any number)\n"
     "  -o LOG.json          the executed steps, the events and the figures\n"
@@ -68,7 +71,8 @@ constexpr OptionSpec OPTIONS[] = {
     {"--steps", true},           {"--step-time", true},        {"--window", true}, {"--replan", true},
     {"--step-expansions", true}, {"--robot-expansions", true}, {"--seed", true},   {"--planner", true},
     {"--appear", true},          {"--package-share", true},    {"-o", true},       {"--stats", true},
-    {"--held-share", true},      {"--lanes", true},            {"--robots-per-cell", true}, {"--quiet", false}};
+    {"--held-share", true},      {"--lanes", true},            {"--robots-per-cell", true}, {"--lane-turn-cost", true},
+    {"--quiet", false}};
 
 int unusable(const std::string& why) {
   std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
@@ -116,7 +120,8 @@ int run(const CommandLine& line, const char*& doing) {
         whole_option("--robot-expansions", 1, uint64_t{1} << 30, options.per_robot_expansions),
         whole_option("--seed", 0, UINT64_MAX, options.seed),
         whole_option("--held-share", 0, uint64_t{1} << 20, options.held_share),
-        whole_option("--robots-per-cell", 0, 255, options.robots_per_cell)})
+        whole_option("--robots-per-cell", 0, 255, options.robots_per_cell),
+        whole_option("--lane-turn-cost", 0, 255, options.lane_turn_cost)})
     if (!why.empty()) return refuse_arguments(PROGRAM, why);
   if (option_given(line, "--step-expansions")) {
     options.step_expansions = step_expansions;

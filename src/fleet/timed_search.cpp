@@ -24,11 +24,21 @@ struct Run {
     return path_may_end(reservations, job, limits.keep_clear, node.time, node.robot, node.package);
   }
 
+  bool improves(const TimedScratch::State& state, int32_t time) const {
+    const TimedScratch::Seen& entry = scratch.seen[seen.find(state)];
+    return entry.stamp != scratch.stamp || entry.value > time;
+  }
+
   void add(int32_t time, int32_t robot, int32_t package, int32_t parent) {
     if (time > LAST_TIME) {
       clipped = true;
       return;
     }
+    const TimedScratch::State state{robot, package, std::min(time, settle_time)};
+    // A state reached before at this step or earlier is dropped whatever its
+    // bound; without a longest path no bound has another effect, so its
+    // bound need not be known.
+    if (limits.longest == NEVER && !improves(state, time)) return;
     int32_t priority = time;
     if (job.package != FLEET_NO_CELL) {
       // A moved package stands on the map: one off it never gets past the start check.
@@ -40,7 +50,7 @@ struct Run {
       clipped = true;
       return;
     }
-    if (!seen.improve({robot, package, std::min(time, settle_time)}, time)) return;
+    if (!seen.improve(state, time)) return;
     scratch.nodes.push_back({time, robot, package, parent});
     scratch.open.push_back({priority, time, static_cast<int32_t>(scratch.nodes.size()) - 1});
     std::push_heap(scratch.open.begin(), scratch.open.end(), open_worse);

@@ -41,6 +41,15 @@ struct Run {
       return;
     }
     if (limits.penalty == NO_COLLISIONS && collisions > 0) return;
+    // Cut as the bounds are, so that cost and bound add up in 32 bits; only
+    // a path through a billion steps' worth of collisions is cut.
+    const auto cost = static_cast<int32_t>(
+        std::min<int64_t>(MOST_MOVES, (parent < 0 ? 0 : int64_t{scratch.costs[static_cast<size_t>(parent)]} + 1) +
+                                          int64_t{limits.penalty} * collisions));
+    const TimedScratch::State state{robot, package, std::min(time, settle_time)};
+    // A state reached before at no higher cost is dropped whatever its bound, so its bound need not be known.
+    const TimedScratch::Seen& known = scratch.seen[seen.find(state)];
+    if (known.stamp == scratch.stamp && known.value <= cost) return;
     int32_t estimate = 0;
     if (job.package != FLEET_NO_CELL) {
       // A moved package stands on the map: one off it never gets past the start check.
@@ -48,12 +57,7 @@ struct Run {
       if (moves == NO_WAY) return;
       estimate = std::max(moves, last_claim(job.goal) + 1 - time);
     }
-    // Cut as the bounds are, so that cost and bound add up in 32 bits; only
-    // a path through a billion steps' worth of collisions is cut.
-    const auto cost = static_cast<int32_t>(
-        std::min<int64_t>(MOST_MOVES, (parent < 0 ? 0 : int64_t{scratch.costs[static_cast<size_t>(parent)]} + 1) +
-                                          int64_t{limits.penalty} * collisions));
-    if (!seen.improve({robot, package, std::min(time, settle_time)}, cost)) return;
+    if (!seen.improve(state, cost)) return;
     scratch.nodes.push_back({time, robot, package, parent});
     scratch.costs.push_back(cost);
     scratch.open.push_back({cost + estimate, time, static_cast<int32_t>(scratch.nodes.size()) - 1});

@@ -113,7 +113,8 @@ TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reser
   }
   if (job.package != FLEET_NO_CELL && job.package != job.goal && job.package >= grid.height * grid.width) return result;
   run.add(0, job.start, package, -1);
-  return run_best_first(run, scratch, limits.expansions, limits.halt);
+  const uint64_t cap = limits.avoid ? std::min(limits.expansions, limits.avoid_expansions) : limits.expansions;
+  return run_best_first(run, scratch, cap, limits.halt);
 }
 
 std::vector<AgentId> worst_blockers(const TimedScratch& scratch, size_t count) {

@@ -75,6 +75,12 @@ struct SearchLimits {
   Halt halt{};
   // Cells no search may enter at any step (the robots not planned yet), or null.
   const std::vector<uint8_t>* avoid = nullptr;
+  // While keeping off `avoid`, the search gives up (Capped) after at most
+  // this many expansions. Keeping off the robots still waiting pays only
+  // while it is cheap: where it fails, a search without it mostly finds a
+  // path in a few hundred expansions, and the preference would have spent
+  // its whole cap first (four fifths of all expansions with 4,000 robots).
+  uint64_t avoid_expansions = uint64_t{1} << 12;
   // Cells the robot may pass but not end on (the goals of the other robots), or null.
   const std::vector<uint8_t>* keep_clear = nullptr;
   // The longest path wanted, in steps with the start: states that cannot end

@@ -10,5 +10,6 @@
 
 #include "lifelong/distance_tables.h"
 
-// Fills `table` (4 per cell, as side_table) for `goal`; `walls` per cell. False when the goal itself is walled in.
+// Fills `table` (4 per cell, as side_table) for `goal`; `walls` per cell, within the step's allowance
+// (distance_tables.h). False when the goal itself is walled in or the allowance ran out first.
 bool detour_table(DistanceTables& tables, int32_t goal, const std::vector<uint8_t>& walls, DistanceTable& table);

@@ -1,5 +1,7 @@
 #include "lifelong/distance_tables.h"
 
+#include <algorithm>
+
 #include "lifelong/grid_moves.h"
 
 namespace {
@@ -33,40 +35,92 @@ void push_search(DistanceTables& tables, DistanceTable& table, int32_t goal, int
 
 }  // namespace
 
-const DistanceTable& walk_table(DistanceTables& tables, int32_t target) {
-  auto [slot, made] = tables.walk.try_emplace(target);
-  if (!made) return slot->second;
+namespace {
+
+constexpr uint32_t CLOCK_EVERY = 256;
+
+void start_walk(const CompetitionMap& map, int32_t target, TableBuild& build) {
+  build.table.assign(map.free.size(), TOO_FAR);
+  build.queue.clear();
+  build.head = 0;
+  if (!is_open(map, target)) return;
+  build.table[static_cast<size_t>(target)] = 0;
+  build.queue.push_back(target);
+}
+
+// The breadth-first search from where it stopped; false when the allowance (if `metered`) ends it first.
+bool walk_search(DistanceTables& tables, TableBuild& build, bool metered) {
   const CompetitionMap& map = *tables.map;
-  DistanceTable& table = slot->second;
-  table.assign(map.free.size(), TOO_FAR);
-  if (!is_open(map, target)) return table;
-  std::vector<int32_t>& queue = tables.queue;
-  queue.clear();
-  table[static_cast<size_t>(target)] = 0;
-  queue.push_back(target);
-  for (size_t head = 0; head < queue.size(); ++head) {
-    const int32_t cell = queue[head];
+  DistanceTable& table = build.table;
+  for (; build.head < build.queue.size(); ++build.head) {
+    if (metered && !take_work(tables)) return false;
+    const int32_t cell = build.queue[build.head];
     const uint16_t next = saturated(table[static_cast<size_t>(cell)] + 1);
     for (const Heading d : HEADINGS) {
       const int32_t n = next_cell(map, cell, d);
       if (n == NOWHERE || table[static_cast<size_t>(n)] != TOO_FAR) continue;
       table[static_cast<size_t>(n)] = next;
-      queue.push_back(n);
+      build.queue.push_back(n);
     }
   }
-  return table;
+  return true;
+}
+
+}  // namespace
+
+const DistanceTable& walk_table(DistanceTables& tables, int32_t target) {
+  auto [slot, made] = tables.walk.try_emplace(target);
+  if (!made) return slot->second;
+  TableBuild build;
+  build.queue = std::move(tables.queue);
+  start_walk(*tables.map, target, build);
+  walk_search(tables, build, false);
+  slot->second = std::move(build.table);
+  tables.queue = std::move(build.queue);
+  return slot->second;
 }
 
 bool take_build(DistanceTables& tables) {
   if (tables.builds_left && *tables.builds_left == 0) return false;
+  if (tables.work_left && *tables.work_left == 0) return false;
   if (tables.build_until && std::chrono::steady_clock::now() >= *tables.build_until) return false;
   if (tables.builds_left) --*tables.builds_left;
   return true;
 }
 
+bool take_work(DistanceTables& tables) {
+  if (tables.work_left) {
+    if (*tables.work_left == 0) return false;
+    --*tables.work_left;
+  }
+  if (tables.build_until && ++tables.work_tick % CLOCK_EVERY == 0 &&
+      std::chrono::steady_clock::now() >= *tables.build_until) {
+    tables.work_left = 0;
+    return false;
+  }
+  return true;
+}
+
+bool may_start_build(DistanceTables& tables) {
+  return tables.walk_building.size() + tables.side_building.size() < OPEN_BUILDS && take_build(tables);
+}
+
+const DistanceTable* grow_walk(DistanceTables& tables, int32_t target) {
+  const auto open = tables.walk_building.find(target);
+  if (open == tables.walk_building.end() || !walk_search(tables, open->second, true)) return nullptr;
+  DistanceTable& done = tables.walk[target];
+  done = std::move(open->second.table);
+  tables.walk_building.erase(open);
+  return &done;
+}
+
 const DistanceTable* walk_table_if_allowed(DistanceTables& tables, int32_t target) {
   if (auto known = tables.walk.find(target); known != tables.walk.end()) return &known->second;
-  return take_build(tables) ? &walk_table(tables, target) : nullptr;
+  if (!tables.walk_building.contains(target)) {
+    if (!may_start_build(tables)) return nullptr;
+    start_walk(*tables.map, target, tables.walk_building[target]);
+  }
+  return grow_walk(tables, target);
 }
 
 const DistanceTable& push_table(DistanceTables& tables, int32_t goal) {
@@ -88,7 +142,105 @@ std::optional<int32_t> push_length(DistanceTables& tables, int32_t from, int32_t
   return d;
 }
 
+namespace {
+
+constexpr uint8_t TO_HUB = 1;
+constexpr uint8_t FROM_HUB = 2;
+// Cells tried as the hub at most, evenly through the open cells; the first whose part holds half the
+// open cells is taken, else the one with the largest part.
+constexpr size_t HUB_TRIES = 8;
+
+uint32_t fresh_reach(DistanceTables& tables) {
+  const size_t cells = tables.map->free.size();
+  if (tables.reach_stamp.size() != cells) {
+    tables.reach_stamp.assign(cells, 0);
+    tables.reach_now = 0;
+  }
+  if (++tables.reach_now == 0) {
+    std::fill(tables.reach_stamp.begin(), tables.reach_stamp.end(), 0);
+    tables.reach_now = 1;
+  }
+  return tables.reach_now;
+}
+
+// The cells a package on `start` can be pushed to (`forward`) or from, each once, in `seen` order;
+// stops at `stop`. Calls `keep(cell)` to ask whether to go on through a cell found.
+template <typename Keep>
+bool push_flood(DistanceTables& tables, int32_t start, bool forward, int32_t stop, const Keep& keep) {
+  const CompetitionMap& map = *tables.map;
+  const uint32_t now = fresh_reach(tables);
+  std::vector<int32_t>& queue = tables.queue;
+  queue.clear();
+  queue.push_back(start);
+  tables.reach_stamp[static_cast<size_t>(start)] = now;
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const int32_t cell = queue[head];
+    if (cell == stop) return true;
+    for (int heading = 0; heading < 4; ++heading) {
+      const Heading d = HEADINGS[static_cast<size_t>(heading)];
+      const Heading back{-d.row, -d.column};
+      // Forward: the package on `cell` goes to `next`, its robot behind it; backward: it came from `next`.
+      const int32_t next = next_cell(map, cell, forward ? d : back);
+      if (next == NOWHERE || tables.reach_stamp[static_cast<size_t>(next)] == now) continue;
+      const int32_t from = forward ? cell : next;
+      const int32_t to = forward ? next : cell;
+      if (next_cell(map, from, back) == NOWHERE || !push_allowed(tables.lanes, from, to, heading)) continue;
+      tables.reach_stamp[static_cast<size_t>(next)] = now;
+      if (keep(next)) queue.push_back(next);
+    }
+  }
+  return false;
+}
+
+void make_hub(DistanceTables& tables) {
+  const CompetitionMap& map = *tables.map;
+  std::vector<int32_t> open;
+  for (int32_t cell = 0; cell < static_cast<int32_t>(map.free.size()); ++cell)
+    if (is_open(map, cell)) open.push_back(cell);
+  tables.hub_reach.assign(map.free.size(), 0);
+  std::vector<uint8_t> trial(map.free.size(), 0);
+  size_t best = 0;
+  for (size_t t = 0; t < HUB_TRIES && !open.empty(); ++t) {
+    const int32_t hub = open[t * open.size() / HUB_TRIES];
+    std::fill(trial.begin(), trial.end(), 0);
+    const auto mark = [&](uint8_t bit) {
+      return [&trial, bit](int32_t cell) {
+        trial[static_cast<size_t>(cell)] |= bit;
+        return true;
+      };
+    };
+    trial[static_cast<size_t>(hub)] = TO_HUB | FROM_HUB;
+    push_flood(tables, hub, false, NOWHERE, mark(TO_HUB));
+    push_flood(tables, hub, true, NOWHERE, mark(FROM_HUB));
+    const size_t part = static_cast<size_t>(std::count(trial.begin(), trial.end(), TO_HUB | FROM_HUB));
+    if (part > best) {
+      best = part;
+      tables.hub_reach.swap(trial);
+      trial.assign(map.free.size(), 0);
+    }
+    if (2 * best >= open.size()) break;
+  }
+}
+
+}  // namespace
+
+bool push_reachable(DistanceTables& tables, int32_t from, int32_t to) {
+  if (!is_open(*tables.map, from) || !is_open(*tables.map, to)) return false;
+  if (from == to) return true;
+  if (tables.hub_reach.empty()) make_hub(tables);
+  const uint8_t starts = tables.hub_reach[static_cast<size_t>(from)];
+  const uint8_t ends = tables.hub_reach[static_cast<size_t>(to)];
+  if ((starts & TO_HUB) && (ends & FROM_HUB)) return true;
+  // A way that never meets the hub's part: a package that cannot reach the hub is pushed forward only
+  // over cells that cannot either, and a goal the hub cannot reach is reached only from such cells.
+  if (!(starts & TO_HUB))
+    return push_flood(tables, from, true, to, [](int32_t) { return true; });
+  return push_flood(tables, to, false, from, [](int32_t) { return true; });
+}
+
 void release_unused(DistanceTables& tables, const std::vector<uint8_t>& keep) {
+  for (auto* held : {&tables.walk_building, &tables.side_building})
+    std::erase_if(*held, [&](const auto& entry) { return !keep[static_cast<size_t>(entry.first)]; });
   for (auto* held : {&tables.walk, &tables.push, &tables.side})
     std::erase_if(*held, [&](const auto& entry) { return !keep[static_cast<size_t>(entry.first)]; });
 }

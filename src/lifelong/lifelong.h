@@ -55,6 +55,9 @@ struct LifelongOptions {
   size_t robots_per_cell = 0;
   // New walking tables the one-step planner builds in one step (none: as many as the step's time allows).
   std::optional<uint64_t> tables_per_step;
+  // Cells the one-step planner's table searches settle in one step (none: as many as the step's time
+  // allows); a table cut there is finished at later steps, and its robot ranks by an estimate until then.
+  std::optional<uint64_t> table_cells_per_step;
 };
 
 const char* planner_name(LifelongPlanner planner);

@@ -34,6 +34,8 @@ constexpr uint32_t DETOUR_LIFE = 48;
 constexpr uint32_t DETOUR_REFRESH = 8;
 // What a push that the way round does not know costs beyond its static distance.
 constexpr uint32_t OFF_DETOUR = 64;
+// Maps of more cells make no ways round: one search over the whole map costs more than a step.
+constexpr size_t DETOUR_MOST_CELLS = size_t{1} << 20;
 
 uint32_t walk_or_far(const DistanceTable& table, int32_t cell) {
   const uint16_t d = table[static_cast<size_t>(cell)];
@@ -169,16 +171,17 @@ const DistanceTable* detour_for(const RankContext& context, int32_t package, int
   }
   if (memory.detour_goal != goal) memory.detour_goal = NOWHERE;
   ++memory.detour_age;
-  const bool held_up = memory.held >= DETOUR_AFTER;
+  const bool held_up = memory.held >= DETOUR_AFTER && context.map->free.size() <= DETOUR_MOST_CELLS;
   if (held_up && (memory.detour_goal == NOWHERE || memory.detour_age >= DETOUR_REFRESH) && take_build(*context.tables)) {
     scratch.walls.resize(context.map->free.size(), 0);
     mark_packages(context, package, 1, scratch.walls);
-    detour_table(*context.tables, goal, scratch.walls, memory.detour);
+    // A search the step's allowance cut is dropped: the robot tries again when a way round would be remade.
+    if (!detour_table(*context.tables, goal, scratch.walls, memory.detour)) memory.detour.clear();
     mark_packages(context, package, 0, scratch.walls);
     memory.detour_goal = goal;
     memory.detour_age = 0;
   }
-  if (memory.detour_goal != goal || memory.detour_age >= DETOUR_LIFE) return nullptr;
+  if (memory.detour_goal != goal || memory.detour_age >= DETOUR_LIFE || memory.detour.empty()) return nullptr;
   for (int side = 0; side < 4; ++side)
     if (side_distance(memory.detour, package, side) != TOO_FAR) return &memory.detour;
   return nullptr;  // no way round: the static distances, and the others' moves, must do

@@ -1,5 +1,6 @@
 #include "lifelong/side_distances.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -67,41 +68,55 @@ uint16_t around_cost(DistanceTables& tables, int32_t package, int from, int to) 
   return tables.around[at];
 }
 
-// Backwards from the goal by Dial's buckets: a state (cell, side) is reached
-// from (cell - side, side) by a push and from (cell, other side) by a walk
-// round and the cell's turn cost; every step costs less than AROUND_LIMIT +
-// 256, so that many buckets in a ring hold every open cost.
-void fill_side_table(DistanceTables& tables, int32_t goal, const std::vector<uint8_t>* walls, DistanceTable& table) {
+namespace {
+
+constexpr size_t RING = AROUND_LIMIT + 256;
+
+bool open_cell(const std::vector<uint8_t>* walls, int32_t cell) {
+  return cell != NOWHERE && (walls == nullptr || !(*walls)[static_cast<size_t>(cell)]);
+}
+
+void start_sides(DistanceTables& tables, int32_t goal, const std::vector<uint8_t>* walls, TableBuild& build) {
   const CompetitionMap& map = *tables.map;
-  table.assign(map.free.size() * 4, TOO_FAR);
-  if (!is_open(map, goal)) return;
-  const auto open = [&](int32_t cell) {
-    return cell != NOWHERE && (walls == nullptr || !(*walls)[static_cast<size_t>(cell)]);
-  };
-  if (!open(goal)) return;
-  constexpr size_t RING = AROUND_LIMIT + 256;
-  std::array<std::vector<int32_t>, RING> buckets;
-  size_t pending = 0;
+  build.table.assign(map.free.size() * 4, TOO_FAR);
+  build.buckets.assign(RING, {});
+  build.cost = 0;
+  build.pending = 0;
+  build.head = 0;
+  if (!is_open(map, goal) || !open_cell(walls, goal)) return;
   for (int side = 0; side < 4; ++side)
-    if (open(pushing_cell(map, goal, side))) {
-      table[static_cast<size_t>(goal) * 4 + static_cast<size_t>(side)] = 0;
-      buckets[0].push_back(goal * 4 + side);
-      ++pending;
+    if (open_cell(walls, pushing_cell(map, goal, side))) {
+      build.table[static_cast<size_t>(goal) * 4 + static_cast<size_t>(side)] = 0;
+      build.buckets[0].push_back(goal * 4 + side);
+      ++build.pending;
     }
-  for (uint32_t cost = 0; pending > 0; ++cost) {
-    std::vector<int32_t>& bucket = buckets[cost % RING];
+}
+
+// Backwards from the goal by Dial's buckets, from where the search stopped:
+// a state (cell, side) is reached from (cell - side, side) by a push and
+// from (cell, other side) by a walk round and the cell's turn cost; every
+// step costs less than AROUND_LIMIT + 256, so that many buckets in a ring
+// hold every open cost. False when the allowance (if `metered`) ends it first.
+bool side_search(DistanceTables& tables, const std::vector<uint8_t>* walls, TableBuild& build, bool metered) {
+  const CompetitionMap& map = *tables.map;
+  DistanceTable& table = build.table;
+  const auto open = [&](int32_t cell) { return open_cell(walls, cell); };
+  while (build.pending > 0) {
+    const uint32_t cost = build.cost;
+    std::vector<int32_t>& bucket = build.buckets[cost % RING];
     // A bucket may grow while it is read: only by walks round of cost 0, which there are none of.
-    for (size_t i = 0; i < bucket.size(); ++i) {
-      const int32_t state = bucket[i];
-      --pending;
+    for (; build.head < bucket.size(); ++build.head) {
+      if (metered && !take_work(tables)) return false;
+      const int32_t state = bucket[build.head];
+      --build.pending;
       if (table[static_cast<size_t>(state)] != cost) continue;
       const int32_t cell = state / 4;
       const int side = state % 4;
       const auto relax = [&](int32_t into, uint32_t next_cost) {
         if (next_cost >= TOO_FAR - 1 || next_cost >= table[static_cast<size_t>(into)]) return;
         table[static_cast<size_t>(into)] = static_cast<uint16_t>(next_cost);
-        buckets[next_cost % RING].push_back(into);
-        ++pending;
+        build.buckets[next_cost % RING].push_back(into);
+        ++build.pending;
       };
       // The package came from `before` pushed by a robot on the cell behind it.
       const int32_t before = pushing_cell(map, cell, side);
@@ -115,7 +130,38 @@ void fill_side_table(DistanceTables& tables, int32_t goal, const std::vector<uin
       }
     }
     bucket.clear();
+    build.head = 0;
+    ++build.cost;
   }
+  return true;
+}
+
+// Moves a finished build into the side tables.
+const DistanceTable* finished_sides(DistanceTables& tables, int32_t goal) {
+  const auto open = tables.side_building.find(goal);
+  DistanceTable& done = tables.side[goal];
+  done = std::move(open->second.table);
+  tables.side_building.erase(open);
+  return &done;
+}
+
+}  // namespace
+
+void fill_side_table(DistanceTables& tables, int32_t goal, const std::vector<uint8_t>* walls, DistanceTable& table) {
+  TableBuild build;
+  start_sides(tables, goal, walls, build);
+  side_search(tables, walls, build, false);
+  table = std::move(build.table);
+}
+
+bool fill_side_table_within(DistanceTables& tables, int32_t goal, const std::vector<uint8_t>* walls,
+                            DistanceTable& table) {
+  TableBuild build;
+  build.table = std::move(table);
+  start_sides(tables, goal, walls, build);
+  const bool done = side_search(tables, walls, build, true);
+  table = std::move(build.table);
+  return done;
 }
 
 const DistanceTable& side_table(DistanceTables& tables, int32_t goal) {
@@ -126,5 +172,25 @@ const DistanceTable& side_table(DistanceTables& tables, int32_t goal) {
 
 const DistanceTable* side_table_if_allowed(DistanceTables& tables, int32_t goal) {
   if (auto known = tables.side.find(goal); known != tables.side.end()) return &known->second;
-  return take_build(tables) ? &side_table(tables, goal) : nullptr;
+  auto open = tables.side_building.find(goal);
+  if (open == tables.side_building.end()) {
+    if (!may_start_build(tables)) return nullptr;
+    open = tables.side_building.try_emplace(goal).first;
+    start_sides(tables, goal, nullptr, open->second);
+  }
+  return side_search(tables, nullptr, open->second, true) ? finished_sides(tables, goal) : nullptr;
+}
+
+void grow_open_builds(DistanceTables& tables) {
+  std::vector<std::pair<int32_t, bool>> open;  // cell, whether a side table
+  for (const auto& entry : tables.walk_building) open.push_back({entry.first, false});
+  for (const auto& entry : tables.side_building) open.push_back({entry.first, true});
+  std::sort(open.begin(), open.end());
+  for (const auto& [cell, sides] : open) {
+    if (!sides) {
+      grow_walk(tables, cell);
+    } else if (side_search(tables, nullptr, tables.side_building.find(cell)->second, true)) {
+      finished_sides(tables, cell);
+    }
+  }
 }

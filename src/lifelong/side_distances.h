@@ -35,6 +35,15 @@ const DistanceTable* side_table_if_allowed(DistanceTables& tables, int32_t goal)
 // goal itself is walled in. The walks round a package count the static map only.
 void fill_side_table(DistanceTables& tables, int32_t goal, const std::vector<uint8_t>* walls, DistanceTable& table);
 
+// As fill_side_table within the step's allowance (distance_tables.h); false when the allowance ran out
+// first, and then `table` holds only the distances settled so far.
+bool fill_side_table_within(DistanceTables& tables, int32_t goal, const std::vector<uint8_t>* walls,
+                            DistanceTable& table);
+
+// Goes on with every table under way (walks and sides), in ascending cell order, while the allowance
+// lasts, so that a table asked for by a robot that then stopped asking is still finished.
+void grow_open_builds(DistanceTables& tables);
+
 inline uint16_t side_distance(const DistanceTable& table, int32_t package, int side) {
   return table[static_cast<size_t>(package) * 4 + static_cast<size_t>(side)];
 }

@@ -3,6 +3,7 @@
 
 #include "lifelong/baseline.h"
 #include "lifelong/lifelong.h"
+#include "lifelong/side_distances.h"
 #include "model/random.h"
 
 namespace {
@@ -199,6 +200,7 @@ void move_by_rule(LifelongSession& session, Clock::time_point deadline_from) {
   PibtLimits limits;
   limits.expansions = session.options.step_expansions;
   session.tables.builds_left = session.options.tables_per_step;
+  session.tables.work_left = session.options.table_cells_per_step;
   session.tables.build_until.reset();
   if (session.options.step_seconds) {
     // A robot's turn past the deadline still ends, and the moves are settled after the last: a share of the
@@ -212,6 +214,7 @@ void move_by_rule(LifelongSession& session, Clock::time_point deadline_from) {
     limits.deadline = share(STEP_SHARE);
     session.tables.build_until = share(TABLE_SHARE);
   }
+  grow_open_builds(session.tables);
   std::vector<uint64_t> draws(session.robots.size());
   for (size_t id = 0; id < draws.size(); ++id)
     draws[id] = mixed(session.tiebreak[id], static_cast<uint64_t>(session.step));
@@ -262,6 +265,8 @@ LifelongSession start_session(const CompetitionProblem& problem, const LifelongO
     if (lanes_wanted) session.tables.lanes = std::move(lanes);
   }
   session.stream = start_stream(problem.tasks);
+  // The one-step planner ranks by its own tables and never reads a task's counted pushes.
+  session.stream.push_counts = !pibt;
   const int32_t cells = problem.map.height * problem.map.width;
   session.occupied.assign(static_cast<size_t>(cells), 0);
   session.robots.resize(problem.starts.size());

@@ -6,12 +6,16 @@
 namespace {
 
 // The pushes from each errand to the last, or none when some leg cannot be pushed.
-std::optional<std::vector<int32_t>> legs(DistanceTables& tables, const std::vector<int32_t>& errands) {
+std::optional<std::vector<int32_t>> legs(DistanceTables& tables, const std::vector<int32_t>& errands, bool counted) {
   for (const int32_t cell : errands)
     if (!is_open(*tables.map, cell)) return std::nullopt;
   std::vector<int32_t> after(errands.size(), 0);
   if (is_visit(errands)) return after;
   for (size_t i = errands.size() - 1; i-- > 0;) {
+    if (!counted) {
+      if (!push_reachable(tables, errands[i], errands[i + 1])) return std::nullopt;
+      continue;
+    }
     const auto pushes = push_length(tables, errands[i], errands[i + 1]);
     if (!pushes) return std::nullopt;
     after[i] = after[i + 1] + *pushes;
@@ -42,7 +46,7 @@ void reveal(TaskStream& stream, DistanceTables& tables, size_t count, int64_t st
   while (open_tasks(stream) < count && stream.next < stream.tasks->size()) {
     const int32_t task = static_cast<int32_t>(stream.next++);
     events.push_back({step, EventKind::Revealed, task, -1});
-    auto after = legs(tables, (*stream.tasks)[static_cast<size_t>(task)]);
+    auto after = legs(tables, (*stream.tasks)[static_cast<size_t>(task)], stream.push_counts);
     if (!after) {
       stream.phase[static_cast<size_t>(task)] = TaskPhase::Skipped;
       ++stream.skipped;

@@ -18,6 +18,9 @@ struct TaskStream {
   const std::vector<std::vector<int32_t>>* tasks = nullptr;
   std::vector<TaskPhase> phase;                     // per task of the file
   std::vector<std::vector<int32_t>> pushes_after;   // per task: pushes from errand i to the last, once revealed
+  // Whether pushes_after is counted; else it holds zeros and a task is only checked to be doable,
+  // which on a big map costs far less than counting every leg.
+  bool push_counts = true;
   std::vector<int32_t> waiting;                     // revealed tasks without a robot, ascending
   size_t next = 0;                                  // the first task not yet revealed
   uint64_t finished = 0;

@@ -108,6 +108,7 @@ bool may_start_build(DistanceTables& tables) {
 const DistanceTable* grow_walk(DistanceTables& tables, int32_t target) {
   const auto open = tables.walk_building.find(target);
   if (open == tables.walk_building.end() || !walk_search(tables, open->second, true)) return nullptr;
+  note_use(tables, target, false);
   DistanceTable& done = tables.walk[target];
   done = std::move(open->second.table);
   tables.walk_building.erase(open);
@@ -115,7 +116,10 @@ const DistanceTable* grow_walk(DistanceTables& tables, int32_t target) {
 }
 
 const DistanceTable* walk_table_if_allowed(DistanceTables& tables, int32_t target) {
-  if (auto known = tables.walk.find(target); known != tables.walk.end()) return &known->second;
+  if (auto known = tables.walk.find(target); known != tables.walk.end()) {
+    note_use(tables, target, false);
+    return &known->second;
+  }
   if (!tables.walk_building.contains(target)) {
     if (!may_start_build(tables)) return nullptr;
     start_walk(*tables.map, target, tables.walk_building[target]);
@@ -238,7 +242,38 @@ bool push_reachable(DistanceTables& tables, int32_t from, int32_t to) {
   return push_flood(tables, to, false, from, [](int32_t) { return true; });
 }
 
+void note_use(DistanceTables& tables, int32_t cell, bool sides) {
+  tables.last_use[int64_t{cell} * 2 + (sides ? 1 : 0)] = ++tables.uses;
+}
+
+uint64_t table_bytes(const DistanceTables& tables) {
+  uint64_t bytes = 0;
+  for (const auto* held : {&tables.walk, &tables.push, &tables.side})
+    for (const auto& entry : *held) bytes += entry.second.size() * sizeof(uint16_t);
+  return bytes;
+}
+
+void evict_tables(DistanceTables& tables, uint64_t most) {
+  uint64_t bytes = table_bytes(tables);
+  if (bytes <= most) return;
+  std::vector<std::pair<uint64_t, int64_t>> by_use;  // last use, key
+  for (const auto& entry : tables.walk) by_use.push_back({0, int64_t{entry.first} * 2});
+  for (const auto& entry : tables.side) by_use.push_back({0, int64_t{entry.first} * 2 + 1});
+  for (auto& [use, key] : by_use)
+    if (const auto known = tables.last_use.find(key); known != tables.last_use.end()) use = known->second;
+  std::sort(by_use.begin(), by_use.end());
+  for (const auto& [use, key] : by_use) {
+    if (4 * bytes <= 3 * most) break;
+    auto& held = key % 2 ? tables.side : tables.walk;
+    const auto table = held.find(static_cast<int32_t>(key / 2));
+    bytes -= table->second.size() * sizeof(uint16_t);
+    held.erase(table);
+    tables.last_use.erase(key);
+  }
+}
+
 void release_unused(DistanceTables& tables, const std::vector<uint8_t>& keep) {
+  std::erase_if(tables.last_use, [&](const auto& entry) { return !keep[static_cast<size_t>(entry.first / 2)]; });
   for (auto* held : {&tables.walk_building, &tables.side_building})
     std::erase_if(*held, [&](const auto& entry) { return !keep[static_cast<size_t>(entry.first)]; });
   for (auto* held : {&tables.walk, &tables.push, &tables.side})

@@ -58,6 +58,9 @@ struct DistanceTables {
   // Per cell, made on first use: bit 1, a package there can be pushed onto the hub cell; bit 2, a
   // package on the hub can be pushed there. The hub's strongly connected part holds most of an open map.
   std::vector<uint8_t> hub_reach;
+  // When each walking (cell * 2) and side (cell * 2 + 1) table was last asked for, by a count of asks.
+  std::unordered_map<int64_t, uint64_t> last_use;
+  uint64_t uses = 0;
   std::vector<uint32_t> reach_stamp;  // per cell: the reachability search that last saw it
   uint32_t reach_now = 0;
 };
@@ -91,6 +94,17 @@ std::optional<int32_t> push_length(DistanceTables& tables, int32_t from, int32_t
 // without counting them: through the hub when both sides meet it, else by a search that stays off
 // the hub's part of the map, which is small.
 bool push_reachable(DistanceTables& tables, int32_t from, int32_t to);
+
+// Notes that the walking (or, with `sides`, the side) table of `cell` was asked for now.
+void note_use(DistanceTables& tables, int32_t cell, bool sides);
+
+// The bytes the finished walking, side and push tables hold.
+uint64_t table_bytes(const DistanceTables& tables);
+
+// When the walking and side tables hold more than `most` bytes, drops those asked for least
+// recently until they hold at most three quarters of it: a robot whose table went ranks by an
+// estimate until it is built again.
+void evict_tables(DistanceTables& tables, uint64_t most);
 
 // Drops the tables whose cells `keep` (per cell flags) does not name.
 void release_unused(DistanceTables& tables, const std::vector<uint8_t>& keep);

@@ -58,6 +58,8 @@ struct LifelongOptions {
   // Cells the one-step planner's table searches settle in one step (none: as many as the step's time
   // allows); a table cut there is finished at later steps, and its robot ranks by an estimate until then.
   std::optional<uint64_t> table_cells_per_step;
+  // Bytes the one-step planner's finished tables may hold; past it the least recently asked for go.
+  uint64_t table_bytes = uint64_t{1} << 30;
 };
 
 const char* planner_name(LifelongPlanner planner);

@@ -138,6 +138,7 @@ bool side_search(DistanceTables& tables, const std::vector<uint8_t>* walls, Tabl
 
 // Moves a finished build into the side tables.
 const DistanceTable* finished_sides(DistanceTables& tables, int32_t goal) {
+  note_use(tables, goal, true);
   const auto open = tables.side_building.find(goal);
   DistanceTable& done = tables.side[goal];
   done = std::move(open->second.table);
@@ -171,7 +172,10 @@ const DistanceTable& side_table(DistanceTables& tables, int32_t goal) {
 }
 
 const DistanceTable* side_table_if_allowed(DistanceTables& tables, int32_t goal) {
-  if (auto known = tables.side.find(goal); known != tables.side.end()) return &known->second;
+  if (auto known = tables.side.find(goal); known != tables.side.end()) {
+    note_use(tables, goal, true);
+    return &known->second;
+  }
   auto open = tables.side_building.find(goal);
   if (open == tables.side_building.end()) {
     if (!may_start_build(tables)) return nullptr;

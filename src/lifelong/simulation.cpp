@@ -197,6 +197,7 @@ void move_by_rule(LifelongSession& session, Clock::time_point deadline_from) {
   if (session.tables.walk.size() + session.tables.push.size() + session.tables.side.size() >
       3 * session.robots.size() + 256)
     drop_unused_tables(session);
+  evict_tables(session.tables, session.options.table_bytes);
   PibtLimits limits;
   limits.expansions = session.options.step_expansions;
   session.tables.builds_left = session.options.tables_per_step;

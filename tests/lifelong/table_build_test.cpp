@@ -92,6 +92,20 @@ TEST(TableBuild, OpenBuildsAreBoundedAndFinishedWithoutBeingAskedAgain) {
   }
 }
 
+TEST(TableBuild, TablesPastTheirBytesGoLeastRecentlyAskedForFirst) {
+  const CompetitionProblem problem = yard("evict");
+  DistanceTables tables;
+  tables.map = &problem.map;
+  const uint64_t one = problem.map.free.size() * sizeof(uint16_t);
+  for (const int32_t target : {0, 2, 4, 6, 8}) ASSERT_NE(walk_table_if_allowed(tables, target), nullptr);
+  ASSERT_NE(walk_table_if_allowed(tables, 0), nullptr);  // asked for again: now the most recent
+  evict_tables(tables, 5 * one);
+  EXPECT_EQ(tables.walk.size(), 5u);  // within its bytes: nothing goes
+  evict_tables(tables, 4 * one);      // down to three quarters: three tables stay
+  EXPECT_EQ(table_bytes(tables), 3 * one);
+  for (const int32_t target : {0, 6, 8}) EXPECT_TRUE(tables.walk.contains(target)) << target;
+}
+
 TEST(TableBuild, ReachabilityAgreesWithCountedPushesOnEveryPair) {
   const CompetitionProblem problem = yard("reach");
   DistanceTables counted;

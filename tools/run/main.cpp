@@ -26,6 +26,7 @@ const char* const HELP =
     "                    [--step-expansions N] [--robot-expansions N] [--seed S] [--planner pibt|window|baseline]\n"
     "                    [--appear arrival|assigned] [--package-share F] [--held-share N]\n"
     "                    [--lanes one-way|free] [--lane-turn-cost C] [--robots-per-cell K]\n"
+    "                    [--table-cells N]\n"
     "                    [-o LOG.json] [--stats FILE.csv] [--quiet]\n"
     "\n"
     "Runs the lifelong problem of the competition's start kit (a problem file naming its map, agents\n"
@@ -61,6 +62,9 @@ const char* const HELP =
     "                       32, at most 255; 0: nothing)\n"
     "  --robots-per-cell K  at most K robots at once wait for packages to appear on one cell (default\n"
     "                       0: any number)\n"
+    "  --table-cells N      cells the distance tables of one step settle at most (default: as many as\n"
+    "                       half the step time allows); a table cut there goes on at the next steps, so\n"
+    "                       that with --step-expansions a run on a big map is the same on every machine\n"
     "  -o LOG.json          the executed steps, the events and the figures\n"
     "  --stats FILE.csv     append a row of lifelong figures (the header once)\n"
     "  --quiet              no summary line on standard error\n"
@@ -72,7 +76,7 @@ constexpr OptionSpec OPTIONS[] = {
     {"--step-expansions", true}, {"--robot-expansions", true}, {"--seed", true},   {"--planner", true},
     {"--appear", true},          {"--package-share", true},    {"-o", true},       {"--stats", true},
     {"--held-share", true},      {"--lanes", true},            {"--robots-per-cell", true}, {"--lane-turn-cost", true},
-    {"--quiet", false}};
+    {"--table-cells", true},     {"--quiet", false}};
 
 int unusable(const std::string& why) {
   std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
@@ -113,6 +117,7 @@ int run(const CommandLine& line, const char*& doing) {
     return {};
   };
   uint64_t step_expansions = 0;
+  uint64_t table_cells = 0;
   for (const std::string& why :
        {whole_option("--steps", 0, uint64_t{1} << 40, options.steps), whole_option("--window", 1, 100, options.window),
         whole_option("--replan", 1, 100, options.replan_every),
@@ -121,8 +126,10 @@ int run(const CommandLine& line, const char*& doing) {
         whole_option("--seed", 0, UINT64_MAX, options.seed),
         whole_option("--held-share", 0, uint64_t{1} << 20, options.held_share),
         whole_option("--robots-per-cell", 0, 255, options.robots_per_cell),
-        whole_option("--lane-turn-cost", 0, 255, options.lane_turn_cost)})
+        whole_option("--lane-turn-cost", 0, 255, options.lane_turn_cost),
+        whole_option("--table-cells", 1, uint64_t{1} << 50, table_cells)})
     if (!why.empty()) return refuse_arguments(PROGRAM, why);
+  if (option_given(line, "--table-cells")) options.table_cells_per_step = table_cells;
   if (option_given(line, "--step-expansions")) {
     options.step_expansions = step_expansions;
     options.step_seconds.reset();

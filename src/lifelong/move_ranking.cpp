@@ -181,7 +181,11 @@ const DistanceTable* detour_for(const RankContext& context, int32_t package, int
     memory.detour_goal = goal;
     memory.detour_age = 0;
   }
-  if (memory.detour_goal != goal || memory.detour_age >= DETOUR_LIFE || memory.detour.empty()) return nullptr;
+  if (memory.detour_goal != goal || memory.detour_age >= DETOUR_LIFE || memory.detour.empty()) {
+    // A way round no longer read gives its memory back: ten thousand robots each keeping one add up.
+    DistanceTable().swap(memory.detour);
+    return nullptr;
+  }
   for (int side = 0; side < 4; ++side)
     if (side_distance(memory.detour, package, side) != TOO_FAR) return &memory.detour;
   return nullptr;  // no way round: the static distances, and the others' moves, must do
@@ -206,6 +210,7 @@ size_t ranked_moves(const RankContext& context, const RobotState& robot, RankMem
     memory.held_at = NOWHERE;
     memory.held = 0;
     memory.detour_goal = NOWHERE;
+    DistanceTable().swap(memory.detour);
   }
   const WindowStep here{robot.cell, robot.package};
   memory.stalled = here == memory.last ? memory.stalled + 1 : 0;

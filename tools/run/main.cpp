@@ -26,7 +26,7 @@ const char* const HELP =
     "                    [--step-expansions N] [--robot-expansions N] [--seed S] [--planner pibt|window|baseline]\n"
     "                    [--appear arrival|assigned] [--package-share F] [--held-share N]\n"
     "                    [--lanes one-way|free] [--lane-turn-cost C] [--robots-per-cell K]\n"
-    "                    [--table-cells N]\n"
+    "                    [--table-cells N] [--table-memory MB]\n"
     "                    [-o LOG.json] [--stats FILE.csv] [--quiet]\n"
     "\n"
     "Runs the lifelong problem of the competition's start kit (a problem file naming its map, agents\n"
@@ -65,6 +65,8 @@ const char* const HELP =
     "  --table-cells N      cells the distance tables of one step settle at most (default: as many as\n"
     "                       half the step time allows); a table cut there goes on at the next steps, so\n"
     "                       that with --step-expansions a run on a big map is the same on every machine\n"
+    "  --table-memory MB    megabytes (2^20 bytes) the finished distance tables hold at most, the least\n"
+    "                       recently used going first (default 1024)\n"
     "  -o LOG.json          the executed steps, the events and the figures\n"
     "  --stats FILE.csv     append a row of lifelong figures (the header once)\n"
     "  --quiet              no summary line on standard error\n"
@@ -76,7 +78,7 @@ constexpr OptionSpec OPTIONS[] = {
     {"--step-expansions", true}, {"--robot-expansions", true}, {"--seed", true},   {"--planner", true},
     {"--appear", true},          {"--package-share", true},    {"-o", true},       {"--stats", true},
     {"--held-share", true},      {"--lanes", true},            {"--robots-per-cell", true}, {"--lane-turn-cost", true},
-    {"--table-cells", true},     {"--quiet", false}};
+    {"--table-cells", true},     {"--table-memory", true},     {"--quiet", false}};
 
 int unusable(const std::string& why) {
   std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
@@ -118,6 +120,7 @@ int run(const CommandLine& line, const char*& doing) {
   };
   uint64_t step_expansions = 0;
   uint64_t table_cells = 0;
+  uint64_t table_megabytes = 0;
   for (const std::string& why :
        {whole_option("--steps", 0, uint64_t{1} << 40, options.steps), whole_option("--window", 1, 100, options.window),
         whole_option("--replan", 1, 100, options.replan_every),
@@ -127,9 +130,11 @@ int run(const CommandLine& line, const char*& doing) {
         whole_option("--held-share", 0, uint64_t{1} << 20, options.held_share),
         whole_option("--robots-per-cell", 0, 255, options.robots_per_cell),
         whole_option("--lane-turn-cost", 0, 255, options.lane_turn_cost),
-        whole_option("--table-cells", 1, uint64_t{1} << 50, table_cells)})
+        whole_option("--table-cells", 1, uint64_t{1} << 50, table_cells),
+        whole_option("--table-memory", 1, uint64_t{1} << 30, table_megabytes)})
     if (!why.empty()) return refuse_arguments(PROGRAM, why);
   if (option_given(line, "--table-cells")) options.table_cells_per_step = table_cells;
+  if (option_given(line, "--table-memory")) options.table_bytes = table_megabytes << 20;
   if (option_given(line, "--step-expansions")) {
     options.step_expansions = step_expansions;
     options.step_seconds.reset();

@@ -59,7 +59,9 @@ struct LifelongOptions {
   // allows); a table cut there is finished at later steps, and its robot ranks by an estimate until then.
   std::optional<uint64_t> table_cells_per_step;
   // Bytes the one-step planner's finished tables may hold; past it the least recently asked for go.
-  uint64_t table_bytes = uint64_t{1} << 30;
+  // At 1 GiB the 10,000-robot warehouse rebuilt its tables every step and finished 16 tasks in 1,000
+  // steps, at 2 GiB 32 (25 without a limit), its step median 0.24 s instead of 0.51 s.
+  uint64_t table_bytes = uint64_t{1} << 31;
 };
 
 const char* planner_name(LifelongPlanner planner);

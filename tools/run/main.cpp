@@ -66,7 +66,7 @@ const char* const HELP =
     "                       half the step time allows); a table cut there goes on at the next steps, so\n"
     "                       that with --step-expansions a run on a big map is the same on every machine\n"
     "  --table-memory MB    megabytes (2^20 bytes) the finished distance tables hold at most, the least\n"
-    "                       recently used going first (default 1024)\n"
+    "                       recently used going first (default 2048)\n"
     "  -o LOG.json          the executed steps, the events and the figures\n"
     "  --stats FILE.csv     append a row of lifelong figures (the header once)\n"
     "  --quiet              no summary line on standard error\n"

@@ -13,7 +13,8 @@
 // robots that could not be planned move to the front (the order is
 // shuffled now and then by the seed; a fleet of a few dozen robots is first
 // given to the conflict-based search; the repair runs again after the 2nd,
-// 4th, 8th, ... order), until every robot has a path, the
+// 4th, 8th, ... order, and with it, on such a fleet, a complete search whose
+// budget doubles each time), until every robot has a path, the
 // problem is proven to have no plan, the attempts are spent, the deadline
 // passes or the caller stops it. Impossible comes only with a proof: a search
 // cut short by a cap or by the halt proves nothing. Not optimal; the same

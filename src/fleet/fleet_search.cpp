@@ -19,6 +19,7 @@ void search_orders(FleetState& state) {
     if (repair_due(state)) {
       if (repair_step(state) == StepEnd::Planned) return;
       if (knot_step(state) != StepEnd::Unplanned) return;
+      if (complete_search(state) != StepEnd::Unplanned) return;
     }
     if (first && take_care(state)) continue;
     next_order(state);

@@ -39,6 +39,9 @@ struct CarefulRoutes {
   std::vector<uint8_t> keep_off;             // per cell: another's goal, or on some route
 };
 
+// The states the first complete search of a small fleet may expand.
+inline constexpr uint64_t COMPLETE_FIRST_BUDGET = uint64_t{1} << 14;
+
 struct FleetState {
   const TaskList& tasks;
   const CellMap& map;
@@ -65,6 +68,8 @@ struct FleetState {
   uint64_t bumps = 0;
   std::array<AgentId, 4> recent{-1, -1, -1, -1};
   CarefulRoutes careful{};
+  // The states the next complete search of a small fleet may expand; it grows each time.
+  uint64_t complete_budget = COMPLETE_FIRST_BUDGET;
 
   // The searches' memory, reused; the joint search's is made at the first knot.
   TimedScratch scratch{};

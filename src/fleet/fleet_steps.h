@@ -28,6 +28,14 @@ void report_progress(FleetState& state);
 // (the fleet is larger, a body starts off the free cells, or its budget ends).
 StepEnd small_fleet_fallback(FleetState& state);
 
+// A small fleet searched by the complete bounded-suboptimal conflict-based
+// search, within `state.complete_budget` expansions, which then doubles, as
+// the orders between two of these searches do: the search keeps a share of
+// the run, ever longer, so that on a small fleet any plan there is is found
+// in time. Planned, Impossible (with its proof), Halted, or Unplanned (the
+// fleet is larger, a body starts off the free cells, or the budget ends first).
+StepEnd complete_search(FleetState& state);
+
 // Whether the repair runs after the attempt just counted: after the 1st, 2nd, 4th, 8th, ...
 bool repair_due(const FleetState& state);
 

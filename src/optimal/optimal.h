@@ -29,6 +29,8 @@ struct OptimalProgress {
 struct OptimalOptions {
   double suboptimality = 1.0;  // 1: optimal
   uint64_t node_budget = UINT64_MAX;  // constraint sets examined at most
+  // states expanded at most by the robots' searches, looked at between constraint sets
+  uint64_t expansion_budget = UINT64_MAX;
   std::optional<std::chrono::steady_clock::time_point> deadline;
   const std::atomic<bool>* stop = nullptr;
   std::function<void(const OptimalProgress&)> progress;

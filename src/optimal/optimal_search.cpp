@@ -592,9 +592,11 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
     const int64_t lowest = std::get<0>(*open.begin());
     proven = std::max(proven, static_cast<uint64_t>(std::max<int64_t>(0, lowest)));
     if (halted()) return halt(proven);
-    if (answer.stats.nodes_examined >= options.node_budget) {
+    if (answer.stats.nodes_examined >= options.node_budget || answer.stats.expansions >= options.expansion_budget) {
       answer.outcome = OptimalOutcome::BudgetSpent;
-      answer.reason = "the node budget of " + std::to_string(options.node_budget) + " was spent";
+      answer.reason = answer.stats.nodes_examined >= options.node_budget
+                          ? "the node budget of " + std::to_string(options.node_budget) + " was spent"
+                          : "the budget of " + std::to_string(options.expansion_budget) + " expansions was spent";
       answer.lower_bound = proven;
       return answer;
     }

@@ -47,7 +47,10 @@ TEST(FleetSearch, EveryPlanIsValidRepeatsForItsSeedAndImpossibilityHolds) {
     EXPECT_FALSE(first.reason.empty()) << text;
     if (first.outcome == FleetOutcome::Impossible) {
       ++impossible;
-      EXPECT_TRUE(first.reason.starts_with("impossible, robot")) << first.reason;
+      // A robot named, or no joint moves of the whole fleet can do the tasks.
+      EXPECT_TRUE(first.reason.starts_with("impossible, robot") ||
+                  first.reason == "impossible: no joint moves of the robots bring every package onto its goal")
+          << first.reason;
       // The conflict-based search takes only bodies on free cells, as the
       // library passes them on; the others are left to the exhaustive search where it is cheap.
       if (starts_on_free_cells(problem)) {

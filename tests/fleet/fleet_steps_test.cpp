@@ -134,15 +134,48 @@ TEST(FleetSteps, TheKnotSearchUntiesWhatTheFirstRepairLeaves) {
   }
 }
 
+// Every order, its repair and the joint search miss this plan of three robots
+// (the exhaustive search over joint states finds one): robot 0 must leave its
+// goal twice for the pushers. The complete search finds it once its budget,
+// doubled at each call, is large enough; in a whole run, by the 4th order.
+TEST(FleetSteps, TheCompleteSearchPlansASmallFleetThatOrdersMiss) {
+  const Problem problem = load(R"({"grid":[[".",".","."],[".",".","."],[".",".","."],[".","#","."],[".",".","."]],
+      "tasks":[{"robot":[0,2],"goal":[0,1]},{"robot":[0,0],"package":[1,1],"goal":[0,2]},
+      {"robot":[4,2],"package":[1,2],"goal":[2,2]}]})");
+  const FleetAnswer answer = plan_with_orders(problem, 4);
+  ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << answer.reason;
+  EXPECT_EQ(violation(problem, *answer.paths), "");
+  const FleetOptions options;
+  FleetState state = start_fleet_state(problem.tasks, problem.map, options);
+  std::vector<StepEnd> ends;
+  for (uint64_t budget = COMPLETE_FIRST_BUDGET; ends.size() < 3; budget *= 2) {
+    EXPECT_EQ(state.complete_budget, budget);
+    ends.push_back(complete_search(state));
+  }
+  EXPECT_EQ(ends, (std::vector<StepEnd>{StepEnd::Unplanned, StepEnd::Unplanned, StepEnd::Planned}));
+  ASSERT_TRUE(state.plan);
+  EXPECT_EQ(violation(problem, *state.plan), "");
+}
+
 // Nothing in the first order's steps plans these: the second order, with
-// exact distances and path ends kept off the others' routes, does.
+// exact distances and path ends kept off the others' routes, does. The steps
+// are taken one by one, since within a whole run a later step may plan them too.
 TEST(FleetSteps, TheCarefulSecondOrderPlansWhatTheFirstCannot) {
   const SeedCase cases[] = {{673}};
   for (const SeedCase& c : cases) {
     const Problem problem = load(dense_problem(c.seed));
-    const FleetAnswer answer = plan_with_orders(problem, 2);
-    ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << c.seed << ": " << answer.reason;
-    EXPECT_EQ(violation(problem, *answer.paths), "") << c.seed;
+    const FleetOptions options;
+    FleetState state = start_fleet_state(problem.tasks, problem.map, options);
+    state.stats.attempts = 1;
+    ASSERT_EQ(prioritized_attempt(state), StepEnd::Unplanned) << c.seed;
+    ASSERT_EQ(repair_step(state), StepEnd::Unplanned) << c.seed;
+    ASSERT_EQ(knot_step(state), StepEnd::Unplanned) << c.seed;
+    ASSERT_TRUE(take_care(state)) << c.seed;
+    state.stats.attempts = 2;
+    StepEnd end = prioritized_attempt(state);
+    if (end == StepEnd::Unplanned) end = repair_step(state);
+    ASSERT_EQ(end, StepEnd::Planned) << c.seed;
+    EXPECT_EQ(violation(problem, *state.plan), "") << c.seed;
   }
 }
 

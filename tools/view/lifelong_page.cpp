@@ -110,7 +110,8 @@ std::string render_lifelong_page(const LifelongScene& scene, const std::string& 
   out += "</div>\n";
   out += "<script id=\"scene-data\" type=\"application/json\">" + scene_data(scene, start_step) + "</script>\n";
   out += "<script>\n(function () {\n\"use strict\";\n";
-  for (const char* part : {LIFELONG_SCRIPT_SCENE, PAGE_SCRIPT_VIEW, LIFELONG_SCRIPT_DRAW, LIFELONG_SCRIPT_CONTROLS})
+  for (const char* part :
+       {LIFELONG_SCRIPT_SCENE, PAGE_SCRIPT_VIEW, LIFELONG_SCRIPT_DRAW, LIFELONG_SCRIPT_CONTROLS, PAGE_SCRIPT_PLAYBACK})
     out += part;
   out += "})();\n</script>\n</body>\n</html>\n";
   return out;

@@ -25,4 +25,6 @@ extern const char* const PAGE_SCRIPT_SCENE;
 extern const char* const PAGE_SCRIPT_VIEW;
 extern const char* const PAGE_SCRIPT_DRAW;
 extern const char* const PAGE_SCRIPT_CONTROLS;
+// Playback shared by both pages, after their controls.
+extern const char* const PAGE_SCRIPT_PLAYBACK;
 extern const char* const PAGE_STYLE;

@@ -20,28 +20,6 @@ function layer() {
 const background = layer();
 const trails = layer();
 
-// Drawing units: cells, or CSS pixels.
-function inCells(g) {
-  const k = view.ratio * view.scale;
-  g.setTransform(k, 0, 0, k, view.ratio * view.left, view.ratio * view.top);
-}
-function inPixels(g) { g.setTransform(view.ratio, 0, 0, view.ratio, 0, 0); }
-// A length of `n` CSS pixels in cells.
-function px(n) { return n / view.scale; }
-// A line `cells` wide, kept between `least` and `most` CSS pixels, so that it
-// neither vanishes on a small cell nor swamps a large one.
-function line(cells, least, most) { return clamp(cells, px(least), px(most)); }
-
-// The cells in view, one more on each side for shapes that reach over.
-function visibleCells() {
-  return {
-    top: Math.floor(-view.top / view.scale) - 1,
-    bottom: Math.ceil((view.height - view.top) / view.scale) + 1,
-    left: Math.floor(-view.left / view.scale) - 1,
-    right: Math.ceil((view.width - view.left) / view.scale) + 1
-  };
-}
-function shows(v, row, col) { return row >= v.top && row < v.bottom && col >= v.left && col < v.right; }
 function overlaps(v, box) {
   return box.bottom >= v.top && box.top < v.bottom && box.right >= v.left && box.left < v.right;
 }

@@ -18,24 +18,6 @@ let heatShown = false;
 const background = { canvas: document.createElement("canvas"), version: -1 };
 background.context = background.canvas.getContext("2d");
 
-function inCells(g) {
-  const k = view.ratio * view.scale;
-  g.setTransform(k, 0, 0, k, view.ratio * view.left, view.ratio * view.top);
-}
-function inPixels(g) { g.setTransform(view.ratio, 0, 0, view.ratio, 0, 0); }
-function px(n) { return n / view.scale; }
-function line(cells, least, most) { return clamp(cells, px(least), px(most)); }
-
-function visibleCells() {
-  return {
-    top: Math.floor(-view.top / view.scale) - 1,
-    bottom: Math.ceil((view.height - view.top) / view.scale) + 1,
-    left: Math.floor(-view.left / view.scale) - 1,
-    right: Math.ceil((view.width - view.left) / view.scale) + 1
-  };
-}
-function shows(v, row, col) { return row >= v.top && row < v.bottom && col >= v.left && col < v.right; }
-
 function showHeat(on) {
   heatShown = on;
   if (on && waitsImage === null) waitsImage = heatImage();

@@ -6,7 +6,7 @@
 // from half the fitted size to 120 pixels a cell (four times the fitted size
 // on maps small enough to fit larger); panning never pushes the map wholly out
 // of the frame. Every change is mirrored in the canvas's data-scale, data-left
-// and data-top.
+// and data-top. Both pages draw in its units: cells, or CSS pixels.
 const char* const PAGE_SCRIPT_VIEW = R"JS(
 const frame = document.getElementById("frame");
 const board = document.getElementById("board");
@@ -102,4 +102,27 @@ function resize() {
     viewChanged();
   }
 }
+
+// Drawing units: cells, or CSS pixels.
+function inCells(g) {
+  const k = view.ratio * view.scale;
+  g.setTransform(k, 0, 0, k, view.ratio * view.left, view.ratio * view.top);
+}
+function inPixels(g) { g.setTransform(view.ratio, 0, 0, view.ratio, 0, 0); }
+// A length of `n` CSS pixels in cells.
+function px(n) { return n / view.scale; }
+// A line `cells` wide, kept between `least` and `most` CSS pixels, so that it
+// neither vanishes on a small cell nor swamps a large one.
+function line(cells, least, most) { return clamp(cells, px(least), px(most)); }
+
+// The cells in view, one more on each side for shapes that reach over.
+function visibleCells() {
+  return {
+    top: Math.floor(-view.top / view.scale) - 1,
+    bottom: Math.ceil((view.height - view.top) / view.scale) + 1,
+    left: Math.floor(-view.left / view.scale) - 1,
+    right: Math.ceil((view.width - view.left) / view.scale) + 1
+  };
+}
+function shows(v, row, col) { return row >= v.top && row < v.bottom && col >= v.left && col < v.right; }
 )JS";

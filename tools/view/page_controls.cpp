@@ -155,46 +155,7 @@ window.addEventListener("keydown", function (event) {
 
 // A press that moves less than a few pixels before it is released is a
 // click; anything more drags the map.
-let drag = null;
-function pointAt(event) {
-  const box = board.getBoundingClientRect();
-  return [event.clientX - box.left, event.clientY - box.top];
-}
-board.addEventListener("pointerdown", function (event) {
-  if (event.button !== 0) return;
-  drag = { x: event.clientX, y: event.clientY, moved: false };
-  board.setPointerCapture(event.pointerId);
-});
-board.addEventListener("pointermove", function (event) {
-  if (!drag) return;
-  const dx = event.clientX - drag.x, dy = event.clientY - drag.y;
-  if (!drag.moved && Math.abs(dx) + Math.abs(dy) < 4) return;
-  drag.moved = true;
-  board.classList.add("dragging");
-  drag.x = event.clientX;
-  drag.y = event.clientY;
-  panBy(dx, dy);
-});
-board.addEventListener("pointerup", function (event) {
-  if (!drag) return;
-  const clicked = !drag.moved;
-  drag = null;
-  board.classList.remove("dragging");
-  if (clicked) {
-    const point = pointAt(event);
-    select(robotOn(cellUnder(point[0], point[1])));
-  }
-});
-board.addEventListener("pointercancel", function () {
-  drag = null;
-  board.classList.remove("dragging");
-});
-board.addEventListener("wheel", function (event) {
-  event.preventDefault();
-  const lines = event.deltaMode === 1 ? 16 : event.deltaMode === 2 ? view.height : 1;
-  const point = pointAt(event);
-  zoomAt(Math.exp(-event.deltaY * lines * 0.002), point[0], point[1]);
-}, { passive: false });
+listenToPointer(function () {});
 
 setSpeed(speed);
 new ResizeObserver(resize).observe(frame);

@@ -1,6 +1,7 @@
-// The playback both pages share: the step in the address, showing a step,
-// playing, pausing and the speed. It reads the page's own globals (position,
-// LAST, playing, the buttons) and calls its showNumbers and requestDraw.
+// The controls both pages share: the step in the address, showing a step,
+// playing, pausing, the speed, and the pointer on the map. They read the
+// page's own globals (position, LAST, playing, the buttons) and call its
+// showNumbers, requestDraw, select and robotOn.
 #include "view/page.h"
 
 const char* const PAGE_SCRIPT_PLAYBACK = R"JS(
@@ -49,5 +50,51 @@ function setSpeed(index) {
   speedText.textContent = SPEEDS[speed] + "x, " + rate + (rate === 1 ? " step/s" : " steps/s");
   // Playback goes on from where it is, at the new speed.
   if (playing) playing = { since: performance.now(), from: position };
+}
+
+// A drag pans the map (the page's `dragBegins` is told as one starts), a
+// click selects the robot under it, and the wheel zooms about the cursor.
+function listenToPointer(dragBegins) {
+  let drag = null;
+  function pointAt(event) {
+    const box = board.getBoundingClientRect();
+    return [event.clientX - box.left, event.clientY - box.top];
+  }
+  board.addEventListener("pointerdown", function (event) {
+    if (event.button !== 0) return;
+    drag = { x: event.clientX, y: event.clientY, moved: false };
+    board.setPointerCapture(event.pointerId);
+  });
+  board.addEventListener("pointermove", function (event) {
+    if (!drag) return;
+    const dx = event.clientX - drag.x, dy = event.clientY - drag.y;
+    if (!drag.moved && Math.abs(dx) + Math.abs(dy) < 4) return;
+    if (!drag.moved) dragBegins();
+    drag.moved = true;
+    board.classList.add("dragging");
+    drag.x = event.clientX;
+    drag.y = event.clientY;
+    panBy(dx, dy);
+  });
+  board.addEventListener("pointerup", function (event) {
+    if (!drag) return;
+    const clicked = !drag.moved;
+    drag = null;
+    board.classList.remove("dragging");
+    if (clicked) {
+      const point = pointAt(event);
+      select(robotOn(cellUnder(point[0], point[1])));
+    }
+  });
+  board.addEventListener("pointercancel", function () {
+    drag = null;
+    board.classList.remove("dragging");
+  });
+  board.addEventListener("wheel", function (event) {
+    event.preventDefault();
+    const lines = event.deltaMode === 1 ? 16 : event.deltaMode === 2 ? view.height : 1;
+    const point = pointAt(event);
+    zoomAt(Math.exp(-event.deltaY * lines * 0.002), point[0], point[1]);
+  }, { passive: false });
 }
 )JS";

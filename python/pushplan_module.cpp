@@ -510,7 +510,8 @@ pushplan::LifelongSession lifelong_start(const std::vector<std::string>& rows,
                                          const std::vector<std::pair<int32_t, int32_t>>& starts,
                                          const std::string& planner, std::optional<double> step_time,
                                          std::optional<uint64_t> step_expansions, uint64_t seed,
-                                         std::optional<double> package_share, uint64_t held_share) {
+                                         std::optional<double> package_share, uint64_t held_share,
+                                         std::optional<uint64_t> table_cells, std::optional<uint64_t> table_memory) {
   pushplan::BlockedBitmap grid{static_cast<int32_t>(rows.size()), rows.empty() ? 0 : static_cast<int32_t>(rows[0].size()),
                                {}};
   for (const std::string& row : rows) {
@@ -526,6 +527,8 @@ pushplan::LifelongSession lifelong_start(const std::vector<std::string>& rows,
   options.seed = seed;
   options.package_share = package_share;
   options.held_share = held_share;
+  options.table_cells_per_step = table_cells;
+  options.table_megabytes = table_memory;
   auto started = pushplan::start_lifelong(grid, cells, options);
   if (auto* error = std::get_if<pushplan::Error>(&started)) throw py::value_error(error->description);
   return std::get<pushplan::LifelongSession>(std::move(started));
@@ -617,12 +620,15 @@ PYBIND11_MODULE(pushplan, module) {
                                          "A lifelong warehouse's state, made by lifelong_start and moved by lifelong_step.");
   module.def("lifelong_start", &lifelong_start, py::arg("rows"), py::arg("starts"), py::arg("planner") = "pibt",
              py::arg("step_time") = py::none(), py::arg("step_expansions") = py::none(), py::arg("seed") = 0,
-             py::arg("package_share") = py::none(), py::arg("held_share") = 16,
+             py::arg("package_share") = py::none(), py::arg("held_share") = 16, py::arg("table_cells") = py::none(),
+             py::arg("table_memory") = py::none(),
              "Starts a lifelong warehouse on rows of cell strings ('@', 'T', '#' block) with robots on the (row, "
              "column) starts. planner is pibt, window or baseline; step_time (seconds, default 1 when neither is "
              "given) or step_expansions bounds each step's planning. package_share: packages on the map at once, "
              "as a share of the robots (None: 0.05, or 0.03 on a map of lanes); held_share: packages still for 50 steps leave that count, up to held_share "
-             "times the share of them (pushplan-run's --package-share and --held-share). Raises ValueError for "
+             "times the share of them (pushplan-run's --package-share and --held-share); table_cells and "
+             "table_memory (megabytes) bound the distance tables, as --table-cells and --table-memory do. "
+             "Raises ValueError for "
              "an unusable grid or start.");
   module.def("lifelong_step", &lifelong_step, py::arg("session"), py::arg("tasks") = py::list(),
              py::arg("state") = py::none(),

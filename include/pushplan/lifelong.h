@@ -31,6 +31,12 @@ struct LifelongOptions {
   // Packages that have stood still 50 steps leave the share's count, up to this many times the share of them.
   uint64_t held_share = 16;
   bool one_way_lanes = false;                 // packages keep to one-way lanes on a map of lanes (pushplan-run --lanes)
+  // Cells the one-step planner's distance tables settle in one step (none: as many as the step's time
+  // allows; at least 1): with step_expansions, a run on a big map is the same on every machine.
+  std::optional<uint64_t> table_cells_per_step;
+  // Megabytes (2^20 bytes) its finished tables hold at most, 1 to 2^30 (none: 2048), the least recently
+  // asked for going first (pushplan-run's --table-cells and --table-memory).
+  std::optional<uint64_t> table_megabytes;
 };
 
 // A robot's cells as the caller's simulator shows them.

@@ -32,8 +32,15 @@ def write_problem(folder):
     return problem
 
 
-def test_steps_deliver_and_pass_the_log_check(tmp_path):
-    session = pushplan.lifelong_start(ROWS, STARTS, step_expansions=1000)
+def run_steps(**options):
+    session = pushplan.lifelong_start(ROWS, STARTS, step_expansions=1000, **options)
+    return [pushplan.lifelong_step(session, TASKS if step == 0 else []) for step in range(80)]
+
+
+# Tables settled a few cells a step are finished over later steps: the run still delivers, and repeats.
+@pytest.mark.parametrize("options", [{}, {"table_cells": 7, "table_memory": 1}])
+def test_steps_deliver_and_pass_the_log_check(tmp_path, options):
+    session = pushplan.lifelong_start(ROWS, STARTS, step_expansions=1000, **options)
     states = [[v for c in STARTS for v in (index(c), -1)]]
     events = [[0, "revealed", t, -1] for t in range(len(TASKS))]
     answer = None
@@ -53,11 +60,16 @@ def test_steps_deliver_and_pass_the_log_check(tmp_path):
     verdict = subprocess.run([str(CHECK), "--lifelong", str(write_problem(tmp_path)), str(log)],
                              capture_output=True, text=True, check=False)
     assert verdict.stdout.startswith("valid"), verdict.stdout + verdict.stderr
+    assert run_steps(**options)[-1] == answer
 
 
 def test_refusals_are_value_errors():
     with pytest.raises(ValueError, match="not a free cell"):
         pushplan.lifelong_start(ROWS, [(2, 3)])
+    with pytest.raises(ValueError, match="at least one cell"):
+        pushplan.lifelong_start(ROWS, STARTS, table_cells=0)
+    with pytest.raises(ValueError, match="1 to 1073741824 megabytes"):
+        pushplan.lifelong_start(ROWS, STARTS, table_memory=0)
     session = pushplan.lifelong_start(ROWS, [(0, 0)], step_expansions=100)
     with pytest.raises(ValueError, match="off the grid"):
         pushplan.lifelong_step(session, [[(0, 1), (9, 9)]])

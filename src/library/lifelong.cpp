@@ -74,6 +74,15 @@ std::variant<LifelongSession, Error> start_lifelong(const BlockedBitmap& grid, c
   run.package_share = options.package_share;
   run.held_share = static_cast<size_t>(options.held_share);
   run.one_way_lanes = options.one_way_lanes;
+  if (options.table_cells_per_step) {
+    if (*options.table_cells_per_step == 0) return Error{"the tables must settle at least one cell a step"};
+    run.table_cells_per_step = options.table_cells_per_step;
+  }
+  if (options.table_megabytes) {
+    if (*options.table_megabytes == 0 || *options.table_megabytes > (uint64_t{1} << 30))
+      return Error{"the tables' memory must be 1 to 1073741824 megabytes"};
+    run.table_bytes = *options.table_megabytes << 20;
+  }
   run.steps = std::numeric_limits<int64_t>::max();
   state->session = start_session(problem, run);
   return LifelongSession{std::move(state)};

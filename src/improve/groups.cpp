@@ -193,12 +193,10 @@ std::vector<AgentId> window_group(const ImproveState& state, size_t size, SplitM
   return group.robots;
 }
 
-// The robot's search among all the others, its own path set aside, counts
-// who turns its moves away: those are the robots it waits for or goes round.
-std::vector<AgentId> blocker_group(ImproveState& state, size_t size, SplitMix64& random) {
-  const auto chosen = delayed_robot(state, random);
-  if (!chosen) return random_group(state, size, random);
-  const auto robot = static_cast<size_t>(*chosen);
+// The robot's search among all the others, its own path set aside, no
+// longer than its path: the scratch then counts who turned its moves away.
+void search_among_others(ImproveState& state, AgentId chosen) {
+  const auto robot = static_cast<size_t>(chosen);
   release_path(state.reservations, state.paths[robot]);
   const SearchLimits limits{.expansions = BLOCKER_SEARCH_CAP,
                             .keep_clear = &state.goals,
@@ -206,7 +204,15 @@ std::vector<AgentId> blocker_group(ImproveState& state, size_t size, SplitMix64&
   const TimedResult found =
       timed_search(state.problem.grid, state.problem.jobs[robot], state.reservations, limits, state.scratch);
   state.expansions += found.expansions;
-  reserve_path(state.reservations, *chosen, state.paths[robot]);
+  reserve_path(state.reservations, chosen, state.paths[robot]);
+}
+
+// The robot's search among all the others, its own path set aside, counts
+// who turns its moves away: those are the robots it waits for or goes round.
+std::vector<AgentId> blocker_group(ImproveState& state, size_t size, SplitMix64& random) {
+  const auto chosen = delayed_robot(state, random);
+  if (!chosen) return random_group(state, size, random);
+  search_among_others(state, *chosen);
   Group group = empty_group(state, size);
   group.add(*chosen);
   std::deque<AgentId> queue;
@@ -227,15 +233,7 @@ std::vector<AgentId> blocker_group(ImproveState& state, size_t size, SplitMix64&
 std::vector<AgentId> partner_group(ImproveState& state, size_t size, SplitMix64& random) {
   const auto chosen = delayed_robot(state, random);
   if (!chosen) return random_group(state, size, random);
-  const auto robot = static_cast<size_t>(*chosen);
-  release_path(state.reservations, state.paths[robot]);
-  const SearchLimits limits{.expansions = BLOCKER_SEARCH_CAP,
-                            .keep_clear = &state.goals,
-                            .longest = static_cast<int32_t>(state.paths[robot].size())};
-  const TimedResult found =
-      timed_search(state.problem.grid, state.problem.jobs[robot], state.reservations, limits, state.scratch);
-  state.expansions += found.expansions;
-  reserve_path(state.reservations, *chosen, state.paths[robot]);
+  search_among_others(state, *chosen);
   Group group = empty_group(state, size);
   group.add(*chosen);
   std::vector<AgentId> worst = worst_blockers(state.scratch, PARTNERS);

@@ -52,6 +52,19 @@ constexpr int32_t OPPOSITE[4] = {1, 0, 3, 2};
 constexpr uint64_t LOWEST_BOUND_EVERY = 4;
 // A colliding pair alone is searched over at most this many nodes, and at most this many pairs.
 constexpr uint64_t PAIR_NODE_BUDGET = 64;
+
+// A pair searched alone for a bound: a short search of its own, without the
+// bounds that would search pairs again, halted as the whole search is.
+OptimalOptions pair_options(const OptimalOptions& options) {
+  OptimalOptions alone;
+  alone.node_budget = PAIR_NODE_BUDGET;
+  alone.deadline = options.deadline;
+  alone.stop = options.stop;
+  alone.pair_heuristic = false;
+  alone.dependency_graph = false;
+  return alone;
+}
+
 constexpr size_t MOST_PAIRS = 2048;
 // Bounded: steps a replanned robot may take beyond its own share of the slack, while the bound has room.
 constexpr int64_t SPARE_STEPS = 4;
@@ -245,12 +258,7 @@ struct Search {
     HighNode& node = nodes[static_cast<size_t>(at)];
     node.dependency = 0;
     if (!optimal_mode || !options.dependency_graph || node.conflicts.empty()) return true;
-    OptimalOptions alone;
-    alone.node_budget = PAIR_NODE_BUDGET;
-    alone.deadline = options.deadline;
-    alone.stop = options.stop;
-    alone.pair_heuristic = false;
-    alone.dependency_graph = false;
+    OptimalOptions alone = pair_options(options);
     alone.target_reasoning = false;
     alone.corridor_reasoning = options.corridor_reasoning;
     alone.remember_dead_ends = options.remember_dead_ends;
@@ -495,12 +503,7 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
     // Each colliding pair alone, by a short search of its own; its proven bound counts even where it ends unsolved.
     std::vector<PairExtra> pairs;
     const HighNode& root = search.nodes[0];
-    OptimalOptions alone;
-    alone.node_budget = PAIR_NODE_BUDGET;
-    alone.deadline = options.deadline;
-    alone.stop = options.stop;
-    alone.pair_heuristic = false;
-    alone.dependency_graph = false;
+    OptimalOptions alone = pair_options(options);
     alone.joint_proof = false;
     for (size_t k = 0; k < root.conflicts.size() && k < MOST_PAIRS; ++k) {
       const PairConflict& conflict = root.conflicts[k];

@@ -111,7 +111,8 @@ std::string render_lifelong_page(const LifelongScene& scene, const std::string& 
   out += "<script id=\"scene-data\" type=\"application/json\">" + scene_data(scene, start_step) + "</script>\n";
   out += "<script>\n(function () {\n\"use strict\";\n";
   for (const char* part :
-       {LIFELONG_SCRIPT_SCENE, PAGE_SCRIPT_VIEW, LIFELONG_SCRIPT_DRAW, LIFELONG_SCRIPT_CONTROLS, PAGE_SCRIPT_PLAYBACK})
+       {LIFELONG_SCRIPT_SCENE, PAGE_SCRIPT_VIEW, LIFELONG_SCRIPT_DRAW, PAGE_SCRIPT_CONTROLS, LIFELONG_SCRIPT_CONTROLS,
+        PAGE_SCRIPT_PLAYBACK})
     out += part;
   out += "})();\n</script>\n</body>\n</html>\n";
   return out;

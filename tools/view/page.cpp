@@ -124,7 +124,8 @@ std::string render_page(const Scene& scene, const std::string& title, size_t sta
   out += "<script id=\"scene-data\" type=\"application/json\">" + scene_data(scene, start_step) + "</script>\n";
   out += "<script>\n(function () {\n\"use strict\";\n";
   for (const char* part :
-       {PAGE_SCRIPT_SCENE, PAGE_SCRIPT_VIEW, PAGE_SCRIPT_DRAW, PAGE_SCRIPT_CONTROLS, PAGE_SCRIPT_PLAYBACK})
+       {PAGE_SCRIPT_SCENE, PAGE_SCRIPT_VIEW, PAGE_SCRIPT_DRAW, PAGE_SCRIPT_CONTROLS, PAGE_SCRIPT_PLAN_CONTROLS,
+        PAGE_SCRIPT_PLAYBACK})
     out += part;
   out += "})();\n</script>\n</body>\n</html>\n";
   return out;

@@ -20,11 +20,13 @@ std::string render_page(const Scene& scene, const std::string& title, size_t sta
 std::string escape_html(const std::string& text);
 void button(std::string& out, const char* id, const char* title, const char* label);
 
-// The page's script, in the order it runs, and its style.
+// The page's script, in the order it runs, and its style. The view, the
+// controls and playback are both pages' (page_controls.cpp says what a page's
+// own controls hand to the shared ones); the rest is the plan page's own.
 extern const char* const PAGE_SCRIPT_SCENE;
 extern const char* const PAGE_SCRIPT_VIEW;
 extern const char* const PAGE_SCRIPT_DRAW;
 extern const char* const PAGE_SCRIPT_CONTROLS;
-// Playback shared by both pages, after their controls.
+extern const char* const PAGE_SCRIPT_PLAN_CONTROLS;
 extern const char* const PAGE_SCRIPT_PLAYBACK;
 extern const char* const PAGE_STYLE;

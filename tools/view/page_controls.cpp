@@ -1,24 +1,30 @@
 #include "view/page.h"
 
-// The page's controls. Playback runs on animation frames at the chosen speed
-// (0.25x to 16x of 4 steps per second) and, when it stops, leaves the
+// The controls both pages share: play/pause, the slider, the speed and zoom
+// buttons, the keys, the step in the address and the selected robot. Playback
+// runs on animation frames at the chosen speed and, when it stops, leaves the
 // intervals between its frames in the canvas's data-frame-intervals (in
-// milliseconds). The step shown is kept in the address as "#step=N" while
-// nothing plays. A click on a robot or its package selects it; a drag pans.
+// milliseconds). A page's own part calls startControls once, with its hooks:
+//   speeds        the speeds offered, as multiples of STEPS_PER_SECOND (1 among them);
+//   describe()    the line under the controls;
+//   stepShown(s)  what the page shows beside the step when step s comes into view;
+//   robotOn(cell) the robot a click on [row, column] selects, or null;
+// and, where the page has more:
+//   selects(r)    told when robot r (or null) is selected;
+//   beforeDraw()  runs before every frame is drawn;
+//   viewTaken()   told when the user takes the view: a drag, the fit button or 0;
+//   keys          a Map from a key to what it does, beside the shared keys;
+//   field, fieldKeys  an input whose keys stay its own, but those in the Map fieldKeys.
 const char* const PAGE_SCRIPT_CONTROLS = R"JS(
 const slider = document.getElementById("slider");
 const playButton = document.getElementById("play");
 const stepText = document.getElementById("step");
 const speedText = document.getElementById("speed");
-const deliveredText = document.getElementById("delivered");
 const info = document.getElementById("info");
-const jumpButton = document.getElementById("jump");
-const SPEEDS = [0.25, 0.5, 1, 2, 4, 8, 16];
 const STEPS_PER_SECOND = 4;
-const HINT = "Click a robot to see its path. Keys: \u2190 \u2192 step, space plays, + and \u2212 zoom, " +
-    "0 fits, [ and ] change the speed; drag to pan, the wheel zooms.";
 
-let speed = SPEEDS.indexOf(1);
+let page = null;
+let speed = 0;
 let position = 0;
 let shown = -1;
 let playing = null;
@@ -33,7 +39,7 @@ function requestDraw() {
   requestAnimationFrame(onFrame);
 }
 
-function stepsPerSecond() { return SPEEDS[speed] * STEPS_PER_SECOND; }
+function stepsPerSecond() { return page.speeds[speed] * STEPS_PER_SECOND; }
 
 function onFrame(now) {
   drawPending = false;
@@ -45,6 +51,7 @@ function onFrame(now) {
     else requestDraw();
     showNumbers();
   }
+  page.beforeDraw();
   drawFrame(position, selected);
 }
 
@@ -55,80 +62,35 @@ function showNumbers() {
   board.dataset.step = String(step);
   stepText.textContent = String(step);
   slider.value = String(step);
-  if (packageCount > 0) deliveredText.textContent = "delivered " + deliveredAt(step) + " of " + packageCount;
+  page.stepShown(step);
   showInfo();
 }
 
-function showInfo() {
-  if (selected === null) {
-    info.textContent = HINT;
-    return;
-  }
-  const r = robots[selected], step = Math.floor(position), k = at(r, step), p = r.path;
-  let text = "robot " + selected + " at step " + step + ": on " + cellText(p[k], p[k + 1]);
-  if (r.package) {
-    text += ", its package on " + cellText(p[k + 2], p[k + 3]) + ", goal " + cellText(r.goal[0], r.goal[1]);
-    text += r.deliveredFrom <= step ? " (delivered at step " + r.deliveredFrom + ")" : "";
-  } else {
-    text += ", no package";
-  }
-  text += "; its path: steps 0 to " + (r.steps - 1) + ", " + r.moves + (r.moves === 1 ? " move" : " moves");
-  info.textContent = text;
-}
+function showInfo() { info.textContent = page.describe(); }
 
 function select(robot) {
   selected = robot;
   board.dataset.selected = robot === null ? "" : String(robot);
+  page.selects(robot);
   showInfo();
   requestDraw();
 }
 
-// The robot on the cell at the step shown, else the robot whose package is there.
-function robotOn(cell) {
-  const step = Math.floor(position);
-  for (const offset of [0, 2]) {
-    for (let i = 0; i < robots.length; i++) {
-      const k = at(robots[i], step) + offset;
-      if ((offset === 0 || robots[i].package) && robots[i].path[k] === cell[0] && robots[i].path[k + 1] === cell[1])
-        return i;
-    }
-  }
-  return null;
+function fitAgain() {
+  page.viewTaken();
+  fit();
 }
-
-playButton.addEventListener("click", function () {
-  if (playing) pause(); else play();
-});
-slider.addEventListener("input", function () {
-  pause();
-  show(Number(slider.value));
-});
-document.getElementById("slower").addEventListener("click", function () { setSpeed(speed - 1); });
-document.getElementById("faster").addEventListener("click", function () { setSpeed(speed + 1); });
-document.getElementById("zoom-in").addEventListener("click", function () { zoomCentre(ZOOM_STEP); });
-document.getElementById("zoom-out").addEventListener("click", function () { zoomCentre(1 / ZOOM_STEP); });
-document.getElementById("fit").addEventListener("click", fit);
-if (jumpButton) {
-  jumpButton.addEventListener("click", function () {
-    pause();
-    show(scene.violation.step);
-    if (scene.violation.robots.length > 0) select(scene.violation.robots[0]);
-    reveal(scene.violation.cells);
-  });
-}
-window.addEventListener("hashchange", function () {
-  const step = addressStep();
-  if (step === null) return;
-  pause();
-  show(step);
-});
 
 // Captured before the slider or a button sees them, so that a key does the
 // same whatever has the focus; keys with Ctrl, Alt or Meta are the browser's.
-window.addEventListener("keydown", function (event) {
+function onKey(event) {
   if (event.ctrlKey || event.altKey || event.metaKey) return;
   const key = event.key;
-  if (key === "ArrowLeft" || key === "ArrowRight") {
+  if (page.field !== null && event.target === page.field) {
+    const own = page.fieldKeys.get(key);
+    if (!own) return;
+    own();
+  } else if (key === "ArrowLeft" || key === "ArrowRight") {
     pause();
     show(Math.floor(position) + (key === "ArrowRight" ? 1 : -1));
   } else if (key === "Home" || key === "End") {
@@ -142,24 +104,50 @@ window.addEventListener("keydown", function (event) {
   } else if (key === "-" || key === "_") {
     zoomCentre(1 / ZOOM_STEP);
   } else if (key === "0") {
-    fit();
+    fitAgain();
   } else if (key === "[" || key === "]") {
     setSpeed(speed + (key === "]" ? 1 : -1));
   } else if (key === "Escape") {
     select(null);
+  } else if (page.keys.has(key)) {
+    page.keys.get(key)();
   } else {
     return;
   }
   event.preventDefault();
-}, true);
+}
 
-// A press that moves less than a few pixels before it is released is a
-// click; anything more drags the map.
-listenToPointer(function () {});
-
-setSpeed(speed);
-new ResizeObserver(resize).observe(frame);
-resize();
-const requested = addressStep();
-show(requested === null ? scene.start : requested);
+function startControls(hooks) {
+  const nothing = function () {};
+  page = Object.assign({ selects: nothing, beforeDraw: nothing, viewTaken: nothing, keys: new Map(), field: null,
+                         fieldKeys: new Map() }, hooks);
+  speed = page.speeds.indexOf(1);
+  playButton.addEventListener("click", function () {
+    if (playing) pause(); else play();
+  });
+  slider.addEventListener("input", function () {
+    pause();
+    show(Number(slider.value));
+  });
+  document.getElementById("slower").addEventListener("click", function () { setSpeed(speed - 1); });
+  document.getElementById("faster").addEventListener("click", function () { setSpeed(speed + 1); });
+  document.getElementById("zoom-in").addEventListener("click", function () { zoomCentre(ZOOM_STEP); });
+  document.getElementById("zoom-out").addEventListener("click", function () { zoomCentre(1 / ZOOM_STEP); });
+  document.getElementById("fit").addEventListener("click", fitAgain);
+  window.addEventListener("hashchange", function () {
+    const step = addressStep();
+    if (step === null) return;
+    pause();
+    show(step);
+  });
+  window.addEventListener("keydown", onKey, true);
+  // A press that moves less than a few pixels before it is released is a
+  // click; anything more drags the map.
+  listenToPointer(page.viewTaken, page.robotOn);
+  setSpeed(speed);
+  new ResizeObserver(resize).observe(frame);
+  resize();
+  const requested = addressStep();
+  show(requested === null ? scene.start : requested);
+}
 )JS";

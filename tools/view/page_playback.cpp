@@ -1,7 +1,7 @@
-// The controls both pages share: the step in the address, showing a step,
+// Playback both pages share: the step in the address, showing a step,
 // playing, pausing, the speed, and the pointer on the map. They read the
-// page's own globals (position, LAST, playing, the buttons) and call its
-// showNumbers, requestDraw, select and robotOn.
+// shared controls' state (position, playing, speed, page's speeds, the
+// buttons) and call their showNumbers, requestDraw and select.
 #include "view/page.h"
 
 const char* const PAGE_SCRIPT_PLAYBACK = R"JS(
@@ -45,16 +45,17 @@ function play() {
 }
 
 function setSpeed(index) {
-  speed = clamp(index, 0, SPEEDS.length - 1);
+  speed = clamp(index, 0, page.speeds.length - 1);
   const rate = stepsPerSecond();
-  speedText.textContent = SPEEDS[speed] + "x, " + rate + (rate === 1 ? " step/s" : " steps/s");
+  speedText.textContent = page.speeds[speed] + "x, " + rate + (rate === 1 ? " step/s" : " steps/s");
   // Playback goes on from where it is, at the new speed.
   if (playing) playing = { since: performance.now(), from: position };
 }
 
-// A drag pans the map (the page's `dragBegins` is told as one starts), a
-// click selects the robot under it, and the wheel zooms about the cursor.
-function listenToPointer(dragBegins) {
+// A drag pans the map (`dragBegins` is told as one starts), a click selects
+// the robot `robotAt` finds on the cell under it, and the wheel zooms about
+// the cursor.
+function listenToPointer(dragBegins, robotAt) {
   let drag = null;
   function pointAt(event) {
     const box = board.getBoundingClientRect();
@@ -83,7 +84,7 @@ function listenToPointer(dragBegins) {
     board.classList.remove("dragging");
     if (clicked) {
       const point = pointAt(event);
-      select(robotOn(cellUnder(point[0], point[1])));
+      select(robotAt(cellUnder(point[0], point[1])));
     }
   });
   board.addEventListener("pointercancel", function () {

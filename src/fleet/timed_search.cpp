@@ -112,7 +112,7 @@ TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reser
     return result;
   }
   if (job.package != FLEET_NO_CELL && job.package != job.goal && job.package >= grid.height * grid.width) return result;
-  run.add(0, job.start, package, -1);
+  run.add(limits.start_time, job.start, package, -1);
   const uint64_t cap = limits.avoid ? std::min(limits.expansions, limits.avoid_expansions) : limits.expansions;
   return run_best_first(run, scratch, cap, limits.halt);
 }

@@ -87,6 +87,9 @@ struct SearchLimits {
   // within it are dropped as those past the last step are (Capped), so that a
   // search for a path shorter than a known one stops once none can be.
   int32_t longest = NEVER;
+  // The step the robot stands on its start cells at: a path that goes on
+  // from where a robot stands at that step, its first entry at that step.
+  int32_t start_time = 0;
 };
 
 // The search's memory between calls, reused so that a call allocates nothing once warm.

@@ -2,6 +2,7 @@
 
 #include "model/text.h"
 #include "view/page.h"
+#include "view/page_frame.h"
 #include "view/step_coder.h"
 
 namespace {
@@ -69,51 +70,26 @@ void legend(std::string& out) {
 }  // namespace
 
 std::string render_lifelong_page(const LifelongScene& scene, const std::string& title, size_t start_step) {
-  const std::string last = std::to_string(scene.last_step);
-  const std::string start = std::to_string(start_step);
-  const std::string robots = std::to_string(scene.robots);
-  std::string out;
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<title>" + escape_html(title) + "</title>\n<style>\n";
-  out += PAGE_STYLE;
-  out += LIFELONG_STYLE;
-  out += "</style>\n</head>\n<body>\n";
-  out += "<header><h1>" + escape_html(title) + "</h1>\n";
-  out += "<p id=\"verdict\">" + escape_html(scene.verdict) + "</p></header>\n";
-  out += "<div id=\"controls\">\n<button id=\"play\" type=\"button\" aria-pressed=\"false\">Play</button>\n";
-  out += "<input id=\"slider\" type=\"range\" min=\"0\" max=\"" + last + "\" value=\"" + start +
-         "\" step=\"1\" aria-label=\"step\">\n";
-  out += "<span id=\"step-box\">step <span id=\"step\">" + start + "</span> of <span id=\"last-step\">" + last +
-         "</span></span>\n";
-  out += "<span class=\"group\">speed ";
-  button(out, "slower", "slower ([)", "&minus;");
-  out += "<span id=\"speed\">1x, 4 steps/s</span>";
-  button(out, "faster", "faster (])", "+");
-  out += "</span>\n<span class=\"group\">zoom ";
-  button(out, "zoom-out", "zoom out (-)", "&minus;");
-  button(out, "fit", "fit the map to the window (0)", "fit");
-  button(out, "zoom-in", "zoom in (+)", "+");
-  out += "</span>\n<span id=\"finished\"></span>\n";
-  out += "<span class=\"group\"><input id=\"find\" type=\"number\" min=\"0\" max=\"" +
-         std::to_string(scene.robots > 0 ? scene.robots - 1 : 0) +
-         "\" placeholder=\"robot\" aria-label=\"robot number\">";
-  button(out, "find-go", "find the robot (Enter)", "find");
-  out += "</span>\n<label class=\"group\"><input id=\"follow\" type=\"checkbox\">follow</label>\n";
-  out += "<label class=\"group\"><input id=\"heat\" type=\"checkbox\">wait heat map</label>\n</div>\n";
-  out +=
+  PageFrame page;
+  page.title = title;
+  page.verdict = scene.verdict;
+  page.last_step = scene.last_step;
+  page.start_step = start_step;
+  page.styles = {PAGE_STYLE, LIFELONG_STYLE};
+  std::string& controls = page.controls;
+  controls += "<span id=\"finished\"></span>\n";
+  controls += "<span class=\"group\"><input id=\"find\" type=\"number\" min=\"0\" max=\"" +
+              std::to_string(scene.robots > 0 ? scene.robots - 1 : 0) +
+              "\" placeholder=\"robot\" aria-label=\"robot number\">";
+  button(controls, "find-go", "find the robot (Enter)", "find");
+  controls += "</span>\n<label class=\"group\"><input id=\"follow\" type=\"checkbox\">follow</label>\n";
+  controls += "<label class=\"group\"><input id=\"heat\" type=\"checkbox\">wait heat map</label>\n";
+  page.below_controls =
       "<div id=\"chart-box\"><canvas id=\"chart\" aria-label=\"tasks finished per window of steps\"></canvas></div>\n";
-  out += "<p id=\"info\"></p>\n";
-  out += "<div id=\"frame\"><canvas id=\"board\" data-step=\"" + start + "\" data-last-step=\"" + last +
-         "\" data-robots=\"" + robots + "\"></canvas>";
-  legend(out);
-  out += "</div>\n";
-  out += "<script id=\"scene-data\" type=\"application/json\">" + scene_data(scene, start_step) + "</script>\n";
-  out += "<script>\n(function () {\n\"use strict\";\n";
-  for (const char* part :
-       {LIFELONG_SCRIPT_SCENE, PAGE_SCRIPT_VIEW, LIFELONG_SCRIPT_DRAW, PAGE_SCRIPT_CONTROLS, LIFELONG_SCRIPT_CONTROLS,
-        PAGE_SCRIPT_PLAYBACK})
-    out += part;
-  out += "})();\n</script>\n</body>\n</html>\n";
-  return out;
+  page.board_data = " data-robots=\"" + std::to_string(scene.robots) + "\"";
+  legend(page.over_board);
+  page.scene_data = scene_data(scene, start_step);
+  page.script = {LIFELONG_SCRIPT_SCENE, PAGE_SCRIPT_VIEW,         LIFELONG_SCRIPT_DRAW,
+                 PAGE_SCRIPT_CONTROLS,  LIFELONG_SCRIPT_CONTROLS, PAGE_SCRIPT_PLAYBACK};
+  return render_frame(page);
 }

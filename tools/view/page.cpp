@@ -1,26 +1,7 @@
 #include "view/page.h"
 
 #include "model/text.h"
-
-std::string escape_html(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
-
-void button(std::string& out, const char* id, const char* title, const char* label) {
-  out += cat("<button id=\"", id, "\" type=\"button\" title=\"", title, "\" aria-label=\"", title, "\">", label,
-             "</button>");
-}
+#include "view/page_frame.h"
 
 namespace {
 
@@ -88,45 +69,19 @@ std::string scene_data(const Scene& scene, size_t start_step) {
 }  // namespace
 
 std::string render_page(const Scene& scene, const std::string& title, size_t start_step) {
-  const std::string last = std::to_string(scene.last_step);
-  const std::string start = std::to_string(start_step);
-  std::string out;
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<title>" + escape_html(title) + "</title>\n";
-  out += "<style>\n";
-  out += PAGE_STYLE;
-  out += "</style>\n</head>\n<body>\n";
-  out += "<header><h1>" + escape_html(title) + "</h1>\n";
-  out += "<p id=\"verdict\">" + escape_html(scene.verdict) + "</p>";
+  PageFrame page;
+  page.title = title;
+  page.verdict = scene.verdict;
+  page.last_step = scene.last_step;
+  page.start_step = start_step;
+  page.styles = {PAGE_STYLE};
   if (scene.violation) {
     const std::string step = std::to_string(scene.violation->step);
-    out += "<button id=\"jump\" type=\"button\" data-step=\"" + step + "\">go to step " + step + "</button>";
+    page.header = "<button id=\"jump\" type=\"button\" data-step=\"" + step + "\">go to step " + step + "</button>";
   }
-  out += "</header>\n";
-  out += "<div id=\"controls\">\n<button id=\"play\" type=\"button\" aria-pressed=\"false\">Play</button>\n";
-  out += "<input id=\"slider\" type=\"range\" min=\"0\" max=\"" + last + "\" value=\"" + start +
-         "\" step=\"1\" aria-label=\"step\">\n";
-  out += "<span id=\"step-box\">step <span id=\"step\">" + start + "</span> of <span id=\"last-step\">" + last +
-         "</span></span>\n";
-  out += "<span class=\"group\">speed ";
-  button(out, "slower", "slower ([)", "&minus;");
-  out += "<span id=\"speed\">1x, 4 steps/s</span>";
-  button(out, "faster", "faster (])", "+");
-  out += "</span>\n<span class=\"group\">zoom ";
-  button(out, "zoom-out", "zoom out (-)", "&minus;");
-  button(out, "fit", "fit the map to the window (0)", "fit");
-  button(out, "zoom-in", "zoom in (+)", "+");
-  out += "</span>\n<span id=\"delivered\"></span>\n</div>\n";
-  out += "<p id=\"info\"></p>\n";
-  out += "<div id=\"frame\"><canvas id=\"board\" data-step=\"" + start + "\" data-last-step=\"" + last +
-         "\"></canvas></div>\n";
-  out += "<script id=\"scene-data\" type=\"application/json\">" + scene_data(scene, start_step) + "</script>\n";
-  out += "<script>\n(function () {\n\"use strict\";\n";
-  for (const char* part :
-       {PAGE_SCRIPT_SCENE, PAGE_SCRIPT_VIEW, PAGE_SCRIPT_DRAW, PAGE_SCRIPT_CONTROLS, PAGE_SCRIPT_PLAN_CONTROLS,
-        PAGE_SCRIPT_PLAYBACK})
-    out += part;
-  out += "})();\n</script>\n</body>\n</html>\n";
-  return out;
+  page.controls = "<span id=\"delivered\"></span>\n";
+  page.scene_data = scene_data(scene, start_step);
+  page.script = {PAGE_SCRIPT_SCENE,    PAGE_SCRIPT_VIEW,          PAGE_SCRIPT_DRAW,
+                 PAGE_SCRIPT_CONTROLS, PAGE_SCRIPT_PLAN_CONTROLS, PAGE_SCRIPT_PLAYBACK};
+  return render_frame(page);
 }

@@ -15,11 +15,6 @@
 
 std::string render_page(const Scene& scene, const std::string& title, size_t start_step);
 
-// What both pages write: text made safe inside an element or an attribute,
-// and a button with its title.
-std::string escape_html(const std::string& text);
-void button(std::string& out, const char* id, const char* title, const char* label);
-
 // The page's script, in the order it runs, and its style. The view, the
 // controls and playback are both pages' (page_controls.cpp says what a page's
 // own controls hand to the shared ones); the rest is the plan page's own.

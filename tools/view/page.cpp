@@ -81,7 +81,7 @@ std::string render_page(const Scene& scene, const std::string& title, size_t sta
   }
   page.controls = "<span id=\"delivered\"></span>\n";
   page.scene_data = scene_data(scene, start_step);
-  page.script = {PAGE_SCRIPT_SCENE,    PAGE_SCRIPT_VIEW,          PAGE_SCRIPT_DRAW,
+  page.script = {PAGE_SCRIPT_MAP,      PAGE_SCRIPT_SCENE,         PAGE_SCRIPT_VIEW,    PAGE_SCRIPT_DRAW,
                  PAGE_SCRIPT_CONTROLS, PAGE_SCRIPT_PLAN_CONTROLS, PAGE_SCRIPT_PLAYBACK};
   return render_frame(page);
 }

@@ -15,9 +15,10 @@
 
 std::string render_page(const Scene& scene, const std::string& title, size_t start_step);
 
-// The page's script, in the order it runs, and its style. The view, the
-// controls and playback are both pages' (page_controls.cpp says what a page's
-// own controls hand to the shared ones); the rest is the plan page's own.
+// The page's script, in the order it runs, and its style. The map, the view,
+// the controls and playback are both pages' (page_controls.cpp says what a
+// page's own controls hand to the shared ones); the rest is the plan page's own.
+extern const char* const PAGE_SCRIPT_MAP;
 extern const char* const PAGE_SCRIPT_SCENE;
 extern const char* const PAGE_SCRIPT_VIEW;
 extern const char* const PAGE_SCRIPT_DRAW;

@@ -10,7 +10,7 @@
 // of the way, so that playback moves smoothly.
 const char* const PAGE_SCRIPT_DRAW = R"JS(
 const context = board.getContext("2d");
-const plainMap = mapImage();
+const plainMap = mapImage(blockedInRows);
 const VIOLATION = "#e0001b";
 
 function layer() {

@@ -12,7 +12,7 @@
 // steps, those up to the step shown darker, and a line at the step shown.
 const char* const LIFELONG_SCRIPT_DRAW = R"JS(
 const context = board.getContext("2d");
-const plainMap = mapImage();
+const plainMap = mapImage(function (cell) { return !free[cell]; });
 let waitsImage = null;
 let heatShown = false;
 const background = { canvas: document.createElement("canvas"), version: -1 };

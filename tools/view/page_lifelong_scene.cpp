@@ -7,14 +7,9 @@
 // at most KEY_EVERY - 1 steps from one kept, and counts for every cell the
 // steps that robots on a task stood still on it (the heat map).
 const char* const LIFELONG_SCRIPT_SCENE = R"JS(
-const scene = JSON.parse(document.getElementById("scene-data").textContent);
 const ROBOTS = scene.robots;
-const LAST = scene.last;
 const WIDTH = scene.width;
 const HEIGHT = scene.height;
-// An empty map still gets one cell of room, so that the view has a size.
-const MAP_WIDTH = Math.max(WIDTH, 1);
-const MAP_HEIGHT = Math.max(HEIGHT, 1);
 // The moves of the codes: stay, up, down, left, right.
 const DELTA = [0, -WIDTH, WIDTH, -1, 1];
 const ROW_STEP = [0, -1, 1, 0, 0];
@@ -179,55 +174,27 @@ function cellsAt(t) {
   return shownCells;
 }
 
-// The static drawing's colours: successive robots a golden angle apart on the
-// colour wheel, so that neighbours in number never look alike.
-function hue(robot) { return Math.floor(robot * 137508 / 1000) % 360; }
 const robotColours = [], packageColours = [];
 for (let r = 0; r < ROBOTS; r++) {
-  robotColours.push("hsl(" + hue(r) + ",70%,40%)");
-  packageColours.push("hsl(" + hue(r) + ",75%,72%)");
+  robotColours.push(robotColour(r));
+  packageColours.push(packageColour(r));
 }
 
 function rowOf(cell) { return Math.floor(cell / WIDTH); }
 function colOf(cell) { return cell % WIDTH; }
 function cellText(cell) { return "(" + rowOf(cell) + ", " + colOf(cell) + ")"; }
 
-// The map at one pixel per cell, drawn once and scaled up without smoothing.
-function mapImage() {
-  const image = document.createElement("canvas");
-  image.width = MAP_WIDTH;
-  image.height = MAP_HEIGHT;
-  const g = image.getContext("2d");
-  const pixels = g.createImageData(MAP_WIDTH, MAP_HEIGHT);
-  for (let cell = 0; cell < MAP_WIDTH * MAP_HEIGHT; cell++) {
-    const blocked = !free[cell], k = cell * 4;
-    pixels.data[k] = blocked ? 0x34 : 0xf7;
-    pixels.data[k + 1] = blocked ? 0x36 : 0xf7;
-    pixels.data[k + 2] = blocked ? 0x3b : 0xf2;
-    pixels.data[k + 3] = 255;
-  }
-  g.putImageData(pixels, 0, 0);
-  return image;
-}
-
 // The waits at one pixel per cell: clear where none, then from pale orange
 // to deep red on a logarithmic scale up to the cell with the most.
 function heatImage() {
-  const image = document.createElement("canvas");
-  image.width = MAP_WIDTH;
-  image.height = MAP_HEIGHT;
-  const g = image.getContext("2d");
-  const pixels = g.createImageData(MAP_WIDTH, MAP_HEIGHT);
   const top = Math.log(mostWaits + 1);
-  for (let cell = 0; cell < MAP_WIDTH * MAP_HEIGHT; cell++) {
-    if (waits[cell] === 0) continue;
-    const x = Math.log(waits[cell] + 1) / top, k = cell * 4;
-    pixels.data[k] = 255 - Math.round(75 * x);
-    pixels.data[k + 1] = Math.round(190 * (1 - x));
-    pixels.data[k + 2] = Math.round(60 * (1 - x));
-    pixels.data[k + 3] = Math.round(110 + 145 * x);
-  }
-  g.putImageData(pixels, 0, 0);
-  return image;
+  return cellImage(function (cell, data, k) {
+    if (waits[cell] === 0) return;
+    const x = Math.log(waits[cell] + 1) / top;
+    data[k] = 255 - Math.round(75 * x);
+    data[k + 1] = Math.round(190 * (1 - x));
+    data[k + 2] = Math.round(60 * (1 - x));
+    data[k + 3] = Math.round(110 + 145 * x);
+  });
 }
 )JS";

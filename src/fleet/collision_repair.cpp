@@ -33,10 +33,14 @@ struct Repair {
   TimedScratch scratch{};
   RepairResult result{};
 
-  TimedResult plan(AgentId robot, uint64_t cap, int32_t penalty = PENALTY) {
+  // With `resume`, the last search (the same robot and penalty, Capped) goes on up to the new cap.
+  TimedResult plan(AgentId robot, uint64_t cap, int32_t penalty, bool resume = false) {
     const RepairLimits limits{.expansions = cap, .halt = budget.halt, .penalty = penalty, .keep_clear = &goals};
-    TimedResult found =
-        repair_search(problem.grid, problem.jobs[static_cast<size_t>(robot)], robot, table, limits, scratch);
+    const RobotJob& job = problem.jobs[static_cast<size_t>(robot)];
+    TimedResult found = resume ? resume_repair_search(problem.grid, job, robot, table, limits, scratch)
+                               : repair_search(problem.grid, job, robot, table, limits, scratch);
+    // A resumed search counts as the fresh one it stands for, so that the
+    // budget over all searches, and with it the plan, does not depend on it.
     result.expansions += found.expansions;
     return found;
   }
@@ -69,7 +73,8 @@ struct Repair {
       TimedResult found = plan(robot, budget.expansions, NO_COLLISIONS);
       if (found.end != SearchEnd::Found && found.end != SearchEnd::Halted)
         found = plan(robot, budget.expansions, penalty);
-      if (found.end == SearchEnd::Capped) found = plan(robot, budget.expansions * 4, fallback_penalty);
+      if (found.end == SearchEnd::Capped)
+        found = plan(robot, budget.expansions * 4, fallback_penalty, fallback_penalty == penalty);
       if (found.end != SearchEnd::Found) break;
       paths[static_cast<size_t>(robot)] = std::move(found.path);
       add_path(table, robot, paths[static_cast<size_t>(robot)]);

@@ -88,9 +88,22 @@ struct Run {
 
 }  // namespace
 
+namespace {
+
+TimedResult run_search(Run& run, TimedScratch& scratch, const RepairLimits& limits) {
+  TimedResult result = run_best_first(run, scratch, limits.expansions, limits.halt, scratch.expanded);
+  scratch.expanded = result.expansions;
+  scratch.clipped = run.clipped;
+  return result;
+}
+
+}  // namespace
+
 TimedResult repair_search(const FleetGrid& grid, const RobotJob& job, AgentId robot, const PathTable& table,
                           const RepairLimits& limits, TimedScratch& scratch) {
   TimedResult result;
+  scratch.expanded = 0;
+  scratch.clipped = false;
   if (job.package != FLEET_NO_CELL && job.package != job.goal && job.package >= grid.height * grid.width) return result;
   start_seen_set(scratch);
   scratch.nodes.clear();
@@ -99,5 +112,11 @@ TimedResult repair_search(const FleetGrid& grid, const RobotJob& job, AgentId ro
   Run run{grid, job, robot, table, limits, scratch, SeenSet{scratch}, table.latest_claim + 1};
   const int32_t package = job.package == FLEET_NO_CELL ? job.start : job.package;
   run.add(0, job.start, package, -1, run.at(0, job.start) + (package != job.start ? run.at(0, package) : 0));
-  return run_best_first(run, scratch, limits.expansions, limits.halt);
+  return run_search(run, scratch, limits);
+}
+
+TimedResult resume_repair_search(const FleetGrid& grid, const RobotJob& job, AgentId robot, const PathTable& table,
+                                 const RepairLimits& limits, TimedScratch& scratch) {
+  Run run{grid, job, robot, table, limits, scratch, SeenSet{scratch}, table.latest_claim + 1, scratch.clipped};
+  return run_search(run, scratch, limits);
 }

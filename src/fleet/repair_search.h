@@ -23,3 +23,10 @@ struct RepairLimits {
 
 TimedResult repair_search(const FleetGrid& grid, const RobotJob& job, AgentId robot, const PathTable& table,
                           const RepairLimits& limits, TimedScratch& scratch);
+
+// Goes on with the last repair_search in `scratch`, which ended Capped, for
+// the same robot, table and limits but a higher cap: the result a fresh call
+// with that cap gives, its expansions counted from the fresh call's start,
+// without making the first ones again.
+TimedResult resume_repair_search(const FleetGrid& grid, const RobotJob& job, AgentId robot, const PathTable& table,
+                                 const RepairLimits& limits, TimedScratch& scratch);

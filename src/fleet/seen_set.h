@@ -33,9 +33,9 @@ inline size_t seen_slot(const TimedScratch::State& state, size_t mask) {
 }
 
 // The seen set holds, per state, the least value it was reached with (a time or a cost).
+// Its size lives in the scratch, so that a search going on from its cap finds it as it was left.
 struct SeenSet {
   TimedScratch& scratch;
-  size_t used = 0;
 
   size_t find(const TimedScratch::State& state) const {
     const size_t mask = scratch.seen.size() - 1;
@@ -59,7 +59,7 @@ struct SeenSet {
 
   // True when `value` improves on every earlier value at `state`, which is then recorded.
   bool improve(const TimedScratch::State& state, int32_t value) {
-    if ((used + 1) * 2 > scratch.seen.size()) grow();
+    if ((scratch.seen_used + 1) * 2 > scratch.seen.size()) grow();
     TimedScratch::Seen& entry = scratch.seen[find(state)];
     if (entry.stamp == scratch.stamp) {
       if (entry.value <= value) return false;
@@ -67,7 +67,7 @@ struct SeenSet {
       return true;
     }
     entry = {state, scratch.stamp, value};
-    ++used;
+    ++scratch.seen_used;
     return true;
   }
 };
@@ -75,6 +75,7 @@ struct SeenSet {
 // Empties the seen set for a new call.
 inline void start_seen_set(TimedScratch& scratch) {
   if (scratch.seen.empty()) scratch.seen.assign(1 << 12, {});
+  scratch.seen_used = 0;
   if (++scratch.stamp == 0) {
     // The stamps wrapped around: every slot must look empty again.
     for (TimedScratch::Seen& entry : scratch.seen) entry.stamp = 0;

@@ -125,6 +125,10 @@ struct TimedScratch {
   // slot whose stamp is not the current call's is empty.
   std::vector<Seen> seen;
   uint32_t stamp = 0;
+  size_t seen_used = 0;  // the slots the current call holds
+  // How the last repair search stopped, so that one stopped at its cap can go on.
+  uint64_t expanded = 0;
+  bool clipped = false;
   // Per robot: how often its reservations turned a successor away in this call.
   std::vector<uint32_t> blocked;
   std::vector<AgentId> blockers;  // the robots with a count above 0

@@ -81,6 +81,46 @@ uint32_t total_collisions(const FleetProblem& problem, const std::vector<IndexPa
   return total;
 }
 
+// A search stopped at its cap and taken up again with a higher one ends as a
+// fresh search with that cap does: the same outcome, path and expansions, for
+// searches that weigh collisions and for those that allow none.
+TEST(RepairSearch, GoesOnFromItsCapAsAFreshSearchWithTheHigherCap) {
+  int resumed = 0;
+  for (uint64_t seed = 1; seed <= 120; ++seed) {
+    const Problem problem = load(dense_problem(seed));
+    if (!starts_on_free_cells(problem)) continue;
+    const FleetProblem fleet = build_fleet_problem(problem.tasks, problem.map);
+    const std::vector<uint8_t> goals = goals_of(fleet);
+    // The others' paths, each planned as if alone, where one exists.
+    PathTable table = empty_path_table(grid_size(fleet.grid));
+    const PathTable nobody = empty_path_table(grid_size(fleet.grid));
+    TimedScratch alone_scratch;
+    for (size_t robot = 1; robot < fleet.jobs.size(); ++robot) {
+      const RepairLimits alone{.expansions = 1 << 12, .penalty = 1, .keep_clear = &goals};
+      const auto other = static_cast<AgentId>(robot);
+      const TimedResult found = repair_search(fleet.grid, fleet.jobs[robot], other, nobody, alone, alone_scratch);
+      if (found.end == SearchEnd::Found) add_path(table, other, found.path);
+    }
+    for (const int32_t penalty : {NO_COLLISIONS, int32_t{3}}) {
+      for (const uint64_t cap : {uint64_t{1}, uint64_t{4}, uint64_t{25}}) {
+        const RepairLimits first{.expansions = cap, .penalty = penalty, .keep_clear = &goals};
+        RepairLimits higher = first;
+        higher.expansions = cap * 5;
+        TimedScratch scratch, fresh_scratch;
+        if (repair_search(fleet.grid, fleet.jobs[0], 0, table, first, scratch).end != SearchEnd::Capped) continue;
+        ++resumed;
+        const TimedResult going_on = resume_repair_search(fleet.grid, fleet.jobs[0], 0, table, higher, scratch);
+        const TimedResult fresh = repair_search(fleet.grid, fleet.jobs[0], 0, table, higher, fresh_scratch);
+        EXPECT_EQ(going_on.end, fresh.end) << seed << " " << penalty << " " << cap;
+        EXPECT_EQ(going_on.path, fresh.path) << seed << " " << penalty << " " << cap;
+        EXPECT_EQ(going_on.expansions, fresh.expansions) << seed << " " << penalty << " " << cap;
+      }
+    }
+  }
+  // The property says little unless many searches stop at their cap.
+  EXPECT_GT(resumed, 100);
+}
+
 const RepairBudget BUDGET{.expansions = 1 << 14, .rounds = 2000, .stale_rounds = 500};
 
 struct RepairCase {

@@ -34,32 +34,8 @@ function sizeLayer(l) {
 
 function drawBackground() {
   const g = background.context;
-  inPixels(g);
-  g.fillStyle = "#e6e6e0";
-  g.fillRect(0, 0, view.width, view.height);
-  inCells(g);
-  g.imageSmoothingEnabled = false;
-  g.drawImage(plainMap, 0, 0, MAP_WIDTH, MAP_HEIGHT);
+  drawMap(g, [plainMap]);
   const v = visibleCells();
-  if (view.scale >= 8) {
-    g.beginPath();
-    const left = Math.max(0, v.left), right = Math.min(MAP_WIDTH, v.right);
-    const top = Math.max(0, v.top), bottom = Math.min(MAP_HEIGHT, v.bottom);
-    for (let row = Math.max(1, top); row < Math.min(MAP_HEIGHT, bottom); row++) {
-      g.moveTo(left, row);
-      g.lineTo(right, row);
-    }
-    for (let col = Math.max(1, left); col < Math.min(MAP_WIDTH, right); col++) {
-      g.moveTo(col, top);
-      g.lineTo(col, bottom);
-    }
-    g.strokeStyle = "#d6d6cf";
-    g.lineWidth = px(1);
-    g.stroke();
-  }
-  g.strokeStyle = "#555";
-  g.lineWidth = px(1.5);
-  g.strokeRect(0, 0, MAP_WIDTH, MAP_HEIGHT);
   // Dashes shorter than a few pixels only blur, so small cells get a plain outline.
   g.lineWidth = line(0.1, 1, 4);
   g.setLineDash(view.scale >= 8 ? [0.19, 0.1] : []);
@@ -217,31 +193,6 @@ function drawRobots(g, step, f, v) {
   });
 }
 
-// Numbers are drawn in pixels, sized to fit in the robot's disc, and only
-// once they are large enough to read. They are bold and start on a whole
-// device pixel: a thin stroke placed between pixels, such as the stem of a
-// 1, is smeared into two grey columns and can hardly be read on the disc.
-function drawLabels(g, step, f, v) {
-  inPixels(g);
-  g.textAlign = "left";
-  g.textBaseline = "middle";
-  g.fillStyle = "#fff";
-  const snap = function (x) { return Math.round(x * view.ratio) / view.ratio; };
-  let font = "";
-  robots.forEach(function (r, i) {
-    const cell = placeAt(r, step, f, 0);
-    if (!shows(v, cell[0], cell[1])) return;
-    const label = String(i);
-    const size = Math.min(view.scale * 0.42, view.scale * 1.15 / Math.max(label.length, 2));
-    if (size < 7) return;
-    const wanted = "bold " + Math.round(size) + "px sans-serif";
-    if (wanted !== font) g.font = font = wanted;
-    const x = view.left + (cell[1] + 0.5) * view.scale - g.measureText(label).width / 2;
-    g.fillText(label, snap(x), snap(view.top + (cell[0] + 0.5) * view.scale));
-  });
-  inCells(g);
-}
-
 // The violation's cells: filled at the step it happens, outlined at every
 // step, and ringed while cells are small, so that they can be found on a large map.
 function drawViolation(g, step, filled) {
@@ -288,7 +239,7 @@ function drawFrame(position, selected) {
   if (selected !== null) drawPath(g, robots[selected]);
   drawPackages(g, step, f, v);
   drawRobots(g, step, f, v);
-  drawLabels(g, step, f, v);
+  drawNumbers(g, v, robots.length, function (r) { return placeAt(robots[r], step, f, 0); });
   if (selected !== null) {
     const cell = placeAt(robots[selected], step, f, 0);
     g.beginPath();

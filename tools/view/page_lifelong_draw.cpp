@@ -32,34 +32,7 @@ function drawBackground() {
     b.canvas.width = board.width;
     b.canvas.height = board.height;
   }
-  const g = b.context;
-  inPixels(g);
-  g.fillStyle = "#e6e6e0";
-  g.fillRect(0, 0, view.width, view.height);
-  inCells(g);
-  g.imageSmoothingEnabled = false;
-  g.drawImage(plainMap, 0, 0, MAP_WIDTH, MAP_HEIGHT);
-  if (heatShown) g.drawImage(waitsImage, 0, 0, MAP_WIDTH, MAP_HEIGHT);
-  const v = visibleCells();
-  if (view.scale >= 8) {
-    g.beginPath();
-    const left = Math.max(0, v.left), right = Math.min(MAP_WIDTH, v.right);
-    const top = Math.max(0, v.top), bottom = Math.min(MAP_HEIGHT, v.bottom);
-    for (let row = Math.max(1, top); row < bottom; row++) {
-      g.moveTo(left, row);
-      g.lineTo(right, row);
-    }
-    for (let col = Math.max(1, left); col < right; col++) {
-      g.moveTo(col, top);
-      g.lineTo(col, bottom);
-    }
-    g.strokeStyle = "#d6d6cf";
-    g.lineWidth = px(1);
-    g.stroke();
-  }
-  g.strokeStyle = "#555";
-  g.lineWidth = px(1.5);
-  g.strokeRect(0, 0, MAP_WIDTH, MAP_HEIGHT);
+  drawMap(b.context, heatShown ? [plainMap, waitsImage] : [plainMap]);
   b.version = view.version;
 }
 
@@ -158,28 +131,6 @@ function drawRobots(g, cells, step, f, v) {
   }
 }
 
-function drawLabels(g, cells, step, f, v) {
-  if (view.scale < 16) return;
-  inPixels(g);
-  g.textAlign = "left";
-  g.textBaseline = "middle";
-  g.fillStyle = "#fff";
-  const snap = function (x) { return Math.round(x * view.ratio) / view.ratio; };
-  let font = "";
-  for (let r = 0; r < ROBOTS; r++) {
-    const at = placeOf(cells, r, step, f, 0);
-    if (!shows(v, at[0], at[1])) continue;
-    const label = String(r);
-    const size = Math.min(view.scale * 0.42, view.scale * 1.15 / Math.max(label.length, 2));
-    if (size < 7) continue;
-    const wanted = "bold " + Math.round(size) + "px sans-serif";
-    if (wanted !== font) g.font = font = wanted;
-    const x = view.left + (at[1] + 0.5) * view.scale - g.measureText(label).width / 2;
-    g.fillText(label, snap(x), snap(view.top + (at[0] + 0.5) * view.scale));
-  }
-  inCells(g);
-}
-
 function drawFrame(position, selected) {
   const step = Math.floor(position), f = position - step;
   const cells = cellsAt(step);
@@ -193,7 +144,7 @@ function drawFrame(position, selected) {
   if (selected !== null) drawErrands(g, selected, step);
   drawPackages(g, cells, step, f, v);
   drawRobots(g, cells, step, f, v);
-  drawLabels(g, cells, step, f, v);
+  drawNumbers(g, v, ROBOTS, function (r) { return placeOf(cells, r, step, f, 0); });
   if (selected !== null) {
     const at = placeOf(cells, selected, step, f, 0);
     g.beginPath();

@@ -6,7 +6,8 @@
 // from half the fitted size to 120 pixels a cell (four times the fitted size
 // on maps small enough to fit larger); panning never pushes the map wholly out
 // of the frame. Every change is mirrored in the canvas's data-scale, data-left
-// and data-top. Both pages draw in its units: cells, or CSS pixels.
+// and data-top. Both pages draw in its units, cells or CSS pixels, and draw
+// the map and the robots' numbers with it.
 const char* const PAGE_SCRIPT_VIEW = R"JS(
 const frame = document.getElementById("frame");
 const board = document.getElementById("board");
@@ -125,4 +126,63 @@ function visibleCells() {
   };
 }
 function shows(v, row, col) { return row >= v.top && row < v.bottom && col >= v.left && col < v.right; }
+
+// The floor round the map, the map's images of a pixel a cell, in order, the
+// grid lines once cells are 8 pixels wide, and the map's outline.
+function drawMap(g, images) {
+  inPixels(g);
+  g.fillStyle = "#e6e6e0";
+  g.fillRect(0, 0, view.width, view.height);
+  inCells(g);
+  g.imageSmoothingEnabled = false;
+  for (const image of images) g.drawImage(image, 0, 0, MAP_WIDTH, MAP_HEIGHT);
+  if (view.scale >= 8) {
+    const v = visibleCells();
+    g.beginPath();
+    const left = Math.max(0, v.left), right = Math.min(MAP_WIDTH, v.right);
+    const top = Math.max(0, v.top), bottom = Math.min(MAP_HEIGHT, v.bottom);
+    for (let row = Math.max(1, top); row < bottom; row++) {
+      g.moveTo(left, row);
+      g.lineTo(right, row);
+    }
+    for (let col = Math.max(1, left); col < right; col++) {
+      g.moveTo(col, top);
+      g.lineTo(col, bottom);
+    }
+    g.strokeStyle = "#d6d6cf";
+    g.lineWidth = px(1);
+    g.stroke();
+  }
+  g.strokeStyle = "#555";
+  g.lineWidth = px(1.5);
+  g.strokeRect(0, 0, MAP_WIDTH, MAP_HEIGHT);
+}
+
+// The numbers of robots 0 to count - 1, robot r at place(r) = [row, column],
+// drawn in pixels, sized to fit in the robot's disc, and only once they are
+// large enough to read: from 7 pixels, which a cell under 16 pixels never
+// gives them. They are bold and start on a whole device pixel: a thin stroke
+// placed between pixels, such as the stem of a 1, is smeared into two grey
+// columns and can hardly be read on the disc.
+function drawNumbers(g, v, count, place) {
+  if (view.scale < 16) return;
+  inPixels(g);
+  g.textAlign = "left";
+  g.textBaseline = "middle";
+  g.fillStyle = "#fff";
+  const snap = function (x) { return Math.round(x * view.ratio) / view.ratio; };
+  let font = "";
+  for (let r = 0; r < count; r++) {
+    const at = place(r);
+    if (!shows(v, at[0], at[1])) continue;
+    const label = String(r);
+    const size = Math.min(view.scale * 0.42, view.scale * 1.15 / Math.max(label.length, 2));
+    if (size < 7) continue;
+    const wanted = "bold " + Math.round(size) + "px sans-serif";
+    if (wanted !== font) g.font = font = wanted;
+    const x = view.left + (at[1] + 0.5) * view.scale - g.measureText(label).width / 2;
+    g.fillText(label, snap(x), snap(view.top + (at[0] + 0.5) * view.scale));
+  }
+  inCells(g);
+}
 )JS";

@@ -43,6 +43,13 @@ void erase(PathTable& table, uint64_t key, AgentId owner) {
   --table.used;
 }
 
+void mark_near(PathTable& table, int32_t time, int32_t cell, bool held) {
+  if (time < 0 || time >= NEAR_STEPS) return;
+  uint64_t& word = table.near_claims[static_cast<size_t>(cell) * NEAR_WORDS + static_cast<size_t>(time) / 64];
+  const uint64_t bit = uint64_t{1} << (time & 63);
+  word = held ? word | bit : word & ~bit;
+}
+
 // Whether `found(owner)` holds for a robot whose path claims `cell` at
 // `time`; the robots are asked in turn until one does.
 template <typename Found>
@@ -108,6 +115,7 @@ PathTable empty_path_table(int32_t cells) {
   PathTable table;
   table.parked_head.assign(static_cast<size_t>(cells), -1);
   table.last_claim.assign(static_cast<size_t>(cells), -1);
+  table.near_claims.assign(static_cast<size_t>(cells) * NEAR_WORDS, 0);
   grow(table);
   return table;
 }
@@ -119,6 +127,7 @@ void add_path(PathTable& table, AgentId robot, const IndexPath& path) {
     const int count = cells_of(path[static_cast<size_t>(time)], cells);
     for (int i = 0; i < count; ++i) {
       insert(table, claim_key(time, cells[i]), robot);
+      mark_near(table, time, cells[i], true);
       auto& latest = table.last_claim[static_cast<size_t>(cells[i])];
       latest = std::max(latest, time);
     }
@@ -133,7 +142,11 @@ void remove_path(PathTable& table, AgentId robot, const IndexPath& path) {
   int32_t cells[2];
   for (int32_t time = 0; time < last; ++time) {
     const int count = cells_of(path[static_cast<size_t>(time)], cells);
-    for (int i = 0; i < count; ++i) erase(table, claim_key(time, cells[i]), robot);
+    for (int i = 0; i < count; ++i) {
+      erase(table, claim_key(time, cells[i]), robot);
+      // Robots may share a cell: its bit stays while another still claims it.
+      if (!any_claim(table, time, cells[i], [](AgentId) { return true; })) mark_near(table, time, cells[i], false);
+    }
   }
   const int count = cells_of(path.back(), cells);
   for (int i = 0; i < count; ++i) unpark(table, robot, cells[i], last);
@@ -146,11 +159,10 @@ void remove_path(PathTable& table, AgentId robot, const IndexPath& path) {
   }
 }
 
-int32_t holders_at(const PathTable& table, int32_t time, int32_t cell, AgentId self) {
+int32_t count_holders(const PathTable& table, int32_t time, int32_t cell, AgentId self) {
   int32_t count = 0;
   for_parked(table, cell, [&](AgentId owner, int32_t since) { count += owner != self && since <= time; });
-  if (time <= table.last_claim[static_cast<size_t>(cell)])
-    for_claims(table, time, cell, [&](AgentId owner) { count += owner != self; });
+  if (may_be_claimed(table, time, cell)) for_claims(table, time, cell, [&](AgentId owner) { count += owner != self; });
   return count;
 }
 
@@ -158,12 +170,10 @@ void robots_at(const PathTable& table, int32_t time, int32_t cell, std::vector<A
   for_parked(table, cell, [&](AgentId owner, int32_t since) {
     if (since <= time) robots.push_back(owner);
   });
-  if (time <= table.last_claim[static_cast<size_t>(cell)])
-    for_claims(table, time, cell, [&](AgentId owner) { robots.push_back(owner); });
+  if (may_be_claimed(table, time, cell)) for_claims(table, time, cell, [&](AgentId owner) { robots.push_back(owner); });
 }
 
-int32_t swaps_at(const PathTable& table, int32_t time, int32_t from, int32_t to, AgentId self) {
-  if (time - 1 > table.last_claim[static_cast<size_t>(to)]) return 0;
+int32_t count_swaps(const PathTable& table, int32_t time, int32_t from, int32_t to, AgentId self) {
   int32_t count = 0;
   for_claims(table, time - 1, to, [&](AgentId owner) {
     if (owner != self && holds(table, owner, time, from)) ++count;
@@ -182,7 +192,7 @@ uint32_t path_collisions(const PathTable& table, AgentId robot, const IndexPath&
     for_parked(table, cell, [&](AgentId owner, int32_t since) {
       if (owner != robot && since <= time) note(owner);
     });
-    if (time <= table.last_claim[static_cast<size_t>(cell)])
+    if (may_be_claimed(table, time, cell))
       for_claims(table, time, cell, [&](AgentId owner) {
         if (owner != robot) note(owner);
       });
@@ -197,7 +207,7 @@ uint32_t path_collisions(const PathTable& table, AgentId robot, const IndexPath&
     const std::pair<int32_t, int32_t> moves[2] = {{before.robot, step.robot}, {before.package, step.package}};
     for (int i = 0; i < held; ++i) {
       const int32_t from = moves[i].first, to = moves[i].second;
-      if (from == to || time - 1 > table.last_claim[static_cast<size_t>(to)]) continue;
+      if (from == to || !may_be_claimed(table, time - 1, to)) continue;
       for_claims(table, time - 1, to, [&](AgentId owner) {
         if (owner != robot && holds(table, owner, time, from)) note(owner);
       });
@@ -210,9 +220,10 @@ uint32_t path_collisions(const PathTable& table, AgentId robot, const IndexPath&
       if (owner != robot && since > last) note(owner);
     });
     for (int32_t time = last + 1; time <= table.last_claim[static_cast<size_t>(cells[i])]; ++time)
-      for_claims(table, time, cells[i], [&](AgentId owner) {
-        if (owner != robot) note(owner);
-      });
+      if (may_be_claimed(table, time, cells[i]))
+        for_claims(table, time, cells[i], [&](AgentId owner) {
+          if (owner != robot) note(owner);
+        });
   }
   return count;
 }

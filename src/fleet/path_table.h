@@ -30,7 +30,19 @@ struct PathTable {
   int32_t free_parked = -1;         // the first unused entry of `parked`, -1 when none
   std::vector<int32_t> last_claim;  // per cell: the latest step held in `keys`, -1 when none
   int32_t latest_claim = -1;        // at least every step held (removal never lowers it)
+  // Per cell NEAR_WORDS words: bit t set while `keys` holds (t, cell) for
+  // some robot, so that the searches learn that nobody passes a cell at such
+  // a step (the common answer) without a probe.
+  std::vector<uint64_t> near_claims;
 };
+
+// False when no path claims `cell` at `time`; true when one may.
+inline bool may_be_claimed(const PathTable& table, int32_t time, int32_t cell) {
+  const auto at = static_cast<size_t>(cell);
+  if (time > table.last_claim[at] || time < 0) return false;
+  if (time >= NEAR_STEPS) return true;
+  return (table.near_claims[at * NEAR_WORDS + static_cast<size_t>(time) / 64] >> (time & 63)) & 1;
+}
 
 // Calls `visit(robot, since)` for every robot resting on `cell`.
 template <class Visit>
@@ -51,14 +63,25 @@ PathTable empty_path_table(int32_t cells);
 void add_path(PathTable& table, AgentId robot, const IndexPath& path);
 void remove_path(PathTable& table, AgentId robot, const IndexPath& path);
 
+// holders_at where a robot rests on `cell` or a path may claim it at `time`.
+int32_t count_holders(const PathTable& table, int32_t time, int32_t cell, AgentId self);
+
 // The robots other than `self` on `cell` at `time`, parked or on their way.
-int32_t holders_at(const PathTable& table, int32_t time, int32_t cell, AgentId self);
+inline int32_t holders_at(const PathTable& table, int32_t time, int32_t cell, AgentId self) {
+  if (!anyone_parked(table, cell) && !may_be_claimed(table, time, cell)) return 0;
+  return count_holders(table, time, cell, self);
+}
 
 // Appends the robots on `cell` at `time`, parked or on their way, to `robots`.
 void robots_at(const PathTable& table, int32_t time, int32_t cell, std::vector<AgentId>& robots);
 
+// swaps_at where a path may claim `to` at time - 1.
+int32_t count_swaps(const PathTable& table, int32_t time, int32_t from, int32_t to, AgentId self);
+
 // The robots other than `self` that move one of their cells from `to` to `from` between time - 1 and time.
-int32_t swaps_at(const PathTable& table, int32_t time, int32_t from, int32_t to, AgentId self);
+inline int32_t swaps_at(const PathTable& table, int32_t time, int32_t from, int32_t to, AgentId self) {
+  return may_be_claimed(table, time - 1, to) ? count_swaps(table, time, from, to, self) : 0;
+}
 
 // The collisions of `robot`'s path, held or not, with every other robot held:
 // a shared cell counts at each of its steps up to the path's end, a swap once,

@@ -48,7 +48,9 @@ struct Run {
                                           int64_t{limits.penalty} * collisions));
     const TimedScratch::State state{robot, package, std::min(time, settle_time)};
     // A state reached before at no higher cost is dropped whatever its bound, so its bound need not be known.
-    const TimedScratch::Seen& known = scratch.seen[seen.find(state)];
+    seen.make_room();
+    const size_t slot = seen.find(state);
+    const TimedScratch::Seen& known = scratch.seen[slot];
     if (known.stamp == scratch.stamp && known.value <= cost) return;
     int32_t estimate = 0;
     if (job.package != FLEET_NO_CELL) {
@@ -57,7 +59,7 @@ struct Run {
       if (moves == NO_WAY) return;
       estimate = std::max(moves, last_claim(job.goal) + 1 - time);
     }
-    if (!seen.improve(state, cost)) return;
+    seen.improve_at(slot, state, cost);
     scratch.nodes.push_back({time, robot, package, parent});
     scratch.costs.push_back(cost);
     scratch.open.push_back({cost + estimate, time, static_cast<int32_t>(scratch.nodes.size()) - 1});

@@ -57,10 +57,15 @@ struct SeenSet {
     }
   }
 
-  // True when `value` improves on every earlier value at `state`, which is then recorded.
-  bool improve(const TimedScratch::State& state, int32_t value) {
+  // Grows the set ahead of a look-up whose slot is then kept for improve_at:
+  // it stays valid until the set changes.
+  void make_room() {
     if ((scratch.seen_used + 1) * 2 > scratch.seen.size()) grow();
-    TimedScratch::Seen& entry = scratch.seen[find(state)];
+  }
+
+  // True when `value` improves on every earlier value at `state`, found at `slot`, which is then recorded.
+  bool improve_at(size_t slot, const TimedScratch::State& state, int32_t value) {
+    TimedScratch::Seen& entry = scratch.seen[slot];
     if (entry.stamp == scratch.stamp) {
       if (entry.value <= value) return false;
       entry.value = value;

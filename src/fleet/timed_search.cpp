@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fleet/push_distance.h"
+#include "fleet/robot_moves.h"
 #include "fleet/search_loop.h"
 #include "fleet/seen_set.h"
 
@@ -24,11 +25,6 @@ struct Run {
     return path_may_end(reservations, job, limits.keep_clear, node.time, node.robot, node.package);
   }
 
-  bool improves(const TimedScratch::State& state, int32_t time) const {
-    const TimedScratch::Seen& entry = scratch.seen[seen.find(state)];
-    return entry.stamp != scratch.stamp || entry.value > time;
-  }
-
   void add(int32_t time, int32_t robot, int32_t package, int32_t parent) {
     if (time > LAST_TIME) {
       clipped = true;
@@ -38,7 +34,10 @@ struct Run {
     // A state reached before at this step or earlier is dropped whatever its
     // bound; without a longest path no bound has another effect, so its
     // bound need not be known.
-    if (limits.longest == NEVER && !improves(state, time)) return;
+    seen.make_room();
+    const size_t slot = seen.find(state);
+    const TimedScratch::Seen& known = scratch.seen[slot];
+    if (limits.longest == NEVER && known.stamp == scratch.stamp && known.value <= time) return;
     int32_t priority = time;
     if (job.package != FLEET_NO_CELL) {
       // A moved package stands on the map: one off it never gets past the start check.
@@ -50,7 +49,7 @@ struct Run {
       clipped = true;
       return;
     }
-    if (!seen.improve(state, time)) return;
+    if (!seen.improve_at(slot, state, time)) return;
     scratch.nodes.push_back({time, robot, package, parent});
     scratch.open.push_back({priority, time, static_cast<int32_t>(scratch.nodes.size()) - 1});
     std::push_heap(scratch.open.begin(), scratch.open.end(), open_worse);
@@ -71,26 +70,13 @@ struct Run {
     const TimedScratch::Node node = scratch.nodes[static_cast<size_t>(index)];
     const int32_t next = node.time + 1;
     const bool pushing = job.package != FLEET_NO_CELL;
-    if (free_at(next, node.robot) && (!pushing || free_at(next, node.package)))
-      add(next, node.robot, pushing ? node.package : node.robot, index);
-    for (int direction = 0; direction < 4; ++direction) {
-      const int32_t cell = neighbour(grid, node.robot, direction);
-      if (cell == FLEET_NO_CELL || !enterable(cell) || !free_at(next, cell) || !no_swap(next, node.robot, cell))
-        continue;
-      if (!pushing) {
-        add(next, cell, cell, index);
-        continue;
-      }
-      if (cell != node.package) {
-        if (free_at(next, node.package)) add(next, cell, node.package, index);
-        continue;
-      }
-      const int32_t beyond = neighbour(grid, node.package, direction);
-      if (beyond == FLEET_NO_CELL || !enterable(beyond) || !free_at(next, beyond) ||
-          !no_swap(next, node.package, beyond))
-        continue;
-      add(next, cell, beyond, index);
-    }
+    const auto may_wait = [&] { return free_at(next, node.robot) && (!pushing || free_at(next, node.package)); };
+    const auto may_enter = [&](int32_t from, int32_t to) {
+      return enterable(to) && free_at(next, to) && no_swap(next, from, to);
+    };
+    const auto package_may_stay = [&] { return free_at(next, node.package); };
+    const auto visit = [&](int32_t robot, int32_t package) { add(next, robot, package, index); };
+    for_each_move(grid, pushing, node.robot, node.package, may_wait, may_enter, package_may_stay, may_enter, visit);
   }
 };
 

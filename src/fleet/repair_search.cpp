@@ -62,8 +62,7 @@ struct Run {
     seen.improve_at(slot, state, cost);
     scratch.nodes.push_back({time, robot, package, parent});
     scratch.costs.push_back(cost);
-    scratch.open.push_back({cost + estimate, time, static_cast<int32_t>(scratch.nodes.size()) - 1});
-    std::push_heap(scratch.open.begin(), scratch.open.end(), open_worse);
+    open_push(scratch.open, {cost + estimate, time, static_cast<int32_t>(scratch.nodes.size()) - 1});
   }
 
   void expand(int32_t index) {
@@ -110,7 +109,7 @@ TimedResult repair_search(const FleetGrid& grid, const RobotJob& job, AgentId ro
   start_seen_set(scratch);
   scratch.nodes.clear();
   scratch.costs.clear();
-  scratch.open.clear();
+  open_clear(scratch.open);
   Run run{grid, job, robot, table, limits, scratch, SeenSet{scratch}, table.latest_claim + 1};
   const int32_t package = job.package == FLEET_NO_CELL ? job.start : job.package;
   run.add(0, job.start, package, -1, run.at(0, job.start) + (package != job.start ? run.at(0, package) : 0));

@@ -51,8 +51,7 @@ struct Run {
     }
     if (!seen.improve_at(slot, state, time)) return;
     scratch.nodes.push_back({time, robot, package, parent});
-    scratch.open.push_back({priority, time, static_cast<int32_t>(scratch.nodes.size()) - 1});
-    std::push_heap(scratch.open.begin(), scratch.open.end(), open_worse);
+    open_push(scratch.open, {priority, time, static_cast<int32_t>(scratch.nodes.size()) - 1});
   }
 
   // True when `robot` holds nothing in the way; otherwise counts it as a blocker.
@@ -87,7 +86,7 @@ TimedResult timed_search(const FleetGrid& grid, const RobotJob& job, const Reser
   TimedResult result;
   start_seen_set(scratch);
   scratch.nodes.clear();
-  scratch.open.clear();
+  open_clear(scratch.open);
   for (const AgentId robot : scratch.blockers) scratch.blocked[static_cast<size_t>(robot)] = 0;
   scratch.blockers.clear();
   Run run{grid, job, reservations, limits, scratch, SeenSet{scratch}, reservations.latest_claim + 1};

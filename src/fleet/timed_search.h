@@ -118,9 +118,21 @@ struct TimedScratch {
     uint32_t stamp = 0;
     int32_t value = 0;  // the earliest time, or the lowest cost, it was reached with
   };
+  // The open list (search_loop.h): for each priority in a window from
+  // `base`, a heap of its entries' ranks, the later time and then the earlier
+  // node first; entries of priorities outside the window in a heap of their
+  // own. Most entries lie near the lowest priority, so each heap stays small.
+  struct Open {
+    std::vector<std::vector<uint64_t>> lists;
+    int32_t base = 0;
+    size_t lowest = 0;   // no list below it holds an entry
+    size_t highest = 0;  // nor any from it on
+    size_t in_lists = 0;
+    std::vector<Entry> outside;
+  };
   std::vector<Node> nodes;
   std::vector<int32_t> costs;  // per node, for the searches that weigh collisions
-  std::vector<Entry> open;
+  Open open;
   // Open addressing over states, one slot holding all a look-up reads; a
   // slot whose stamp is not the current call's is empty.
   std::vector<Seen> seen;

@@ -775,7 +775,21 @@ LIFELONG_PACKAGE_0 = [None] * 4 + [(0, 2)] * 6 + [(0, 3), (0, 4)] + [None] * 19
 LIFELONG_STILL = [(1, 4), (9, 99)]
 LIFELONG_EVENTS = [[0, "revealed", 0, -1], [0, "revealed", 1, -1], [0, "assigned", 1, 0], [1, "visited", 1, 0],
                    [2, "assigned", 0, 0], [4, "appeared", 0, 0], [11, "delivered", 0, 0]]
-HEAT_TOP = (180, 0, 0)
+# The steps the heat map is checked at, each reached by the keys given (by the
+# address where none), with the waits on (1, 2) up to it.
+HEAT_STEPS = [([RIGHT] * 4, 4, 0), ([RIGHT], 5, 1), ([RIGHT], 6, 2), ([RIGHT], 7, 3), ([END], 30, 3), ([], 6, 2),
+              ([LEFT], 5, 1), ([HOME], 0, 0), ([], 29, 3)]
+
+
+def heat_colour(waits, most):
+    """A floor cell under the heat map after `waits` waits, `most` being the
+    most on any cell over the run: from pale orange to deep red on a
+    logarithmic scale."""
+    if waits == 0:
+        return FLOOR
+    x = math.log(waits + 1) / math.log(most + 1)
+    heat = (255 - 75 * x, 190 * (1 - x), 60 * (1 - x))
+    return blend(heat, FLOOR, (110 + 145 * x) / 255)
 
 
 def write_lifelong(work):
@@ -937,21 +951,34 @@ def check_lifelong(browser, viewer, work):
     check(page["board"]["follow"] == "off" and not browser.evaluate(READ_LIFELONG)["follow"],
           "%s: a drag left the view following" % where)
 
-    # The heat map: robot 0 waited on (1, 2) on a task, the only such cell,
-    # so it takes the deepest colour; a cell where only free robots stood stays floor.
+    # The heat map counts the waits up to the step shown, however that step
+    # is reached: robot 0 waits on (1, 2) on a task in steps 5, 6 and 7, the
+    # only waits of a robot on a task, so the cell stays floor to step 4,
+    # deepens at each of them and is deepest from step 7 on; (1, 0), where
+    # robot 0 stood only while free, stays floor. The spots sit in a corner of
+    # their cells, clear of a robot standing there.
     browser.press(*ZERO)
     browser.press(*ESCAPE)
     browser.press(*HOME)
     page = read_page(browser)
-    spots = [on_canvas(page, 1.5, 2.5), on_canvas(page, 1.5, 0.5)]
+    spots = [on_canvas(page, 1.15, 2.15), on_canvas(page, 1.15, 0.15)]
     check(all(in_view(page, p) for p in spots), "%s: the heat map's cells are out of view" % where)
     before = pixels(browser, spots)
-    click_control(browser, "heat")
-    page = read_page(browser)
-    check(page["board"]["heat"] == "on", "%s: the heat map is %r" % (where, page["board"]["heat"]))
-    after = pixels(browser, spots)
     check(near(before[0], FLOOR) and near(before[1], FLOOR), "%s: without the heat map %s" % (where, before))
-    check(near(after[0], HEAT_TOP) and near(after[1], FLOOR), "%s: with the heat map %s" % (where, after))
+    click_control(browser, "heat")
+    heat = read_page(browser)["board"]["heat"]
+    check(heat == "on", "%s: the heat map is %r" % (where, heat))
+    for keys, step, waits in HEAT_STEPS:
+        for key in keys:
+            browser.press(*key)
+        if not keys:
+            browser.evaluate("location.hash = '#step=%d'" % step)
+            browser.settle()
+        shown = read_page(browser)["step"]
+        check(shown == str(step), "%s: at step %s, not %d" % (where, shown, step))
+        seen, want = pixels(browser, spots), heat_colour(waits, 3)
+        check(near(seen[0], want) and near(seen[1], FLOOR), "%s: at step %d, after %d waits, the heat map shows %s, "
+              "not %s" % (where, step, waits, seen, [want, FLOOR]))
     browser.press("h", "KeyH", 72, "h")
     check(read_page(browser)["board"]["heat"] == "off", "%s: h left the heat map on" % where)
     check(near(pixels(browser, spots[:1])[0], FLOOR), "%s: the heat map stayed drawn" % where)

@@ -89,7 +89,7 @@ std::string render_lifelong_page(const LifelongScene& scene, const std::string& 
   page.board_data = " data-robots=\"" + std::to_string(scene.robots) + "\"";
   legend(page.over_board);
   page.scene_data = scene_data(scene, start_step);
-  page.script = {PAGE_SCRIPT_MAP,      LIFELONG_SCRIPT_SCENE,    PAGE_SCRIPT_VIEW,    LIFELONG_SCRIPT_DRAW,
-                 PAGE_SCRIPT_CONTROLS, LIFELONG_SCRIPT_CONTROLS, PAGE_SCRIPT_PLAYBACK};
+  page.script = {PAGE_SCRIPT_MAP,      LIFELONG_SCRIPT_SCENE, LIFELONG_SCRIPT_HEAT,     PAGE_SCRIPT_VIEW,
+                 LIFELONG_SCRIPT_DRAW, PAGE_SCRIPT_CONTROLS,  LIFELONG_SCRIPT_CONTROLS, PAGE_SCRIPT_PLAYBACK};
   return render_frame(page);
 }

@@ -18,9 +18,11 @@ std::string render_lifelong_page(const LifelongScene& scene, const std::string& 
 
 // The lifelong page's own script parts, in the order they run (after the
 // shared PAGE_SCRIPT_MAP; the view's zoom and pan, PAGE_SCRIPT_VIEW, runs
-// between the first two, the shared controls, PAGE_SCRIPT_CONTROLS, between
-// the last two), and its style beside the plan page's.
+// between the heat map and the drawing, the shared controls,
+// PAGE_SCRIPT_CONTROLS, between the last two), and its style beside the plan
+// page's.
 extern const char* const LIFELONG_SCRIPT_SCENE;
+extern const char* const LIFELONG_SCRIPT_HEAT;
 extern const char* const LIFELONG_SCRIPT_DRAW;
 extern const char* const LIFELONG_SCRIPT_CONTROLS;
 extern const char* const LIFELONG_STYLE;

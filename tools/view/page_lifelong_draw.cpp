@@ -13,14 +13,12 @@
 const char* const LIFELONG_SCRIPT_DRAW = R"JS(
 const context = board.getContext("2d");
 const plainMap = mapImage(function (cell) { return !free[cell]; });
-let waitsImage = null;
 let heatShown = false;
 const background = { canvas: document.createElement("canvas"), version: -1 };
 background.context = background.canvas.getContext("2d");
 
 function showHeat(on) {
   heatShown = on;
-  if (on && waitsImage === null) waitsImage = heatImage();
   board.dataset.heat = on ? "on" : "off";
   background.version = -1;
   requestDraw();
@@ -32,7 +30,7 @@ function drawBackground() {
     b.canvas.width = board.width;
     b.canvas.height = board.height;
   }
-  drawMap(b.context, heatShown ? [plainMap, waitsImage] : [plainMap]);
+  drawMap(b.context, heatShown ? [plainMap, heatImage] : [plainMap]);
   b.version = view.version;
 }
 
@@ -134,6 +132,7 @@ function drawRobots(g, cells, step, f, v) {
 function drawFrame(position, selected) {
   const step = Math.floor(position), f = position - step;
   const cells = cellsAt(step);
+  if (heatShown && heatAt(step)) background.version = -1;
   if (background.version !== view.version) drawBackground();
   const g = context;
   g.setTransform(1, 0, 0, 1, 0, 0);

@@ -1,11 +1,12 @@
 #include "view/lifelong_page.h"
 
 // The run the page plays, decoded once when the page opens: the map, every
-// robot's step codes (one byte each, step by step), the jumps, the
-// events by robot and the count of tasks finished by each step. One pass over
-// the whole run keeps every KEY_EVERY-th step's cells, so that any step is
-// at most KEY_EVERY - 1 steps from one kept, and counts for every cell the
-// steps that robots on a task stood still on it (the heat map).
+// robot's step codes (one byte each, step by step), the jumps, the events by
+// robot and the count of tasks finished by each step. One pass over the whole
+// run keeps every KEY_EVERY-th step's cells, so that any step is at most
+// KEY_EVERY - 1 steps from one kept, and counts, for each block of steps
+// between two kept ones, the steps that robots on a task stood still on each
+// cell, which the heat map adds up to the step shown.
 const char* const LIFELONG_SCRIPT_SCENE = R"JS(
 const ROBOTS = scene.robots;
 const WIDTH = scene.width;
@@ -132,31 +133,74 @@ function taskAt(r, t) {
   return found;
 }
 
-const keyframes = [];
-const waits = new Uint32Array(MAP_WIDTH * MAP_HEIGHT);
+// A walk through the run: the cells at its step, which robots hold a task
+// then, and the next event to take in.
+function walkFrom(kept) {
+  return { step: kept * KEY_EVERY, cells: keyframes[kept].slice(), busy: keyBusy[kept].slice(), e: keyEvents[kept] };
+}
+
+// Moves the walk on a step, writing into `waited` the cells where robots
+// holding a task stood still in that step, and returns how many there are. A
+// robot holds a task from the step after it is given one to the step it
+// finishes it.
+function walkStep(walk, waited) {
+  const t = walk.step + 1, busy = walk.busy, cells = walk.cells;
+  for (; walk.e < events.length && events[walk.e] < t; walk.e += 4) {
+    const robot = events[walk.e + 3], kind = events[walk.e + 1];
+    if (robot < 0 || robot >= ROBOTS) continue;
+    if (kind === ASSIGNED) busy[robot] = 1;
+    else if (kind === DELIVERED || kind === VISITED) busy[robot] = 0;
+  }
+  const base = (t - 1) * ROBOTS;
+  let n = 0;
+  for (let r = 0; r < ROBOTS; r++) {
+    const code = codes[base + r];
+    if (busy[r] && code % MOVES === 0 && code !== JUMPED) waited[n++] = cells[2 * r];
+  }
+  applyStep(cells, t);
+  walk.step = t;
+  return n;
+}
+
+// One walk through the run keeps every KEY_EVERY-th step (its cells, the
+// robots holding a task and the next event), and the waits of each block of
+// steps after a kept one up to the next: block b's cells and their counts are
+// the pairs blockWaits[blockStart[b]] to blockWaits[blockStart[b + 1] - 1].
+const keyframes = [], keyBusy = [], keyEvents = [];
+const blockStart = [0];
+let blockWaits = new Int32Array(1024);
 let mostWaits = 0;
+const waited = new Int32Array(Math.max(ROBOTS, 1));
 (function () {
-  const cells = Int32Array.from(scene.first);
-  const busy = new Uint8Array(ROBOTS);
-  let e = 0;
-  keyframes.push(cells.slice());
-  for (let t = 1; t <= LAST; t++) {
-    for (; e < events.length && events[e] < t; e += 4) {
-      const robot = events[e + 3], kind = events[e + 1];
-      if (robot < 0 || robot >= ROBOTS) continue;
-      if (kind === ASSIGNED) busy[robot] = 1;
-      else if (kind === DELIVERED || kind === VISITED) busy[robot] = 0;
+  const walk = { step: 0, cells: Int32Array.from(scene.first), busy: new Uint8Array(ROBOTS), e: 0 };
+  const inBlock = new Uint32Array(MAP_WIDTH * MAP_HEIGHT), total = new Uint32Array(MAP_WIDTH * MAP_HEIGHT);
+  const touched = [];
+  let pairs = 0;
+  const keep = function () {
+    keyframes.push(walk.cells.slice());
+    keyBusy.push(walk.busy.slice());
+    keyEvents.push(walk.e);
+  };
+  keep();
+  while (walk.step < LAST) {
+    const n = walkStep(walk, waited);
+    for (let i = 0; i < n; i++) if (inBlock[waited[i]]++ === 0) touched.push(waited[i]);
+    if (walk.step % KEY_EVERY !== 0 && walk.step < LAST) continue;
+    if (pairs + 2 * touched.length > blockWaits.length) {
+      const more = new Int32Array(Math.max(2 * blockWaits.length, pairs + 2 * touched.length));
+      more.set(blockWaits);
+      blockWaits = more;
     }
-    const base = (t - 1) * ROBOTS;
-    for (let r = 0; r < ROBOTS; r++) {
-      const code = codes[base + r];
-      if (busy[r] && code % MOVES === 0 && code !== JUMPED) {
-        const n = ++waits[cells[2 * r]];
-        if (n > mostWaits) mostWaits = n;
-      }
+    for (const cell of touched) {
+      blockWaits[pairs++] = cell;
+      blockWaits[pairs++] = inBlock[cell];
+      total[cell] += inBlock[cell];
+      if (total[cell] > mostWaits) mostWaits = total[cell];
+      inBlock[cell] = 0;
     }
-    applyStep(cells, t);
-    if (t % KEY_EVERY === 0) keyframes.push(cells.slice());
+    touched.length = 0;
+    blockStart.push(pairs);
+    if (walk.step % KEY_EVERY === 0) keep();
   }
 })();
 
@@ -183,18 +227,4 @@ for (let r = 0; r < ROBOTS; r++) {
 function rowOf(cell) { return Math.floor(cell / WIDTH); }
 function colOf(cell) { return cell % WIDTH; }
 function cellText(cell) { return "(" + rowOf(cell) + ", " + colOf(cell) + ")"; }
-
-// The waits at one pixel per cell: clear where none, then from pale orange
-// to deep red on a logarithmic scale up to the cell with the most.
-function heatImage() {
-  const top = Math.log(mostWaits + 1);
-  return cellImage(function (cell, data, k) {
-    if (waits[cell] === 0) return;
-    const x = Math.log(waits[cell] + 1) / top;
-    data[k] = 255 - Math.round(75 * x);
-    data[k + 1] = Math.round(190 * (1 - x));
-    data[k + 2] = Math.round(60 * (1 - x));
-    data[k + 3] = Math.round(110 + 145 * x);
-  });
-}
 )JS";

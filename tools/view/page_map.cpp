@@ -16,30 +16,33 @@ function hue(robot) { return Math.floor(robot * 137508 / 1000) % 360; }
 function robotColour(robot) { return "hsl(" + hue(robot) + ",70%,40%)"; }
 function packageColour(robot) { return "hsl(" + hue(robot) + ",75%,72%)"; }
 
-// A canvas of a pixel per cell, row by row; paint(cell, data, k) sets the
-// cell's red, green, blue and alpha at data[k] to data[k + 3], clear if it
-// sets nothing.
-function cellImage(paint) {
+// Pixels of a cell each, row by row; paint(cell, data, k) sets the cell's
+// red, green, blue and alpha at data[k] to data[k + 3], clear if it sets
+// nothing.
+function cellPixels(paint) {
+  const pixels = new ImageData(MAP_WIDTH, MAP_HEIGHT);
+  for (let cell = 0; cell < MAP_WIDTH * MAP_HEIGHT; cell++) paint(cell, pixels.data, cell * 4);
+  return pixels;
+}
+
+function imageOf(pixels) {
   const image = document.createElement("canvas");
   image.width = MAP_WIDTH;
   image.height = MAP_HEIGHT;
-  const g = image.getContext("2d");
-  const pixels = g.createImageData(MAP_WIDTH, MAP_HEIGHT);
-  for (let cell = 0; cell < MAP_WIDTH * MAP_HEIGHT; cell++) paint(cell, pixels.data, cell * 4);
-  g.putImageData(pixels, 0, 0);
+  image.getContext("2d").putImageData(pixels, 0, 0);
   return image;
 }
 
 // The map, its blocked cells dark; blocked(cell) is null for a cell of the
 // image that is not on the map, which stays clear.
 function mapImage(blocked) {
-  return cellImage(function (cell, data, k) {
+  return imageOf(cellPixels(function (cell, data, k) {
     const dark = blocked(cell);
     if (dark === null) return;
     data[k] = dark ? 0x34 : 0xf7;
     data[k + 1] = dark ? 0x36 : 0xf7;
     data[k + 2] = dark ? 0x3b : 0xf2;
     data[k + 3] = 255;
-  });
+  }));
 }
 )JS";

@@ -1040,7 +1040,9 @@ def measure_lifelong(browser, viewer, problem, log, work):
             want = (cells[2 * robot] // width, cells[2 * robot] % width)
             check((int(at[0]), int(at[1])) == want, "%s: at step %d robot %d is shown on %s, the log has %s"
                   % (os.path.basename(log), step, robot, at, want))
+    # Fitted again, since finding zoomed in.
     browser.press(*ESCAPE)
+    browser.press(*ZERO)
     browser.press(*HOME)
     what = "%d robots, %s" % (robots, os.path.basename(log))
     browser.command("Performance.enable")
@@ -1067,6 +1069,11 @@ def measure_lifelong(browser, viewer, problem, log, work):
     click_control(browser, "heat")
     busy(what + ", following with the heat map, 64 steps/s")
     check(read_page(browser)["board"]["follow"] == "on", "%s: no longer following" % what)
+    # The heat map of the whole map is added to and painted again at every step.
+    browser.press(*ESCAPE)
+    browser.press(*ZERO)
+    browser.press(*HOME)
+    busy(what + ", the whole map with the heat map, 64 steps/s")
 
 
 def write_page(viewer, files, page_path, options=()):

@@ -2,7 +2,7 @@
 
 // Drawing one frame of the run. The map, its grid lines when cells are large
 // and the heat map when it is on are a background layer, redrawn only when
-// the view changes; a frame copies it and draws on top the last cells of the
+// the view or the heat map changes; a frame copies it and draws on top the last cells of the
 // packages on the map (dashed, in their robot's colour), the selected robot's
 // errands, the packages and the robots, robots' numbers once cells are large
 // enough to read them, and a ring round the selected robot. Robots and their

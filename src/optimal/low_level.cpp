@@ -117,7 +117,11 @@ int32_t robot_moves(const OptimalGrid& grid, const OptimalJob& job, const Constr
       moves[count++] = {to, ahead};
     }
   }
-  return count;
+  if (constraints.must.empty()) return count;
+  int32_t kept = 0;
+  for (int32_t k = 0; k < count; ++k)
+    if (constraints.keeps_demands(next, moves[k].robot, moves[k].package)) moves[kept++] = moves[k];
+  return kept;
 }
 
 LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, const ConstraintTable& constraints,
@@ -141,7 +145,44 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
       if (!(left >> k & 1u) && (robot == leave[k].cell || package == leave[k].cell)) return false;
     return true;
   };
+  // A body demanded on a cell at a time no body may stand on it: no path, found without a search.
+  for (const auto& [time, cell] : constraints.must)
+    if (constraints.forbids_cell(time, cell)) return result;
+  // Per demand, each cell's walking distance to the demand's cell on the bare
+  // map: a body moves a cell a step at most, so a state whose bodies are both
+  // farther than the time left cannot meet the demand, and is not made.
+  const std::vector<std::pair<int32_t, int32_t>>& demands = constraints.must;
+  const auto cells = static_cast<size_t>(grid.cells());
+  std::vector<int32_t>& reach = reused.demand_reach;
+  if (!demands.empty()) {
+    reach.assign(demands.size() * cells, INT32_MAX);
+    std::vector<int32_t>& queue = reused.queue;
+    for (size_t k = 0; k < demands.size(); ++k) {
+      int32_t* distance = &reach[k * cells];
+      queue.assign(1, demands[k].second);
+      distance[demands[k].second] = 0;
+      for (size_t head = 0; head < queue.size(); ++head) {
+        const int32_t cell = queue[head];
+        for (const int32_t to : grid.next[static_cast<size_t>(cell)]) {
+          if (to == OPTIMAL_NO_CELL || distance[to] != INT32_MAX) continue;
+          distance[to] = distance[cell] + 1;
+          queue.push_back(to);
+        }
+      }
+    }
+  }
+  auto may_meet_demands = [&](int32_t time, int32_t robot, int32_t package) {
+    for (size_t k = 0; k < demands.size(); ++k) {
+      if (demands[k].first < time) continue;
+      const int32_t left = demands[k].first - time;
+      const int32_t* distance = &reach[k * cells];
+      if (distance[robot] > left && distance[package] > left) return false;
+    }
+    return true;
+  };
+
   const int32_t start_package = job.estimate ? job.package : job.start;
+  if (!demands.empty() && !may_meet_demands(0, job.start, start_package)) return result;
   const uint32_t start_estimate = job_estimate(grid, job, job.start, start_package);
   if (start_estimate == OPTIMAL_UNREACHABLE) return result;
   // From this time on neither constraints nor other robots change: a state's
@@ -244,6 +285,7 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
       for (int32_t k = 0; k < count; ++k) {
         const uint32_t estimate = job_estimate(grid, job, moves[k].robot, moves[k].package);
         if (estimate == OPTIMAL_UNREACHABLE) continue;
+        if (!demands.empty() && !may_meet_demands(time, moves[k].robot, moves[k].package)) continue;
         const int32_t f = time + static_cast<int32_t>(estimate);
         const int32_t meetings = taken.meetings + meet_count(time, moves[k].robot, moves[k].package);
         const uint16_t left = left_after(taken.left, time, moves[k].robot, moves[k].package);

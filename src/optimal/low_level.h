@@ -60,6 +60,8 @@ struct LowLevelScratch {
   std::vector<Slot> slots;
   uint32_t stamp = 0;
   std::vector<std::array<int32_t, 4>> heap;  // (f, meetings, -time, node)
+  std::vector<int32_t> demand_reach;         // per demand and cell: the cell's walking distance to the demand's
+  std::vector<int32_t> queue;
 };
 
 // `others` may be null (no tie-breaking by meetings). `budget`: paths up to
@@ -80,12 +82,13 @@ inline uint32_t job_estimate(const OptimalGrid& grid, const OptimalJob& job, int
 inline bool job_ends_at(const OptimalJob& job, const ConstraintTable& constraints, int32_t time, int32_t robot,
                         int32_t package) {
   if (job.estimate && package != job.estimate->goal) return false;
+  if (!constraints.must.empty() && !constraints.keeps_demands_after(time, robot, package)) return false;
   return constraints.free_after(time, robot) && constraints.free_after(time, package);
 }
 
 // The successors of a state as (robot, package, moved robot direction or -1,
 // moved package direction or -1), in the order wait, up, down, left, right,
-// those the constraints allow at `time` + 1.
+// those the constraints allow at `time` + 1 (demands of that time included).
 struct RobotMove {
   int32_t robot = OPTIMAL_NO_CELL;
   int32_t package = OPTIMAL_NO_CELL;

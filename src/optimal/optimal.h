@@ -52,9 +52,15 @@ struct OptimalOptions {
   bool target_reasoning = true;
   // past this many expansions of a robot's search under such a constraint, that conflict is split one step at a time
   uint64_t target_most_expansions = uint64_t{1} << 16;
+  // a robot's search in a split past this many expansions ends the whole search with the bound it has
+  // proven (budget spent): a pair searched alone for a bound is not worth a long search of one robot
+  uint64_t robot_most_expansions = UINT64_MAX;
   // optimal mode: two robots crossing a corridor from opposite ends split once on how early each may
   // reach its far end, instead of one time step at a time
   bool corridor_reasoning = true;
+  // optimal mode: a vertex conflict splits into "one robot has no body on the cell then" and "it has one
+  // there, the other none", so that no plan lies below both children
+  bool disjoint_splits = true;
   // constraint sets under which a robot has no path are remembered: so has it under any that include one
   bool remember_dead_ends = true;
   bool joint_proof = true;     // tiny problems are also searched over joint states for a proof of no plan
@@ -74,6 +80,7 @@ struct OptimalStats {
   uint64_t pair_searches = 0;    // colliding pairs searched alone for the root's or a node's bound
   uint64_t target_splits = 0;    // nodes split on a robot resting on the cell of the conflict
   uint64_t corridor_splits = 0;  // nodes split on two robots crossing a corridor
+  uint64_t disjoint_splits = 0;  // nodes split into one robot off the cell and it on the cell, the other off it
   uint64_t dead_ends_known = 0;  // robots' searches left out: no path under constraints that include known ones
   uint64_t pairs_inherited = 0;  // pairs whose parent's search still held, not searched again
 };

@@ -3,9 +3,23 @@
 // splits it on a cardinal conflict first; bounded mode keeps a focal list of
 // the nodes within the suboptimality of the lowest lower bound and takes the
 // one with the fewest conflicting pairs.
+//
+// Optimal mode splits a conflict of two robots' bodies on cell v at time t
+// (one not split as a resting robot's or a corridor's) disjointly: in the
+// first child robot a has no body on v at t; in the second a has one there
+// (a demand) and b none. A plan without this conflict has a off v at t, so it
+// lies below the first, or a on v at t and then b off it, so it lies below the
+// second, and never below both: the children keep every plan, so the lowest
+// cost is kept, and their searches never repeat each other's. The second
+// keeps a's path, which holds v at t: cheapest under the parent's
+// constraints and keeping the demand, it is cheapest under the child's. A
+// later split of a and another robot on the same v and t makes the second
+// child only, since a cannot be both on v and off it.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -52,6 +66,8 @@ constexpr int32_t OPPOSITE[4] = {1, 0, 3, 2};
 constexpr uint64_t LOWEST_BOUND_EVERY = 4;
 // A colliding pair alone is searched over at most this many nodes, and at most this many pairs.
 constexpr uint64_t PAIR_NODE_BUDGET = 64;
+// A robot's search inside a node's pair search expands at most this many states.
+constexpr uint64_t PAIR_ROBOT_MOST_EXPANSIONS = 8192;
 
 // A pair searched alone for a bound: a short search of its own, without the
 // bounds that would search pairs again, halted as the whole search is.
@@ -62,6 +78,8 @@ OptimalOptions pair_options(const OptimalOptions& options) {
   alone.stop = options.stop;
   alone.pair_heuristic = false;
   alone.dependency_graph = false;
+  // The bounded search's root pairs split as its own nodes do, one robot off the cell at a time.
+  alone.disjoint_splits = false;
   return alone;
 }
 
@@ -94,6 +112,8 @@ struct HighNode {
   int32_t parent = -1;
   bool constrained = false;
   OptimalConstraint added;
+  // a disjoint split's second child: the demand on the robot whose path it keeps
+  std::optional<OptimalConstraint> pinned;
   std::vector<std::shared_ptr<RobotPlan>> plans;
   std::vector<PairConflict> conflicts;
   int64_t cost = 0;
@@ -111,6 +131,12 @@ struct PairMemo {
 
 // Whether a path (standing on its last step after it) keeps a one-step constraint.
 bool path_keeps(const OptimalGrid& grid, const Path& path, const OptimalConstraint& constraint) {
+  if (constraint.span == ConstraintSpan::Must) {
+    if (path.empty()) return false;
+    const Cell cell = grid.cell_of[static_cast<size_t>(constraint.cell)];
+    const Step& step = path[std::min(static_cast<size_t>(constraint.time), path.size() - 1)];
+    return step.robot_cell == cell || step.package_cell == cell;
+  }
   if (constraint.span == ConstraintSpan::Range && !path.empty()) {
     const Cell cell = grid.cell_of[static_cast<size_t>(constraint.cell)];
     for (int32_t time = constraint.time; time <= constraint.until; ++time) {
@@ -173,6 +199,7 @@ struct Search {
     for (int32_t node = at; node >= 0; node = nodes[static_cast<size_t>(node)].parent) {
       const HighNode& high = nodes[static_cast<size_t>(node)];
       if (high.constrained && high.added.robot == robot) add_constraint(table, high.added);
+      if (high.pinned && high.pinned->robot == robot) add_constraint(table, *high.pinned);
     }
     return table;
   }
@@ -184,6 +211,7 @@ struct Search {
     for (int32_t node = at; node >= 0; node = nodes[static_cast<size_t>(node)].parent) {
       const HighNode& high = nodes[static_cast<size_t>(node)];
       if (high.constrained && high.added.robot == robot) list.push_back(high.added);
+      if (high.pinned && high.pinned->robot == robot) list.push_back(*high.pinned);
     }
     std::sort(list.begin(), list.end(), constraint_order);
     return list;
@@ -234,20 +262,26 @@ struct Search {
   }
 
   // What the parent's search of the pair still proves in the node, whose
-  // constraints are the parent's and one more on one of the pair's robots:
-  // no plan stays no plan, and a bound stays a bound, since more
-  // constraints leave fewer plans; a cheapest pair plan that keeps the new
-  // constraint is still a cheapest one.
+  // constraints are the parent's and one or two more (a disjoint split's
+  // demand) on the pair's robots: no plan stays no plan, and a bound stays a
+  // bound, since more constraints leave fewer plans; a cheapest pair plan
+  // that keeps the new constraints is still a cheapest one.
   std::optional<PairMemo> inherited_pair(int32_t at, int32_t first, int32_t second) const {
     const HighNode& node = nodes[static_cast<size_t>(at)];
     if (!options.inherit_pairs || !node.constrained || node.parent < 0) return std::nullopt;
-    if (node.added.robot != first && node.added.robot != second) return std::nullopt;
+    std::vector<OptimalConstraint> added{node.added};
+    if (node.pinned) added.push_back(*node.pinned);
+    std::erase_if(added, [&](const OptimalConstraint& constraint) {
+      return constraint.robot != first && constraint.robot != second;
+    });
+    if (added.empty()) return std::nullopt;
     const auto found = pair_memo.find(pair_key(first, second, pair_lists(node.parent, first, second)));
     if (found == pair_memo.end()) return std::nullopt;
     const PairMemo& before = found->second;
     if (before.together == NO_PAIR_PLAN) return before;
     if (!before.paths) return std::nullopt;
-    if (!path_keeps(grid, (*before.paths)[node.added.robot == first ? 0 : 1], node.added)) return std::nullopt;
+    for (const OptimalConstraint& constraint : added)
+      if (!path_keeps(grid, (*before.paths)[constraint.robot == first ? 0 : 1], constraint)) return std::nullopt;
     return before;
   }
 
@@ -260,6 +294,11 @@ struct Search {
     if (!optimal_mode || !options.dependency_graph || node.conflicts.empty()) return true;
     OptimalOptions alone = pair_options(options);
     alone.target_reasoning = false;
+    // The node's demands stay in the pair's constraints, but a robot's search
+    // that they (or the short search's own splits) send through many states
+    // ends the pair's search with the bound proven so far.
+    alone.robot_most_expansions = PAIR_ROBOT_MOST_EXPANSIONS;
+    alone.disjoint_splits = options.disjoint_splits;
     alone.corridor_reasoning = options.corridor_reasoning;
     alone.remember_dead_ends = options.remember_dead_ends;
     std::vector<WeightedPair> weighted;
@@ -320,22 +359,29 @@ struct Search {
     return &plan.summary;
   }
 
-  // Nothing when halted.
-  std::optional<Kind> kind_of(int32_t at, const PairConflict& conflict) {
-    int32_t raised = 0;
-    for (const int32_t robot : {conflict.first, conflict.second}) {
+  // Per robot of the conflict, whether every cheapest path of it takes part; nothing when halted.
+  std::optional<std::array<bool, 2>> certainty(int32_t at, const PairConflict& conflict) {
+    std::array<bool, 2> certain{false, false};
+    for (size_t side = 0; side < 2; ++side) {
+      const int32_t robot = side == 0 ? conflict.first : conflict.second;
       auto summary = summary_of(at, robot);
       if (!summary) return std::nullopt;
-      bool certain = false;
       if (!conflict.edge) {
-        certain = (*summary)->holds_cell(conflict.time, conflict.cell);
-      } else if (robot == conflict.first) {
-        certain = (*summary)->makes_move(conflict.time, conflict.cell, conflict.direction);
+        certain[side] = (*summary)->holds_cell(conflict.time, conflict.cell);
+      } else if (side == 0) {
+        certain[side] = (*summary)->makes_move(conflict.time, conflict.cell, conflict.direction);
       } else {
-        certain = (*summary)->makes_move(conflict.time, conflict.other, OPPOSITE[conflict.direction]);
+        certain[side] = (*summary)->makes_move(conflict.time, conflict.other, OPPOSITE[conflict.direction]);
       }
-      raised += certain ? 1 : 0;
     }
+    return certain;
+  }
+
+  // Nothing when halted.
+  std::optional<Kind> kind_of(int32_t at, const PairConflict& conflict) {
+    const auto certain = certainty(at, conflict);
+    if (!certain) return std::nullopt;
+    const int32_t raised = ((*certain)[0] ? 1 : 0) + ((*certain)[1] ? 1 : 0);
     return raised == 2 ? Kind::Cardinal : raised == 1 ? Kind::SemiCardinal : Kind::NonCardinal;
   }
 
@@ -722,11 +768,26 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
       if (corridor) ++answer.stats.corridor_splits;
     }
 
+    // A disjoint split keeps one robot's body on the cell in the second child,
+    // the one for which the conflict is certain when only one is (its cheapest
+    // paths all go there, so the demand costs it nothing), else the first.
+    int32_t kept_robot = chosen.first;
+    if (chosen_kind == Kind::SemiCardinal) {
+      const auto certain = search.certainty(at, chosen);
+      if (!certain) return halt(proven);
+      kept_robot = (*certain)[0] ? chosen.first : chosen.second;
+    }
+
     std::vector<int32_t> children;
     bool bypassed = false;
     const std::vector<const OptimalPath*> parent_paths = Search::paths_of(search.nodes[static_cast<size_t>(at)]);
     for (bool retry = true; retry;) {
       retry = false;
+      // Every plan without this conflict has the kept robot off the cell then (the first child) or on it
+      // and the other off it (the second), and no plan has both; the kept robot's path in the second is
+      // its parent's, which holds the cell then.
+      const bool disjoint = search.optimal_mode && options.disjoint_splits && !chosen.edge && resting < 0 && !corridor;
+      if (disjoint) ++answer.stats.disjoint_splits;
       for (const int32_t robot : {chosen.first, chosen.second}) {
         OptimalConstraint constraint{robot, chosen.edge, chosen.time, chosen.cell, 0};
         if (chosen.edge) {
@@ -739,6 +800,17 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
         }
         if (resting >= 0) constraint.span = robot == resting ? ConstraintSpan::Leave : ConstraintSpan::From;
         if (corridor) constraint = (*corridor)[robot == chosen.first ? 0 : 1];
+        std::optional<OptimalConstraint> pinned;
+        if (disjoint && robot != kept_robot)
+          pinned = OptimalConstraint{kept_robot, false, chosen.time, chosen.cell, 0, ConstraintSpan::Must, 0};
+        // A robot held on the cell then cannot also be kept off it.
+        if (disjoint && robot == kept_robot) {
+          const std::vector<OptimalConstraint> list = search.constraint_list(at, robot);
+          const bool held_there = std::any_of(list.begin(), list.end(), [&chosen](const OptimalConstraint& other) {
+            return other.span == ConstraintSpan::Must && other.time == chosen.time && other.cell == chosen.cell;
+          });
+          if (held_there) continue;
+        }
         std::vector<OptimalConstraint> held;
         if (options.remember_dead_ends) {
           held = search.constraint_list(at, robot);
@@ -761,10 +833,20 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
           budget = static_cast<int32_t>(std::clamp<int64_t>(left, 0, OPTIMAL_MOST_TIME));
         }
         LowLevelResult result = plan_one_robot(grid, jobs[static_cast<size_t>(robot)], table, &search.others, weight,
-                                               budget, halted, resting >= 0 ? options.target_most_expansions : UINT64_MAX,
+                                               budget, halted,
+                                               resting >= 0 ? std::min(options.target_most_expansions,
+                                                                       options.robot_most_expansions)
+                                                            : options.robot_most_expansions,
                                                &low);
         answer.stats.expansions += result.expansions;
         if (result.end == LowLevelEnd::Halted) return halt(proven);
+        if (result.end == LowLevelEnd::GaveUp && result.expansions >= options.robot_most_expansions) {
+          // Every plan lies below an open node or this one, each bounded by `proven` at least.
+          answer.outcome = OptimalOutcome::BudgetSpent;
+          answer.reason = "a robot's search went past " + std::to_string(options.robot_most_expansions) + " expansions";
+          answer.lower_bound = proven;
+          return answer;
+        }
         if (result.end == LowLevelEnd::GaveUp) {
           // Where a spanning constraint sends a robot's search through more
           // states than that, the conflict is split one time step at a time.
@@ -808,6 +890,7 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
         child.parent = at;
         child.constrained = true;
         child.added = constraint;
+        child.pinned = pinned;
         child.plans = parent.plans;
         child.plans[static_cast<size_t>(robot)] = std::move(plan);
         search.set_figures(child);

@@ -9,6 +9,10 @@ void add_constraint(ConstraintTable& table, const OptimalConstraint& constraint)
     first = std::min(first, constraint.time);
     return;
   }
+  if (constraint.span == ConstraintSpan::Must) {
+    table.must.emplace_back(constraint.time, constraint.cell);
+    return;
+  }
   if (constraint.span == ConstraintSpan::Leave) {
     // Off the cell at some time from t on follows from off it at some time from a later t.
     for (LeaveCell& held : table.leave) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "optimal/optimal_grid.h"
@@ -26,8 +27,9 @@ using OptimalPath = std::vector<OptimalStep>;
 // Vertex prohibitions may also span every time from `time` on (From),
 // forbid standing on `cell` at every time from `time` on, so that the robot
 // must be off it at one of them at least (Leave), or span the times from
-// `time` to `until` (Range).
-enum class ConstraintSpan : int32_t { At = 0, From = 1, Leave = 2, Range = 3 };
+// `time` to `until` (Range). Must is the one demand instead: a body of the
+// robot stands on `cell` at `time`.
+enum class ConstraintSpan : int32_t { At = 0, From = 1, Leave = 2, Range = 3, Must = 4 };
 struct OptimalConstraint {
   int32_t robot = 0;
   bool edge = false;
@@ -58,6 +60,7 @@ struct ConstraintTable {
   std::unordered_map<int32_t, int32_t> latest;  // cell -> the latest time it is forbidden at
   std::unordered_map<int32_t, int32_t> forever;  // cell -> the time from which it is forbidden for ever
   std::vector<LeaveCell> leave;                 // cells the robot may not stay on for ever from their times
+  std::vector<std::pair<int32_t, int32_t>> must;  // (time, cell): a body of the robot stands there then
   int32_t last_time = 0;                        // the latest time of any constraint
 
   bool forbids_cell(int32_t time, int32_t cell) const {
@@ -73,6 +76,18 @@ struct ConstraintTable {
     return time <= last_time && static_cast<size_t>(from) < edge_cells.size() && edge_cells[static_cast<size_t>(from)] &&
            edge.count((static_cast<uint64_t>(time) << 24) | static_cast<uint64_t>(from) << 2 |
                       static_cast<uint64_t>(direction)) != 0;
+  }
+  // Whether a robot with its bodies on `robot` and `package` at `time` keeps every demand of that time.
+  bool keeps_demands(int32_t time, int32_t robot, int32_t package) const {
+    for (const auto& [at, cell] : must)
+      if (at == time && robot != cell && package != cell) return false;
+    return true;
+  }
+  // The same for a robot standing there from `time` on, for ever.
+  bool keeps_demands_after(int32_t time, int32_t robot, int32_t package) const {
+    for (const auto& [at, cell] : must)
+      if (at >= time && robot != cell && package != cell) return false;
+    return true;
   }
   // Whether a robot may stand on `cell` from `time` on, for ever.
   bool free_after(int32_t time, int32_t cell) const {

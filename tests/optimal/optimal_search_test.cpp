@@ -45,6 +45,7 @@ struct Judged {
   uint64_t pair_searches = 0;
   uint64_t target_splits = 0;
   uint64_t corridor_splits = 0;
+  uint64_t disjoint_splits = 0;
   uint64_t pairs_inherited = 0;
   uint64_t dead_ends_known = 0;
 };
@@ -55,6 +56,7 @@ void judge_answer(const Problem& problem, const JointCost& lowest, const Optimal
   judged.pair_searches += answer.stats.pair_searches;
   judged.target_splits += answer.stats.target_splits;
   judged.corridor_splits += answer.stats.corridor_splits;
+  judged.disjoint_splits += answer.stats.disjoint_splits;
   judged.pairs_inherited += answer.stats.pairs_inherited;
   judged.dead_ends_known += answer.stats.dead_ends_known;
   if (!lowest.cost) {
@@ -110,7 +112,7 @@ TEST(OptimalSearch, EveryRefinementKeepsTheLowestCost) {
   struct Case {
     const char* name;
     bool prioritize, heuristic, bypass, pairs, dependencies, targets, corridors = false, inherit = false,
-        dead_ends = true;
+        dead_ends = true, disjoint = false;
   };
   constexpr Case CASES[] = {
       {"plain", false, false, false, false, false, false, false, false, false},
@@ -127,6 +129,11 @@ TEST(OptimalSearch, EveryRefinementKeepsTheLowestCost) {
       {"corridors", false, false, false, false, false, false, true},
       {"everything", true, true, true, false, true, true, true, true},
       {"everything but remembered dead ends", true, true, true, false, true, true, true, true, false},
+      {"disjoint splits", false, false, false, false, false, false, false, false, true, true},
+      {"disjoint splits, cardinal first, bypass", true, true, true, false, false, false, false, false, true, true},
+      {"disjoint splits, resting robots, every node's pairs", false, false, false, false, true, true, false, true, true,
+       true},
+      {"everything with disjoint splits", true, true, true, false, true, true, true, true, true, true},
   };
   for (const Case& refinements : CASES) {
     SCOPED_TRACE(refinements.name);
@@ -140,6 +147,7 @@ TEST(OptimalSearch, EveryRefinementKeepsTheLowestCost) {
     options.corridor_reasoning = refinements.corridors;
     options.inherit_pairs = refinements.inherit;
     options.remember_dead_ends = refinements.dead_ends;
+    options.disjoint_splits = refinements.disjoint;
     const Judged judged = judge_against_joint_search(options);
     // Each refinement must have had its say on these problems, or the case proves nothing.
     if (refinements.pairs || refinements.dependencies) {
@@ -157,6 +165,11 @@ TEST(OptimalSearch, EveryRefinementKeepsTheLowestCost) {
     }
     if (!refinements.corridors) {
       EXPECT_EQ(judged.corridor_splits, 0u);
+    }
+    if (refinements.disjoint) {
+      EXPECT_GT(judged.disjoint_splits, 0u);
+    } else {
+      EXPECT_EQ(judged.disjoint_splits, 0u);
     }
     if (refinements.dead_ends) {
       EXPECT_GT(judged.dead_ends_known, 0u);

@@ -13,23 +13,12 @@ const context = board.getContext("2d");
 const plainMap = mapImage(blockedInRows);
 const VIOLATION = "#e0001b";
 
-function layer() {
-  const canvas = document.createElement("canvas");
-  return { canvas: canvas, context: canvas.getContext("2d"), version: -1, step: 0 };
-}
 const background = layer();
-const trails = layer();
+// The trails are drawn up to trails.step.
+const trails = Object.assign(layer(), { step: 0 });
 
 function overlaps(v, box) {
   return box.bottom >= v.top && box.top < v.bottom && box.right >= v.left && box.left < v.right;
-}
-
-function sizeLayer(l) {
-  if (l.canvas.width !== board.width || l.canvas.height !== board.height) {
-    l.canvas.width = board.width;
-    l.canvas.height = board.height;
-    l.version = -1;
-  }
 }
 
 function drawBackground() {

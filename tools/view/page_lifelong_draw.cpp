@@ -14,8 +14,7 @@ const char* const LIFELONG_SCRIPT_DRAW = R"JS(
 const context = board.getContext("2d");
 const plainMap = mapImage(function (cell) { return !free[cell]; });
 let heatShown = false;
-const background = { canvas: document.createElement("canvas"), version: -1 };
-background.context = background.canvas.getContext("2d");
+const background = layer();
 
 function showHeat(on) {
   heatShown = on;
@@ -25,13 +24,8 @@ function showHeat(on) {
 }
 
 function drawBackground() {
-  const b = background;
-  if (b.canvas.width !== board.width || b.canvas.height !== board.height) {
-    b.canvas.width = board.width;
-    b.canvas.height = board.height;
-  }
-  drawMap(b.context, heatShown ? [plainMap, heatImage] : [plainMap]);
-  b.version = view.version;
+  drawMap(background.context, heatShown ? [plainMap, heatImage] : [plainMap]);
+  background.version = view.version;
 }
 
 // Where robot r (offset 0) or its package (offset 1) stands at step + f, as [row, column].
@@ -132,6 +126,7 @@ function drawRobots(g, cells, step, f, v) {
 function drawFrame(position, selected) {
   const step = Math.floor(position), f = position - step;
   const cells = cellsAt(step);
+  sizeLayer(background);
   if (heatShown && heatAt(step)) background.version = -1;
   if (background.version !== view.version) drawBackground();
   const g = context;

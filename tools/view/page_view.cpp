@@ -127,6 +127,22 @@ function visibleCells() {
 }
 function shows(v, row, col) { return row >= v.top && row < v.bottom && col >= v.left && col < v.right; }
 
+// A canvas of the board's size, drawn apart and copied into frames; its
+// version is the view's it was drawn for, -1 when it must be drawn again.
+function layer() {
+  const canvas = document.createElement("canvas");
+  return { canvas: canvas, context: canvas.getContext("2d"), version: -1 };
+}
+
+// A layer takes the board's size, and is drawn again if that changes it.
+function sizeLayer(l) {
+  if (l.canvas.width !== board.width || l.canvas.height !== board.height) {
+    l.canvas.width = board.width;
+    l.canvas.height = board.height;
+    l.version = -1;
+  }
+}
+
 // The floor round the map, the map's images of a pixel a cell, in order, the
 // grid lines once cells are 8 pixels wide, and the map's outline.
 function drawMap(g, images) {

@@ -9,6 +9,7 @@
 #include "fleet/path_table.h"
 #include "fleet/reservations.h"
 #include "fleet/timed_search.h"
+#include "improve/group_bound.h"
 
 namespace {
 
@@ -112,11 +113,20 @@ struct PairSearch {
   }
 };
 
-struct PairGain {
-  uint64_t gain;
-  AgentId first;
-  AgentId second;
-};
+// The increases of a greedy matching over `gains` (largest first), leaving
+// out the robots marked in `barred` or already in `counted`, which it marks.
+uint64_t match_pairs(const std::vector<CollidingPair>& gains, const std::vector<uint8_t>& barred,
+                     std::vector<uint8_t>& counted, uint64_t& matched) {
+  uint64_t sum = 0;
+  for (const CollidingPair& pair : gains) {
+    const auto first = static_cast<size_t>(pair.first), second = static_cast<size_t>(pair.second);
+    if (barred[first] || barred[second] || counted[first] || counted[second]) continue;
+    counted[first] = counted[second] = 1;
+    sum += pair.gain;
+    ++matched;
+  }
+  return sum;
+}
 
 }  // namespace
 
@@ -169,7 +179,7 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   bound.colliding_pairs = pairs.size();
   PairSearch search{problem, nobody, scratch, halt};
-  std::vector<PairGain> gains;
+  std::vector<CollidingPair> searched;
   for (const auto& [first, second] : pairs) {
     // Any pairs with no robot in two make a bound, so those searched before the halt still count.
     if (halt.due()) {
@@ -180,19 +190,50 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
     const uint64_t together =
         search.bound(robots, {alone[static_cast<size_t>(first)], alone[static_cast<size_t>(second)]});
     const uint64_t apart = alone[static_cast<size_t>(first)].size() + alone[static_cast<size_t>(second)].size();
-    if (together > apart) gains.push_back({together - apart, first, second});
+    searched.push_back({first, second, together > apart ? together - apart : 0});
   }
   // Largest increase first; ties by the robots' numbers.
-  std::sort(gains.begin(), gains.end(), [](const PairGain& a, const PairGain& b) {
-    if (a.gain != b.gain) return a.gain > b.gain;
-    return a.first != b.first ? a.first < b.first : a.second < b.second;
-  });
-  std::vector<uint8_t> counted(problem.jobs.size(), 0);
-  for (const PairGain& pair : gains) {
-    if (counted[static_cast<size_t>(pair.first)] || counted[static_cast<size_t>(pair.second)]) continue;
-    counted[static_cast<size_t>(pair.first)] = counted[static_cast<size_t>(pair.second)] = 1;
-    bound.pairs += pair.gain;
-    ++bound.matched_pairs;
+  std::vector<CollidingPair> gains;
+  for (const CollidingPair& pair : searched)
+    if (pair.gain > 0) gains.push_back(pair);
+  std::stable_sort(gains.begin(), gains.end(),
+                   [](const CollidingPair& a, const CollidingPair& b) { return a.gain > b.gain; });
+  const size_t robots = problem.jobs.size();
+  const std::vector<uint8_t> anyone(robots, 0);
+  std::vector<uint8_t> counted(robots, 0);
+  const uint64_t matched = match_pairs(gains, anyone, counted, bound.matched_pairs);
+  bound.matched = bound.lone + matched;
+  bound.pairs = bound.matched;
+  // The optimal solver takes only problems whose bodies start apart on free
+  // cells; one found impossible has no plan for the bound to undercut.
+  if (!bound.every_pair || problem.impossible) return bound;
+  const std::vector<std::vector<AgentId>> groups = choose_groups(robots, searched);
+  std::vector<uint64_t> lengths(robots, 0);
+  for (size_t robot = 0; robot < robots; ++robot) lengths[robot] = alone[robot].size();
+  const std::vector<GroupIncrease> increases =
+      group_increases(tasks, map, groups, lengths, GROUP_NODES, halt);
+  // Each group counts the more of its search's increase and its own pairs
+  // matched; the robots in none match their pairs among themselves.
+  std::vector<uint8_t> grouped(robots, 0), outside(robots, 1);
+  uint64_t by_groups = 0, unused = 0;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (increases[g].searched) {
+      ++bound.groups;
+    } else {
+      bound.every_pair = false;
+    }
+    for (const AgentId robot : groups[g]) outside[static_cast<size_t>(robot)] = 0;
+    std::fill(counted.begin(), counted.end(), 0);
+    const uint64_t inside = match_pairs(gains, outside, counted, unused);
+    for (const AgentId robot : groups[g]) {
+      outside[static_cast<size_t>(robot)] = 1;
+      grouped[static_cast<size_t>(robot)] = 1;
+    }
+    if (increases[g].increase > inside) ++bound.raised_groups;
+    by_groups += std::max(inside, increases[g].increase);
   }
+  std::fill(counted.begin(), counted.end(), 0);
+  by_groups += match_pairs(gains, grouped, counted, unused);
+  bound.pairs = std::max(bound.matched, bound.lone + by_groups);
   return bound;
 }

@@ -4,9 +4,12 @@
 // the two robots alone on the map, whose cheapest open node bounds the
 // pair's cost from below even when its budget runs out; the pairs' increases
 // are added for a greedy matching, largest first, so that no robot counts
-// twice. Never above the cost of any plan; none when the deadline or the
+// twice. Small groups of robots joined by such pairs are then planned
+// together by the optimal solver (group_bound.h); where the groups' increases
+// with the pairs matched among the robots in none come to more, they are the
+// bound. Never above the cost of any plan; none when the deadline or the
 // stop comes before every robot's own shortest path is known, and when it
-// comes among the pairs, the pairs searched so far alone are matched.
+// comes later, the pairs and groups searched so far alone are counted.
 #pragma once
 
 #include <atomic>
@@ -18,12 +21,18 @@
 #include "model/task.h"
 
 struct PairBound {
-  uint64_t lone = 0;   // the sum of each robot's own shortest path length
-  uint64_t pairs = 0;  // lone plus the increases of the matched pairs
+  uint64_t lone = 0;     // the sum of each robot's own shortest path length
+  uint64_t matched = 0;  // lone plus the increases of the matched pairs
+  uint64_t pairs = 0;    // the larger of matched and the groups' bound: the bound to report
   uint64_t colliding_pairs = 0;
-  uint64_t matched_pairs = 0;  // of those, the ones counted
-  bool every_pair = true;      // false when the halt left colliding pairs unsearched
+  uint64_t matched_pairs = 0;  // of those, the ones counted in matched
+  uint64_t groups = 0;         // groups planned together by the optimal solver
+  uint64_t raised_groups = 0;  // of those, the ones that proved more than their pairs matched
+  bool every_pair = true;      // false when the halt left colliding pairs or groups unsearched
 };
+
+// A group's search examines at most this many constraint sets.
+inline constexpr uint64_t GROUP_NODES = 64;
 
 std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& map,
                                           std::optional<std::chrono::steady_clock::time_point> deadline = {},

@@ -6,7 +6,8 @@ down, and while robots are clicked; an invalid plan's violation is marked and
 jumped to. The frame rate of playing 500 robots on Berlin_1_256 is printed,
 never judged: the machine is shared. A lifelong run's page (--lifelong) is
 stepped through its log, its robots found by number and followed, its heat
-map of waits turned on and off and its count of tasks finished watched.
+map of waits up to the step shown turned on, stepped back and forth and off,
+and its count of tasks finished watched.
 
 usage: viewer_browser_test.py VIEWER SHARED_DIR [--screenshot PNG] [--lifelong PROBLEM LOG]
 
@@ -868,8 +869,9 @@ def type_into(browser, element_id, text):
 
 def check_lifelong(browser, viewer, work):
     """A lifelong page plays its log step by step; a robot is found by number
-    and followed, the heat map shows where robots on a task waited, and the
-    count of tasks finished moves at the visit and at the delivery."""
+    and followed, the heat map shows where robots on a task waited up to the
+    step shown, and the count of tasks finished moves at the visit and at the
+    delivery."""
     problem, log = write_lifelong(work)
     page_path = os.path.join(work, "lifelong.html")
     run = subprocess.run([viewer, "--lifelong", problem, log, "-o", page_path], capture_output=True, text=True)

@@ -57,6 +57,7 @@ struct Search {
   bool cut = false;  // some configuration's fixed-move sets were left untried
 
   size_t members() const { return group.members.size(); }
+  size_t finishing() const { return group.members.size() - group.yielding; }
   int32_t key_time(int32_t time) const { return budget.timeless ? 0 : std::min(time, settle); }
 
   uint64_t hash_of(const JointConfig& config, int32_t time) const {
@@ -84,13 +85,14 @@ struct Search {
     if (scratch.step.blocked[static_cast<size_t>(robot)]++ == 0) scratch.step.blockers.push_back(robot);
   }
 
-  // Whether every member is home and may stay. A member home but in the way
-  // of an outside robot that comes later counts that robot as a blocker: the
-  // knot may need it to give way as much as one that turns a move away.
+  // Whether every member but those that only make way is home and may
+  // stay, off the cells kept clear. A member home but in the way of an
+  // outside robot that comes later counts that robot as a blocker: the knot
+  // may need it to give way as much as one that turns a move away.
   bool finished(const JointConfig& config, int32_t time) {
     bool done = true;
-    for (size_t member = 0; member < members(); ++member) {
-      if (!home(member, config)) {
+    for (size_t member = 0; member < finishing(); ++member) {
+      if (!home(member, config) || !may_rest_on(problem, group, static_cast<int32_t>(member), config[2 * member])) {
         done = false;
         continue;
       }
@@ -131,8 +133,9 @@ struct Search {
       return node.priority[static_cast<size_t>(a)] > node.priority[static_cast<size_t>(b)];
     });
     node.fixings.push_back(add_fixing({}));
+    // Only the members that must finish count: the search ends without the others home.
     int64_t estimate = 0;
-    for (size_t member = 0; member < members(); ++member)
+    for (size_t member = 0; member < finishing(); ++member)
       estimate += member_estimate(problem, scratch.guide, group, static_cast<int32_t>(member), time,
                                   node.config[2 * member], node.config[2 * member + 1]);
     estimates.push_back(estimate);
@@ -154,8 +157,10 @@ struct Search {
 
   std::vector<float> next_priority(const Node& from, const JointConfig& config) const {
     std::vector<float> priority = from.priority;
+    // A member that only makes way never gains priority: it yields to every member not home.
     for (size_t member = 0; member < members(); ++member)
-      priority[member] = home(member, config) ? priority[member] - std::floor(priority[member]) : priority[member] + 1;
+      priority[member] = home(member, config) || member >= finishing() ? priority[member] - std::floor(priority[member])
+                                                                        : priority[member] + 1;
     return priority;
   }
 
@@ -200,7 +205,9 @@ struct Search {
         const int32_t cell = (*config)[2 * member], package = (*config)[2 * member + 1];
         path.push_back({cell, package == FLEET_NO_CELL ? cell : package});
       }
-      // It stands on its last step once its path ends.
+      // It stands on its last step once its path ends; one that only made
+      // way goes on from the search's last step.
+      if (member >= finishing()) continue;
       while (path.size() > 1 && path[path.size() - 1] == path[path.size() - 2]) path.pop_back();
     }
     result.end = JointEnd::Found;

@@ -1,12 +1,13 @@
 // A search over configurations of a group of robots (each member's cell and
 // its package's at one step) among the fixed paths of the robots outside it,
 // for one from which every member's package stands on its goal and every
-// member may stay for good. A configuration's successors come from the
-// one-step rule of joint_step; each time a configuration is taken up again,
-// one more set of fixed moves is tried from it (breadth-first over the
-// members in priority order and their moves), so given budget enough every
-// successor is tried: when the configurations of a whole fleet run out, no
-// plan exists. Best first by the members' summed estimates, a
+// member may stay for good (but those that only make way, which may stand
+// anywhere). A configuration's successors come from the one-step rule of
+// joint_step; each time a configuration is taken up again, one more set of
+// fixed moves is tried from it (breadth-first over the members in priority
+// order and their moves), so given budget enough every successor is tried:
+// when the configurations of a whole fleet run out, no plan exists. Best
+// first by the summed estimates of the members that must finish, a
 // configuration's alternatives weighing a step more each; not optimal.
 // Deterministic: the same problem, group and budget give the same answer.
 #pragma once
@@ -38,7 +39,9 @@ enum class JointEnd { Found, Exhausted, Capped, Halted };
 
 struct JointResult {
   JointEnd end = JointEnd::Capped;
-  std::vector<IndexPath> paths;  // per member when Found, each ending where its robot stays
+  // Per member when Found, each ending where its robot stays; those that
+  // only make way all as long as the search's steps.
+  std::vector<IndexPath> paths;
   uint64_t iterations = 0;
   uint64_t configurations = 0;
   std::vector<AgentId> blockers;  // outside robots whose paths turned members' moves away, most first

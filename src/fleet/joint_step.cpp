@@ -199,7 +199,10 @@ int32_t member_estimate(const FleetProblem& problem, const JointGuide& guide, co
   const AgentId agent = group.members[static_cast<size_t>(member)];
   const int32_t moves = guide_moves(guide, problem, agent, robot, package);
   if (moves > 0) return moves + 1;
-  return rests_clear(group, time, robot) && rests_clear(group, time, package) ? 0 : 1;
+  return may_rest_on(problem, group, member, robot) && rests_clear(group, time, robot) &&
+                 rests_clear(group, time, package)
+             ? 0
+             : 1;
 }
 
 std::optional<JointConfig> joint_step(const FleetProblem& problem, const JointGuide& guide, const JointGroup& group,

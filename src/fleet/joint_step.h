@@ -28,6 +28,14 @@ struct JointGroup {
   std::vector<AgentId> members;
   // The paths of the robots outside the group, which it keeps off; null when the group is the whole fleet.
   const Reservations* around = nullptr;
+  // Cells no member may rest on but the one its own package is bound for
+  // (the goals of the robots with packages), or null: a member resting on
+  // the goal of a robot giving way would shut that robot out for good.
+  const std::vector<uint8_t>* keep_clear = nullptr;
+  // The last `yielding` members only make way: they move as the others do,
+  // but the search ends without them home, and their paths go on alone from
+  // its last step (going_on.h).
+  size_t yielding = 0;
 };
 
 struct FixedMove {
@@ -59,6 +67,13 @@ inline bool rests_clear(const JointGroup& group, int32_t time, int32_t cell) {
   if (!group.around || cell == FLEET_NO_CELL) return true;
   return stays_clear(time, group.around->last_claim[static_cast<size_t>(cell)],
                      group.around->parked_since[static_cast<size_t>(cell)]);
+}
+
+// Whether member `member` may rest with its robot on `cell`: not on a cell
+// kept clear, unless that is its own package's goal.
+inline bool may_rest_on(const FleetProblem& problem, const JointGroup& group, int32_t member, int32_t cell) {
+  if (!group.keep_clear || !(*group.keep_clear)[static_cast<size_t>(cell)]) return true;
+  return problem.jobs[static_cast<size_t>(group.members[static_cast<size_t>(member)])].goal == cell;
 }
 
 // Whether the robots outside the group leave a member's move from (robot,

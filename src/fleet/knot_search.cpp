@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fleet/going_on.h"
 #include "fleet/part_orders.h"
 #include "fleet/path_table.h"
 
@@ -135,7 +136,7 @@ std::vector<std::vector<AgentId>> knot_parts(const FleetProblem& problem, const 
 KnotResult untie_group(const FleetProblem& problem, const std::vector<uint8_t>& goals, std::vector<IndexPath>& paths,
                        const std::vector<AgentId>& knot, const KnotBudget& budget, JointScratch& scratch) {
   KnotResult result;
-  JointGroup group{.members = knot, .around = nullptr};
+  JointGroup group{.members = knot, .around = nullptr, .keep_clear = &goals};
   std::sort(group.members.begin(), group.members.end());
   std::vector<AgentId> giving_way;
   std::vector<Role> role(problem.jobs.size(), Role::Fixed);
@@ -167,22 +168,26 @@ KnotResult untie_group(const FleetProblem& problem, const std::vector<uint8_t>& 
     result.gave_way = ordered.robots.size() - group.members.size();
     return result;
   }
-  for (uint64_t round = 0; round < budget.rounds && !group.members.empty(); ++round) {
-    const JointResult joint =
-        joint_search(problem, group,
-                     JointBudget{.iterations = budget.iterations,
-                                 .bytes = budget.bytes,
-                                 .fixings_per_configuration = budget.fixings_per_configuration,
-                                 .timeless = budget.timeless && group.members.size() > KNOT_TIMED_MOST,
-                                 .halt = budget.halt},
-                     scratch);
+  const auto search = [&](const JointGroup& searched) {
+    JointResult joint = joint_search(problem, searched,
+                                     JointBudget{.iterations = budget.iterations,
+                                                 .bytes = budget.bytes,
+                                                 .fixings_per_configuration = budget.fixings_per_configuration,
+                                                 .timeless = budget.timeless && group.members.size() > KNOT_TIMED_MOST,
+                                                 .halt = budget.halt},
+                                     scratch);
     result.iterations += joint.iterations;
+    return joint;
+  };
+  for (uint64_t round = 0; round < budget.rounds && !group.members.empty(); ++round) {
+    const JointResult joint = search(group);
     result.members = group.members.size();
     result.gave_way = giving_way.size();
     if (joint.end == JointEnd::Halted) {
       result.halted = true;
       return result;
     }
+    std::vector<AgentId> failed;
     if (joint.end == JointEnd::Found) {
       for (size_t k = 0; k < group.members.size(); ++k) reserve_path(around, group.members[k], joint.paths[k]);
       // The robots that gave way find their ways round the group's new paths
@@ -209,7 +214,6 @@ KnotResult untie_group(const FleetProblem& problem, const std::vector<uint8_t>& 
       for (size_t k = 0; k < group.members.size(); ++k)
         std::swap(paths[static_cast<size_t>(group.members[k])], held[k]);
       std::vector<IndexPath> found;
-      std::vector<AgentId> failed;
       const bool all = !ordered_way.halted &&
                        plan_giving_way(problem, goals, around, giving_way, budget, timed, found, failed, result);
       if (budget.halt.due()) {
@@ -223,6 +227,41 @@ KnotResult untie_group(const FleetProblem& problem, const std::vector<uint8_t>& 
         return result;
       }
       for (size_t k = 0; k < group.members.size(); ++k) release_path(around, joint.paths[k]);
+    }
+    // Planned again from their starts, the robots that gave way may find
+    // their cells run over or their ways shut by the group's new paths. In
+    // a search of their own they move with the group, only making way, and
+    // then go on alone from where it leaves them.
+    if (!giving_way.empty()) {
+      JointGroup searched = group;
+      searched.members.insert(searched.members.end(), giving_way.begin(), giving_way.end());
+      searched.yielding = giving_way.size();
+      const JointResult made_way = search(searched);
+      if (made_way.end == JointEnd::Halted) {
+        result.halted = true;
+        return result;
+      }
+      if (made_way.end == JointEnd::Found) {
+        const auto members = static_cast<std::ptrdiff_t>(group.members.size());
+        for (size_t k = 0; k < group.members.size(); ++k) reserve_path(around, group.members[k], made_way.paths[k]);
+        const std::vector<IndexPath> yielded(made_way.paths.begin() + members, made_way.paths.end());
+        GoingOn going = go_on_alone(problem, goals, around, giving_way, yielded, budget.expansions, budget.halt, timed);
+        result.expansions += going.expansions;
+        for (size_t k = 0; k < group.members.size(); ++k) release_path(around, made_way.paths[k]);
+        if (going.paths) {
+          for (size_t k = 0; k < group.members.size(); ++k)
+            paths[static_cast<size_t>(group.members[k])] = made_way.paths[k];
+          for (size_t k = 0; k < giving_way.size(); ++k) paths[static_cast<size_t>(giving_way[k])] = (*going.paths)[k];
+          result.solved = true;
+          return result;
+        }
+        if (budget.halt.due()) {
+          result.halted = true;
+          return result;
+        }
+      }
+    }
+    if (joint.end == JointEnd::Found) {
       // Those that found no way round the group's new paths plan with it.
       for (const AgentId robot : failed) {
         role[static_cast<size_t>(robot)] = Role::Member;
@@ -254,12 +293,19 @@ KnotResult untie_knot(const FleetProblem& problem, const std::vector<uint8_t>& g
       std::none_of(knot.begin(), knot.end(), [&](AgentId robot) { return paths[static_cast<size_t>(robot)].empty(); });
   const std::vector<std::vector<AgentId>> parts =
       all_held ? knot_parts(problem, paths, knot) : std::vector<std::vector<AgentId>>{};
-  if (parts.size() <= 1) return untie_group(problem, goals, paths, knot, budget, scratch);
+  if (parts.size() <= 1) {
+    KnotResult whole = untie_group(problem, goals, paths, knot, budget, scratch);
+    whole.parts = 1;
+    whole.untied = whole.solved ? 1 : 0;
+    return whole;
+  }
   // The parts not untied yet are left out while one part is searched: their
   // robots' paths collide, and each is planned again among the paths found before it.
   std::vector<IndexPath> trial = paths;
   for (const AgentId robot : knot) trial[static_cast<size_t>(robot)].clear();
   KnotResult result;
+  result.parts = parts.size();
+  std::vector<const std::vector<AgentId>*> held_out;
   for (const std::vector<AgentId>& part : parts) {
     for (const AgentId robot : part) trial[static_cast<size_t>(robot)] = paths[static_cast<size_t>(robot)];
     const KnotResult untied = untie_group(problem, goals, trial, part, budget, scratch);
@@ -271,9 +317,22 @@ KnotResult untie_knot(const FleetProblem& problem, const std::vector<uint8_t>& g
       result.halted = true;
       return result;
     }
-    if (!untied.solved) return result;
+    if (untied.solved) {
+      ++result.untied;
+      continue;
+    }
+    if (!budget.keep_progress) return result;
+    // Left out like the parts still to come, so that those plan round none of its colliding paths.
+    held_out.push_back(&part);
+    for (const AgentId robot : part) trial[static_cast<size_t>(robot)].clear();
   }
-  paths = std::move(trial);
-  result.solved = true;
+  for (const std::vector<AgentId>* part : held_out)
+    for (const AgentId robot : *part) {
+      trial[static_cast<size_t>(robot)] = paths[static_cast<size_t>(robot)];
+      result.held_out.push_back(robot);
+    }
+  std::sort(result.held_out.begin(), result.held_out.end());
+  result.solved = held_out.empty();
+  if (result.solved || result.untied > 0) paths = std::move(trial);
   return result;
 }

@@ -189,3 +189,63 @@ TEST(KnotParts, KnotsOfDenseFleetsComeApartIntoCheckedPlansTheSameWayEveryTime) 
 }
 
 }  // namespace
+
+namespace {
+
+// The lane beside, walled apart, three robots of which one must leave its
+// goal twice for the two pushers: a knot no order unties and the joint
+// search does not either within a small budget.
+constexpr const char* LANE_AND_TWICE =
+    R"({"grid":[["#","#",".","#","#","#","#","#",".",".","."],)"
+    R"([".",".",".",".",".","#","#","#",".",".","."],)"
+    R"(["#","#",".","#","#","#","#","#",".",".","."],)"
+    R"(["#","#",".","#","#","#","#","#",".","#","."],)"
+    R"(["#","#",".","#","#","#","#","#",".",".","."],)"
+    R"(["#","#",".","#","#","#","#","#","#","#","#"]],)"
+    R"("tasks":[{"robot":[1,0],"package":[1,1],"goal":[1,2]},{"robot":[0,2],"package":[1,2],"goal":[4,2]},)"
+    R"({"robot":[0,10],"goal":[0,9]},{"robot":[0,8],"package":[1,9],"goal":[0,10]},)"
+    R"({"robot":[4,10],"package":[1,10],"goal":[2,10]}]})";
+
+// With the progress kept, a part that holds out leaves the others untied:
+// their new paths are kept, the robots of the part that held out keep
+// theirs, and with those left aside every other path passes the checker.
+TEST(KnotParts, APartThatHoldsOutLeavesTheOthersUntied) {
+  const Problem problem = load(LANE_AND_TWICE);
+  const FleetProblem fleet = build_fleet_problem(problem.tasks, problem.map);
+  ASSERT_FALSE(fleet.impossible);
+  std::vector<IndexPath> paths = lone_paths(fleet);
+  const std::vector<IndexPath> before = paths;
+  ASSERT_NE(violation(problem, fleet, paths), "");
+  const KnotBudget small{.iterations = 1 << 6, .rounds = 1, .grow_by = 1, .expansions = 1 << 10};
+  struct Case {
+    bool keep_progress;
+    size_t untied;  // parts whose new paths are kept
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+    KnotBudget budget = small;
+    budget.keep_progress = c.keep_progress;
+    paths = before;
+    JointScratch scratch = joint_scratch(fleet);
+    const KnotResult result = untie_knot(fleet, goals_of(fleet), paths, {0, 1, 2, 3, 4}, budget, scratch);
+    ASSERT_FALSE(result.solved) << c.keep_progress;
+    EXPECT_EQ(result.parts, 2u) << c.keep_progress;
+    if (!c.keep_progress) {
+      EXPECT_EQ(paths, before);
+      continue;
+    }
+    EXPECT_EQ(result.untied, c.untied);
+    EXPECT_EQ(result.held_out, (std::vector<AgentId>{2, 3, 4}));
+    for (const AgentId robot : result.held_out) EXPECT_EQ(paths[robot], before[robot]);
+    Problem lane = problem;
+    lane.tasks.resize(2);
+    EXPECT_EQ(violation(lane, fleet, {paths[0], paths[1]}), "");
+  }
+  // The knot is tied only by budget: given one large enough it comes apart whole.
+  paths = before;
+  JointScratch scratch = joint_scratch(fleet);
+  const KnotBudget ample{.iterations = uint64_t{1} << 22, .rounds = 1, .expansions = 1 << 12};
+  ASSERT_TRUE(untie_knot(fleet, goals_of(fleet), paths, {0, 1, 2, 3, 4}, ample, scratch).solved);
+  EXPECT_EQ(violation(problem, fleet, paths), "");
+}
+
+}  // namespace

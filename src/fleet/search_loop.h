@@ -44,8 +44,18 @@ inline uint64_t open_rank(int32_t time, int32_t node) {
 
 inline bool open_empty(const TimedScratch::Open& open) { return open.in_lists == 0 && open.outside.empty(); }
 
+// Each list kept its largest size, but no two searches fill the same lists
+// alike: a list grown past this is given back, so that the lists together
+// hold about what one search needs and not the sum of every list's largest.
+inline constexpr size_t OPEN_LIST_KEPT = size_t{1} << 10;
+
 inline void open_clear(TimedScratch::Open& open) {
-  for (size_t at = open.lowest; at < open.highest; ++at) open.lists[at].clear();
+  // The lists below the lowest were emptied by taking entries off, not by a clear.
+  for (size_t at = 0; at < open.highest; ++at) {
+    std::vector<uint64_t>& list = open.lists[at];
+    list.clear();
+    if (list.capacity() > OPEN_LIST_KEPT) std::vector<uint64_t>().swap(list);
+  }
   open.lowest = open.highest = open.in_lists = 0;
   open.outside.clear();
 }
@@ -54,7 +64,7 @@ inline void open_push(TimedScratch::Open& open, const TimedScratch::Entry& entry
   // Into an empty list the window moves to the entry: where it lies changes no order.
   if (open_empty(open)) {
     open.base = entry.priority;
-    open.lowest = open.highest = 0;
+    open.lowest = static_cast<size_t>(OPEN_WINDOW);
   }
   const int64_t at = int64_t{entry.priority} - open.base;
   if (at < 0 || at >= OPEN_WINDOW) {

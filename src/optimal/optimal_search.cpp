@@ -129,8 +129,21 @@ struct PairMemo {
   std::shared_ptr<const std::vector<Path>> paths;
 };
 
-// Whether a path (standing on its last step after it) keeps a one-step constraint.
+// Whether a path (standing on its last step after it) keeps a constraint.
 bool path_keeps(const OptimalGrid& grid, const Path& path, const OptimalConstraint& constraint) {
+  if ((constraint.span == ConstraintSpan::From || constraint.span == ConstraintSpan::Leave) && !path.empty()) {
+    // From the constraint's time on: never on the cell (From), or off it at least once (Leave); the last
+    // step stands for every time after the path.
+    const Cell cell = grid.cell_of[static_cast<size_t>(constraint.cell)];
+    const size_t last = std::max(static_cast<size_t>(constraint.time), path.size() - 1);
+    for (size_t time = static_cast<size_t>(constraint.time); time <= last; ++time) {
+      const Step& step = path[std::min(time, path.size() - 1)];
+      const bool on = step.robot_cell == cell || step.package_cell == cell;
+      if (on && constraint.span == ConstraintSpan::From) return false;
+      if (!on && constraint.span == ConstraintSpan::Leave) return true;
+    }
+    return constraint.span == ConstraintSpan::From;
+  }
   if (constraint.span == ConstraintSpan::Must) {
     if (path.empty()) return false;
     const Cell cell = grid.cell_of[static_cast<size_t>(constraint.cell)];
@@ -230,17 +243,11 @@ struct Search {
     if (known.size() < MOST_DEAD_ENDS) known.push_back(std::move(held));
   }
 
-  // The constraints a pair's short search starts from: those of the node,
-  // without the ones that span all later times. Spanning constraints can send
-  // a robot's search through all its states, again in every pair it belongs
-  // to, while fewer constraints only lower the pair's bound.
+  // The constraints a pair's short search starts from: all of the node's,
+  // those that span every later time too. Where they send a robot's search
+  // through many states, the pair's search ends with the bound it has proven.
   SeedConstraints pair_lists(int32_t at, int32_t first, int32_t second) const {
-    SeedConstraints lists{constraint_list(at, first), constraint_list(at, second)};
-    for (auto& list : lists)
-      std::erase_if(list, [](const OptimalConstraint& constraint) {
-        return constraint.span == ConstraintSpan::From || constraint.span == ConstraintSpan::Leave;
-      });
-    return lists;
+    return {constraint_list(at, first), constraint_list(at, second)};
   }
 
   static std::string pair_key(int32_t first, int32_t second, const SeedConstraints& lists) {
@@ -294,9 +301,9 @@ struct Search {
     if (!optimal_mode || !options.dependency_graph || node.conflicts.empty()) return true;
     OptimalOptions alone = pair_options(options);
     alone.target_reasoning = false;
-    // The node's demands stay in the pair's constraints, but a robot's search
-    // that they (or the short search's own splits) send through many states
-    // ends the pair's search with the bound proven so far.
+    // A robot's search that the node's demands and spanning constraints (or
+    // the short search's own splits) send through many states ends the
+    // pair's search with the bound proven so far.
     alone.robot_most_expansions = PAIR_ROBOT_MOST_EXPANSIONS;
     alone.disjoint_splits = options.disjoint_splits;
     alone.corridor_reasoning = options.corridor_reasoning;

@@ -48,7 +48,6 @@ struct Run {
                                           int64_t{limits.penalty} * collisions));
     const TimedScratch::State state{robot, package, std::min(time, settle_time)};
     // A state reached before at no higher cost is dropped whatever its bound, so its bound need not be known.
-    seen.make_room();
     const size_t slot = seen.find(state);
     const TimedScratch::Seen& known = scratch.seen[slot];
     if (known.stamp == scratch.stamp && known.value <= cost) return;

@@ -57,21 +57,21 @@ struct SeenSet {
     }
   }
 
-  // Grows the set ahead of a look-up whose slot is then kept for improve_at:
-  // it stays valid until the set changes.
-  void make_room() {
-    if ((scratch.seen_used + 1) * 2 > scratch.seen.size()) grow();
-  }
-
-  // True when `value` improves on every earlier value at `state`, found at `slot`, which is then recorded.
+  // True when `value` improves on every earlier value at `state`, which
+  // find(state) gave `slot` for, and then records it. A new state may make
+  // the set grow first, and the slot is found again.
   bool improve_at(size_t slot, const TimedScratch::State& state, int32_t value) {
-    TimedScratch::Seen& entry = scratch.seen[slot];
-    if (entry.stamp == scratch.stamp) {
-      if (entry.value <= value) return false;
-      entry.value = value;
+    TimedScratch::Seen* entry = &scratch.seen[slot];
+    if (entry->stamp == scratch.stamp) {
+      if (entry->value <= value) return false;
+      entry->value = value;
       return true;
     }
-    entry = {state, scratch.stamp, value};
+    if ((scratch.seen_used + 1) * 2 > scratch.seen.size()) {
+      grow();
+      entry = &scratch.seen[find(state)];
+    }
+    *entry = {state, scratch.stamp, value};
     ++scratch.seen_used;
     return true;
   }

@@ -34,7 +34,6 @@ struct Run {
     // A state reached before at this step or earlier is dropped whatever its
     // bound; without a longest path no bound has another effect, so its
     // bound need not be known.
-    seen.make_room();
     const size_t slot = seen.find(state);
     const TimedScratch::Seen& known = scratch.seen[slot];
     if (limits.longest == NEVER && known.stamp == scratch.stamp && known.value <= time) return;

@@ -58,8 +58,9 @@ struct OptimalOptions {
   // optimal mode: two robots crossing a corridor from opposite ends split once on how early each may
   // reach its far end, instead of one time step at a time
   bool corridor_reasoning = true;
-  // optimal mode: a vertex conflict splits into "one robot has no body on the cell then" and "it has one
-  // there, the other none", so that no plan lies below both children
+  // optimal mode: a conflict splits into "one robot has no body on the cell then" and "it has one there,
+  // the other none", so that no plan lies below both children (across an edge: "it does not make its
+  // move" and "it has a body on the cell it enters, the other does not make its own")
   bool disjoint_splits = true;
   // constraint sets under which a robot has no path are remembered: so has it under any that include one
   bool remember_dead_ends = true;

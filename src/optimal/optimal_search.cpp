@@ -14,7 +14,12 @@
 // keeps a's path, which holds v at t: cheapest under the parent's
 // constraints and keeping the demand, it is cheapest under the child's. A
 // later split of a and another robot on the same v and t makes the second
-// child only, since a cannot be both on v and off it.
+// child only, since a cannot be both on v and off it. Two bodies swapping
+// cells split the same way, except that the demand is a's body on the cell
+// it enters at t: a plan without the swap has a not making its move (the
+// first child) or making it, so on that cell at t, and b not making its own
+// (the second). Plans where a reaches that cell another way lie below both,
+// so these children are not disjoint, but they keep every plan.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -791,9 +796,10 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
     for (bool retry = true; retry;) {
       retry = false;
       // Every plan without this conflict has the kept robot off the cell then (the first child) or on it
-      // and the other off it (the second), and no plan has both; the kept robot's path in the second is
-      // its parent's, which holds the cell then.
-      const bool disjoint = search.optimal_mode && options.disjoint_splits && !chosen.edge && resting < 0 && !corridor;
+      // and the other off it (the second), and no plan has both; across an edge, the kept robot not making
+      // its move, or on the cell it enters and the other not making its own. The kept robot's path in the
+      // second is its parent's, which holds that cell then.
+      const bool disjoint = search.optimal_mode && options.disjoint_splits && resting < 0 && !corridor;
       if (disjoint) ++answer.stats.disjoint_splits;
       for (const int32_t robot : {chosen.first, chosen.second}) {
         OptimalConstraint constraint{robot, chosen.edge, chosen.time, chosen.cell, 0};
@@ -808,10 +814,12 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
         if (resting >= 0) constraint.span = robot == resting ? ConstraintSpan::Leave : ConstraintSpan::From;
         if (corridor) constraint = (*corridor)[robot == chosen.first ? 0 : 1];
         std::optional<OptimalConstraint> pinned;
+        // Across an edge, the kept robot's body is demanded on the cell it enters.
+        const int32_t kept_cell = !chosen.edge || kept_robot == chosen.second ? chosen.cell : chosen.other;
         if (disjoint && robot != kept_robot)
-          pinned = OptimalConstraint{kept_robot, false, chosen.time, chosen.cell, 0, ConstraintSpan::Must, 0};
+          pinned = OptimalConstraint{kept_robot, false, chosen.time, kept_cell, 0, ConstraintSpan::Must, 0};
         // A robot held on the cell then cannot also be kept off it.
-        if (disjoint && robot == kept_robot) {
+        if (disjoint && robot == kept_robot && !chosen.edge) {
           const std::vector<OptimalConstraint> list = search.constraint_list(at, robot);
           const bool held_there = std::any_of(list.begin(), list.end(), [&chosen](const OptimalConstraint& other) {
             return other.span == ConstraintSpan::Must && other.time == chosen.time && other.cell == chosen.cell;

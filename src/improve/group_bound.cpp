@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
+#include "fleet/path_table.h"
 #include "optimal/optimal.h"
 
 namespace {
@@ -75,42 +77,129 @@ std::vector<std::vector<AgentId>> choose_groups(size_t robots, const std::vector
   return groups;
 }
 
+namespace {
+
+OptimalOptions group_options(uint64_t nodes, const Halt& halt) {
+  OptimalOptions options;
+  options.node_budget = nodes;
+  options.expansion_budget = GROUP_EXPANSIONS;
+  // The exact (robot, package) tables took seconds on each 64 x 64 map and
+  // raised no group's bound.
+  options.exact_tables = false;
+  options.deadline = halt.deadline;
+  options.stop = halt.stop;
+  return options;
+}
+
+GroupIncrease search_group(const TaskList& tasks, const CellMap& map, const std::vector<AgentId>& group,
+                           const std::vector<uint64_t>& alone, const OptimalOptions& options) {
+  GroupIncrease found;
+  found.searched = true;
+  TaskList some;
+  uint64_t apart = 0;
+  bool on_free_cells = true;
+  for (const AgentId robot : group) {
+    const Task& task = tasks[static_cast<size_t>(robot)];
+    some.push_back(task);
+    apart += alone[static_cast<size_t>(robot)];
+    on_free_cells = on_free_cells && is_free(map, task.start) && (!task.package || is_free(map, *task.package));
+  }
+  // The optimal solver takes only bodies that start on free cells.
+  if (!on_free_cells) return found;
+  OptimalAnswer answer = optimal_search(some, map, options);
+  if (answer.outcome == OptimalOutcome::Impossible || !answer.lower_bound) return found;
+  // A robot that never moves costs 0 and has a path of its start alone, so
+  // the path lengths are the costs and one step a robot.
+  if (*answer.lower_bound + some.size() > apart) found.increase = *answer.lower_bound + some.size() - apart;
+  if (answer.outcome == OptimalOutcome::Plan && answer.paths && answer.cost == *answer.lower_bound)
+    found.plan = std::move(*answer.paths);
+  return found;
+}
+
+IndexPath indexed(const FleetGrid& grid, const Path& path) {
+  IndexPath steps;
+  steps.reserve(path.size());
+  for (const Step& step : path)
+    steps.push_back({step.robot_cell.row * grid.width + step.robot_cell.column,
+                     step.package_cell.row * grid.width + step.package_cell.column});
+  return steps;
+}
+
+}  // namespace
+
 std::vector<GroupIncrease> group_increases(const TaskList& tasks, const CellMap& map,
                                            const std::vector<std::vector<AgentId>>& groups,
                                            const std::vector<uint64_t>& alone, uint64_t nodes, const Halt& halt) {
   std::vector<GroupIncrease> increases(groups.size());
-  OptimalOptions options;
-  options.node_budget = nodes;
-  options.expansion_budget = GROUP_EXPANSIONS;
-  // Each node's bound from its pairs searched again under its constraints
-  // raised few groups' bounds, while on some groups of eight in a warehouse
-  // it spent a minute within the expansions; the exact (robot, package)
-  // tables took seconds on each 64 x 64 map and raised none.
-  options.dependency_graph = false;
-  options.exact_tables = false;
-  options.deadline = halt.deadline;
-  options.stop = halt.stop;
-  TaskList some;
+  const OptimalOptions options = group_options(nodes, halt);
   for (size_t g = 0; g < groups.size(); ++g) {
     if (halt.due()) break;
-    some.clear();
-    uint64_t apart = 0;
-    bool on_free_cells = true;
-    for (const AgentId robot : groups[g]) {
-      const Task& task = tasks[static_cast<size_t>(robot)];
-      some.push_back(task);
-      apart += alone[static_cast<size_t>(robot)];
-      on_free_cells = on_free_cells && is_free(map, task.start) && (!task.package || is_free(map, *task.package));
-    }
-    increases[g].searched = true;
-    // The optimal solver takes only bodies that start on free cells.
-    if (!on_free_cells) continue;
-    const OptimalAnswer answer = optimal_search(some, map, options);
-    if (answer.outcome == OptimalOutcome::Impossible) continue;
-    // A robot that never moves costs 0 and has a path of its start alone, so
-    // the path lengths are the costs and one step a robot.
-    if (answer.lower_bound && *answer.lower_bound + some.size() > apart)
-      increases[g].increase = *answer.lower_bound + some.size() - apart;
+    increases[g] = search_group(tasks, map, groups[g], alone, options);
   }
   return increases;
+}
+
+void grow_groups(const TaskList& tasks, const CellMap& map, const FleetGrid& grid,
+                 const std::vector<IndexPath>& alone, std::vector<std::vector<AgentId>>& groups,
+                 std::vector<GroupIncrease>& increases, uint64_t nodes, const Halt& halt) {
+  constexpr size_t NONE = SIZE_MAX;
+  const OptimalOptions options = group_options(nodes, halt);
+  std::vector<uint64_t> lengths(alone.size());
+  std::vector<size_t> member(alone.size(), NONE);
+  std::vector<IndexPath> paths = alone;
+  for (size_t robot = 0; robot < alone.size(); ++robot) lengths[robot] = alone[robot].size();
+  // Each robot's path in the relaxed plans: its group's plan where proven, else its own.
+  const auto take_plan = [&](size_t g) {
+    for (size_t k = 0; k < groups[g].size(); ++k) {
+      const auto robot = static_cast<size_t>(groups[g][k]);
+      member[robot] = g;
+      if (!increases[g].plan.empty()) paths[robot] = indexed(grid, increases[g].plan[k]);
+    }
+  };
+  for (size_t g = 0; g < groups.size(); ++g) take_plan(g);
+  PathTable table = empty_path_table(grid_size(grid));
+  for (size_t robot = 0; robot < paths.size(); ++robot)
+    if (!paths[robot].empty()) add_path(table, static_cast<AgentId>(robot), paths[robot]);
+  std::set<std::pair<size_t, AgentId>> tried;
+  std::vector<AgentId> met, merged;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    for (size_t tries = 0; tries < GROW_TRIES && !increases[g].plan.empty() && groups[g].size() < GROUP_MOST;) {
+      if (halt.due()) return;
+      met.clear();
+      for (const AgentId robot : groups[g]) path_collisions(table, robot, paths[static_cast<size_t>(robot)], &met);
+      std::sort(met.begin(), met.end());
+      size_t with = NONE;  // the group of the robot taken in, if any
+      AgentId chosen = -1;
+      for (const AgentId robot : met) {
+        const size_t other = member[static_cast<size_t>(robot)];
+        if (other == g || alone[static_cast<size_t>(robot)].empty() || tried.count({g, robot})) continue;
+        if (groups[g].size() + (other == NONE ? 1 : groups[other].size()) > GROUP_MOST) continue;
+        chosen = robot;
+        with = other;
+        break;
+      }
+      if (chosen < 0) break;
+      ++tries;
+      tried.insert({g, chosen});
+      merged = groups[g];
+      if (with == NONE) {
+        merged.push_back(chosen);
+      } else {
+        merged.insert(merged.end(), groups[with].begin(), groups[with].end());
+      }
+      std::sort(merged.begin(), merged.end());
+      GroupIncrease larger = search_group(tasks, map, merged, lengths, options);
+      const uint64_t parts = increases[g].increase + (with == NONE ? 0 : increases[with].increase);
+      if (larger.increase <= parts) continue;
+      for (const AgentId robot : merged) remove_path(table, robot, paths[static_cast<size_t>(robot)]);
+      groups[g] = merged;
+      increases[g] = std::move(larger);
+      if (with != NONE) {
+        groups[with].clear();
+        increases[with] = GroupIncrease{.increase = 0, .searched = true, .plan = {}};
+      }
+      take_plan(g);
+      for (const AgentId robot : merged) add_path(table, robot, paths[static_cast<size_t>(robot)]);
+    }
+  }
 }

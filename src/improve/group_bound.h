@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "fleet/fleet_grid.h"
 #include "fleet/halt.h"
+#include "fleet/reservations.h"
 #include "model/cell.h"
 #include "model/task.h"
+#include "planner/types.h"
 
 inline constexpr size_t GROUP_LEAST = 3;
 inline constexpr size_t GROUP_MOST = 8;
@@ -35,6 +38,7 @@ std::vector<std::vector<AgentId>> choose_groups(size_t robots, const std::vector
 struct GroupIncrease {
   uint64_t increase = 0;  // the group's proven sum of path lengths less its robots' `alone` lengths
   bool searched = false;  // false when the halt came before the group's search
+  std::vector<Path> plan;  // the group's robots alone on the map, when proven optimal; else empty
 };
 
 // `alone[r]` is robot r's own shortest path length (its start step included);
@@ -44,3 +48,18 @@ struct GroupIncrease {
 std::vector<GroupIncrease> group_increases(const TaskList& tasks, const CellMap& map,
                                            const std::vector<std::vector<AgentId>>& groups,
                                            const std::vector<uint64_t>& alone, uint64_t nodes, const Halt& halt);
+
+// A group's tries at taking in more robots.
+inline constexpr size_t GROW_TRIES = 4;
+
+// Where a group's optimal plan alone runs into the own shortest path of a
+// robot outside it, the group takes that robot in, or merges with the group
+// that holds it, up to GROUP_MOST robots, and keeps the larger group when it
+// proves more than its parts did; a group emptied into another holds no
+// robot and no increase. Each group tries at most GROW_TRIES times, in the
+// order given, each time with the lowest-numbered robot met not tried
+// before. `alone` holds each robot's own shortest path (empty: not known,
+// left out); `increases` are group_increases' for `groups`.
+void grow_groups(const TaskList& tasks, const CellMap& map, const FleetGrid& grid,
+                 const std::vector<IndexPath>& alone, std::vector<std::vector<AgentId>>& groups,
+                 std::vector<GroupIncrease>& increases, uint64_t nodes, const Halt& halt);

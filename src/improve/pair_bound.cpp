@@ -207,11 +207,11 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
   // The optimal solver takes only problems whose bodies start apart on free
   // cells; one found impossible has no plan for the bound to undercut.
   if (!bound.every_pair || problem.impossible) return bound;
-  const std::vector<std::vector<AgentId>> groups = choose_groups(robots, searched);
+  std::vector<std::vector<AgentId>> groups = choose_groups(robots, searched);
   std::vector<uint64_t> lengths(robots, 0);
   for (size_t robot = 0; robot < robots; ++robot) lengths[robot] = alone[robot].size();
-  const std::vector<GroupIncrease> increases =
-      group_increases(tasks, map, groups, lengths, GROUP_NODES, halt);
+  std::vector<GroupIncrease> increases = group_increases(tasks, map, groups, lengths, GROUP_NODES, halt);
+  grow_groups(tasks, map, problem.grid, alone, groups, increases, GROUP_NODES, halt);
   // Each group counts the more of its search's increase and its own pairs
   // matched; the robots in none match their pairs among themselves.
   std::vector<uint8_t> grouped(robots, 0), outside(robots, 1);

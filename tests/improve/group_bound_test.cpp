@@ -64,6 +64,27 @@ TEST(GroupBound, CountsEveryRobotThatMustGiveWay) {
   EXPECT_EQ(bound->pairs, *optimum);
 }
 
+// As above, with a fourth robot in the first bay, deep enough for it to step
+// further in: no robot's own shortest path meets it, but the plan of the
+// pusher and the two in its way sends one of them into that bay, so the
+// group grows to take it in, and the bound reaches the optimum.
+constexpr const char* THREE_GIVE_WAY =
+    R"({"grid":[[".",".",".",".",".",".","."],["#","#",".","#",".","#","#"],["#","#",".","#","#","#","#"]],)"
+    R"("tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,6]},{"robot":[0,2],"goal":[0,2]},)"
+    R"({"robot":[0,4],"goal":[0,4]},{"robot":[1,2],"goal":[1,2]}]})";
+
+TEST(GroupBound, GrowsWhereAGroupsPlanMeetsAnotherRobot) {
+  const Problem problem = load(THREE_GIVE_WAY);
+  const auto optimum = joint_optimum(problem.map, problem.tasks, MOST_OPTIMUM_STATES);
+  const auto bound = pair_lower_bound(problem.tasks, problem.map);
+  ASSERT_TRUE(optimum && bound);
+  EXPECT_EQ(bound->lone, 6u + 1u + 1u + 1u);
+  EXPECT_EQ(bound->colliding_pairs, 2u);
+  EXPECT_EQ(bound->matched, bound->lone + 1);
+  EXPECT_EQ(*optimum, 6u + 2u + 2u + 2u);
+  EXPECT_EQ(bound->pairs, *optimum);
+}
+
 // Three-row grids crowded with three or four robots, one or two of them pushers
 // and the others without a package standing about, so that the pushers' own paths
 // run into them and the joint search stays small.

@@ -115,8 +115,9 @@ struct PairSearch {
 
 // The increases of a greedy matching over `gains` (largest first), leaving
 // out the robots marked in `barred` or already in `counted`, which it marks.
+// The pairs matched are appended to `proven`.
 uint64_t match_pairs(const std::vector<CollidingPair>& gains, const std::vector<uint8_t>& barred,
-                     std::vector<uint8_t>& counted, uint64_t& matched) {
+                     std::vector<uint8_t>& counted, uint64_t& matched, std::vector<ProvenGroup>& proven) {
   uint64_t sum = 0;
   for (const CollidingPair& pair : gains) {
     const auto first = static_cast<size_t>(pair.first), second = static_cast<size_t>(pair.second);
@@ -124,6 +125,7 @@ uint64_t match_pairs(const std::vector<CollidingPair>& gains, const std::vector<
     counted[first] = counted[second] = 1;
     sum += pair.gain;
     ++matched;
+    proven.push_back({{pair.first, pair.second}, pair.gain});
   }
   return sum;
 }
@@ -201,7 +203,7 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
   const size_t robots = problem.jobs.size();
   const std::vector<uint8_t> anyone(robots, 0);
   std::vector<uint8_t> counted(robots, 0);
-  const uint64_t matched = match_pairs(gains, anyone, counted, bound.matched_pairs);
+  const uint64_t matched = match_pairs(gains, anyone, counted, bound.matched_pairs, bound.proven);
   bound.matched = bound.lone + matched;
   bound.pairs = bound.matched;
   // The optimal solver takes only problems whose bodies start apart on free
@@ -216,6 +218,7 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
   // matched; the robots in none match their pairs among themselves.
   std::vector<uint8_t> grouped(robots, 0), outside(robots, 1);
   uint64_t by_groups = 0, unused = 0;
+  std::vector<ProvenGroup> proven, inside_pairs;
   for (size_t g = 0; g < groups.size(); ++g) {
     if (increases[g].searched) {
       ++bound.groups;
@@ -224,16 +227,25 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
     }
     for (const AgentId robot : groups[g]) outside[static_cast<size_t>(robot)] = 0;
     std::fill(counted.begin(), counted.end(), 0);
-    const uint64_t inside = match_pairs(gains, outside, counted, unused);
+    inside_pairs.clear();
+    const uint64_t inside = match_pairs(gains, outside, counted, unused, inside_pairs);
     for (const AgentId robot : groups[g]) {
       outside[static_cast<size_t>(robot)] = 1;
       grouped[static_cast<size_t>(robot)] = 1;
     }
-    if (increases[g].increase > inside) ++bound.raised_groups;
+    if (increases[g].increase > inside) {
+      ++bound.raised_groups;
+      proven.push_back({groups[g], increases[g].increase});
+    } else {
+      proven.insert(proven.end(), inside_pairs.begin(), inside_pairs.end());
+    }
     by_groups += std::max(inside, increases[g].increase);
   }
   std::fill(counted.begin(), counted.end(), 0);
-  by_groups += match_pairs(gains, grouped, counted, unused);
-  bound.pairs = std::max(bound.matched, bound.lone + by_groups);
+  by_groups += match_pairs(gains, grouped, counted, unused, proven);
+  if (bound.lone + by_groups > bound.matched) {
+    bound.pairs = bound.lone + by_groups;
+    bound.proven = std::move(proven);
+  }
   return bound;
 }

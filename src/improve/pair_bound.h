@@ -16,9 +16,16 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "model/cell.h"
 #include "model/task.h"
+
+// Robots that together must spend `increase` more than their own shortest paths.
+struct ProvenGroup {
+  std::vector<AgentId> robots;  // ascending
+  uint64_t increase = 0;
+};
 
 struct PairBound {
   uint64_t lone = 0;     // the sum of each robot's own shortest path length
@@ -29,6 +36,7 @@ struct PairBound {
   uint64_t groups = 0;         // groups planned together by the optimal solver
   uint64_t raised_groups = 0;  // of those, the ones that proved more than their pairs matched
   bool every_pair = true;      // false when the halt left colliding pairs or groups unsearched
+  std::vector<ProvenGroup> proven;  // the pairs and groups counted in `pairs`, no robot in two
 };
 
 // A group's search examines at most this many constraint sets.

@@ -137,6 +137,14 @@ TEST(GroupBound, NeverAboveTheOptimum) {
     EXPECT_GE(bound->pairs, bound->matched) << text;
     EXPECT_LE(bound->pairs, *optimum) << text;
     EXPECT_LE(bound->raised_groups, bound->groups) << text;
+    // What the bound counts is its proven groups' increases, and no robot is in two.
+    uint64_t increases = 0;
+    std::vector<int> seen(problem.tasks.size(), 0);
+    for (const ProvenGroup& group : bound->proven) {
+      increases += group.increase;
+      for (const AgentId robot : group.robots) EXPECT_EQ(++seen[static_cast<size_t>(robot)], 1) << text;
+    }
+    EXPECT_EQ(bound->lone + increases, bound->pairs) << text;
     ++compared;
     if (bound->pairs > bound->matched) ++raised;
   }

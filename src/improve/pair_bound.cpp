@@ -144,10 +144,20 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
   Reservations nobody = empty_reservations(cells);
   TimedScratch scratch;
   std::vector<IndexPath> alone(problem.jobs.size());
+  // Robots whose package starts on its goal: their own path is their start
+  // alone, yet another's path through their cells makes them push it off and
+  // back, which only the optimal solver searches (the timed search has no
+  // push distances for such a package).
+  std::vector<uint8_t> resting(problem.jobs.size(), 0);
   for (size_t robot = 0; robot < problem.jobs.size(); ++robot) {
     const RobotJob& job = problem.jobs[robot];
     ++bound.lone;  // the start step
-    if (job.package != FLEET_NO_CELL && (job.package == job.goal || !job.distances)) continue;
+    if (job.package != FLEET_NO_CELL && job.package == job.goal) {
+      alone[robot] = {IndexStep{job.start, job.package}};
+      resting[robot] = 1;
+      continue;
+    }
+    if (job.package != FLEET_NO_CELL && !job.distances) continue;
     int32_t pushes = 0;
     if (job.package != FLEET_NO_CELL) {
       pushes = pushes_to_goal(*job.distances, problem.grid, job.package);
@@ -181,6 +191,9 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   bound.colliding_pairs = pairs.size();
   PairSearch search{problem, nobody, scratch, halt};
+  const size_t robots = problem.jobs.size();
+  std::vector<uint64_t> lengths(robots, 0);
+  for (size_t robot = 0; robot < robots; ++robot) lengths[robot] = alone[robot].size();
   std::vector<CollidingPair> searched;
   for (const auto& [first, second] : pairs) {
     // Any pairs with no robot in two make a bound, so those searched before the halt still count.
@@ -188,10 +201,17 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
       bound.every_pair = false;
       break;
     }
-    const std::array<AgentId, 2> robots{first, second};
+    if (resting[static_cast<size_t>(first)] || resting[static_cast<size_t>(second)]) {
+      // The optimal solver takes only problems whose bodies start apart.
+      const uint64_t gain =
+          problem.impossible ? 0 : group_increases(tasks, map, {{first, second}}, lengths, GROUP_NODES, halt)[0].increase;
+      searched.push_back({first, second, gain});
+      continue;
+    }
+    const std::array<AgentId, 2> robots_of_pair{first, second};
     const uint64_t together =
-        search.bound(robots, {alone[static_cast<size_t>(first)], alone[static_cast<size_t>(second)]});
-    const uint64_t apart = alone[static_cast<size_t>(first)].size() + alone[static_cast<size_t>(second)].size();
+        search.bound(robots_of_pair, {alone[static_cast<size_t>(first)], alone[static_cast<size_t>(second)]});
+    const uint64_t apart = lengths[static_cast<size_t>(first)] + lengths[static_cast<size_t>(second)];
     searched.push_back({first, second, together > apart ? together - apart : 0});
   }
   // Largest increase first; ties by the robots' numbers.
@@ -200,7 +220,6 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
     if (pair.gain > 0) gains.push_back(pair);
   std::stable_sort(gains.begin(), gains.end(),
                    [](const CollidingPair& a, const CollidingPair& b) { return a.gain > b.gain; });
-  const size_t robots = problem.jobs.size();
   const std::vector<uint8_t> anyone(robots, 0);
   std::vector<uint8_t> counted(robots, 0);
   const uint64_t matched = match_pairs(gains, anyone, counted, bound.matched_pairs, bound.proven);
@@ -210,8 +229,6 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
   // cells; one found impossible has no plan for the bound to undercut.
   if (!bound.every_pair || problem.impossible) return bound;
   std::vector<std::vector<AgentId>> groups = choose_groups(robots, searched);
-  std::vector<uint64_t> lengths(robots, 0);
-  for (size_t robot = 0; robot < robots; ++robot) lengths[robot] = alone[robot].size();
   std::vector<GroupIncrease> increases = group_increases(tasks, map, groups, lengths, GROUP_NODES, halt);
   grow_groups(tasks, map, problem.grid, alone, groups, increases, GROUP_NODES, halt);
   // Each group counts the more of its search's increase and its own pairs

@@ -85,6 +85,25 @@ TEST(GroupBound, GrowsWhereAGroupsPlanMeetsAnotherRobot) {
   EXPECT_EQ(bound->pairs, *optimum);
 }
 
+// A pusher whose package must pass the cell where another robot's package
+// already stands on its goal: that robot has to push it off and back, or
+// the pusher go round, though its own path is its start alone.
+constexpr const char* RESTING_IN_THE_WAY =
+    R"({"grid":[[".",".",".",".",".","."],[".",".",".",".",".","."],[".",".",".",".",".","."],)"
+    R"([".",".",".",".",".","."]],)"
+    R"("tasks":[{"robot":[1,0],"package":[1,1],"goal":[1,4]},{"robot":[0,3],"package":[1,3],"goal":[1,3]}]})";
+
+TEST(GroupBound, CountsAPackageRestingOnItsGoalInTheWay) {
+  const Problem problem = load(RESTING_IN_THE_WAY);
+  const auto optimum = joint_optimum(problem.map, problem.tasks, uint64_t{1} << 18);
+  const auto bound = pair_lower_bound(problem.tasks, problem.map);
+  ASSERT_TRUE(optimum && bound);
+  EXPECT_EQ(bound->lone, 4u + 1u);
+  EXPECT_EQ(bound->colliding_pairs, 1u);
+  EXPECT_EQ(*optimum, 10u + 2u);
+  EXPECT_EQ(bound->pairs, *optimum);
+}
+
 // Three-row grids crowded with three or four robots, one or two of them pushers
 // and the others without a package standing about, so that the pushers' own paths
 // run into them and the joint search stays small.

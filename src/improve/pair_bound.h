@@ -1,8 +1,10 @@
 // A lower bound on the sum of path lengths that is stronger than the robots'
 // own shortest paths: two robots whose shortest paths collide cannot both
-// have them. Each such pair gets a small conflict-based search of its own,
+// have them (a robot whose package starts on its goal counts with its start
+// alone). Each such pair gets a small conflict-based search of its own,
 // the two robots alone on the map, whose cheapest open node bounds the
-// pair's cost from below even when its budget runs out; the pairs' increases
+// pair's cost from below even when its budget runs out (the optimal
+// solver's, for a pair with such a resting package); the pairs' increases
 // are added for a greedy matching, largest first, so that no robot counts
 // twice. Small groups of robots joined by such pairs are then planned
 // together by the optimal solver (group_bound.h); where the groups' increases

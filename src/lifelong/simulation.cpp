@@ -335,6 +335,8 @@ LifelongLog finish_run(LifelongSession& session) {
   // The last step's state: what its moves brought, its deliveries counted.
   free_delivered(session);
   note_progress(session, session.step);
+  // A task finished at the last step makes room for the next, as at every step before.
+  reveal_more(session, session.step);
   record_state(session);
   session.log.revealed = session.stream.next;
   session.log.finished = session.stream.finished;

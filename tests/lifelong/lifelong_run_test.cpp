@@ -100,6 +100,20 @@ TEST(LifelongRun, ARobotThatDeliversTakesTheNextTask) {
   }
 }
 
+// A run may end at the very step a package reaches its last cell: that
+// delivery makes room for the next task then too.
+TEST(LifelongRun, ARunEndedAtAnyStepGivesAValidLog) {
+  const CompetitionProblem problem =
+      load({ROOM, {{0, 0}}, {{{1, 1}, {1, 4}}, {{4, 1}, {4, 4}}, {{3, 6}, {0, 6}}, {{1, 6}, {4, 6}}}}, "ends");
+  uint64_t finished = 0;
+  for (int64_t steps = 1; steps <= 80; ++steps) {
+    const LifelongLog log = run_lifelong(problem, budgeted(steps));
+    EXPECT_EQ(verdict(problem, log), "valid") << steps << " steps";
+    finished = log.finished;
+  }
+  EXPECT_GE(finished, 3u);
+}
+
 TEST(LifelongRun, APackageWaitsUntilItsCellIsFree) {
   // Task 0's package appears where robot 1 starts; robot 1 first leaves for its own task.
   const CompetitionProblem problem =

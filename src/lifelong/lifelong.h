@@ -40,6 +40,11 @@ struct LifelongOptions {
   // jam less often on the example maps. None: 0.05, or 0.03 on a map of lanes (lane_rule.h), where
   // packages that meet in the one-wide aisles and at their crossings tie knots that stand for good.
   std::optional<double> package_share;
+  // A package appears only where no package on the map stands within this many cells (Manhattan) and on
+  // no cell a package on the map is pushed to next (0: anywhere free): a package that appears beside
+  // another, or on its goal, stands in the other's way before either has moved, and at a station in a bay
+  // the two lock each other in for good.
+  int32_t appear_apart = 2;
   // Steps a package stands still before it no longer counts among them (0: it always counts), so that
   // packages held in a knot do not keep the others off the map.
   int64_t held_steps = 50;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 
 #include "lifelong/baseline.h"
@@ -32,6 +33,39 @@ void record_state(LifelongSession& session) {
   for (const RobotState& robot : session.robots) {
     session.log.states.push_back(robot.cell);
     session.log.states.push_back(robot.package);
+  }
+}
+
+// Whether robot `id`'s package has stood still so long that it is held in a knot.
+bool held_in_knot(const LifelongSession& session, size_t id) {
+  const int64_t held_steps = session.options.held_steps;
+  return held_steps > 0 && session.robots[id].package != NOWHERE &&
+         session.step - std::max(session.package_moved[id], session.robots[id].last_progress) >= held_steps;
+}
+
+// Where no package may appear (appear_apart): the cells within `reach` of a package on the map and the
+// cells packages on the map are pushed to next. A package held in a knot keeps them clear too: one that
+// appeared beside it would soon be held as well (measured on the 2,500-robot warehouse: 540 to 574 tasks
+// and 0.70 to 0.81 of the first 1,000 steps' deliveries in the last when held packages kept nothing
+// clear, against 571 to 608 and 0.81 to 0.89), though a robot sent to such a cell then waits until the
+// knot comes apart.
+void mark_kept_clear(LifelongSession& session, uint8_t value) {
+  const CompetitionMap& map = session.problem->map;
+  const int32_t reach = session.options.appear_apart;
+  if (reach <= 0) return;
+  for (size_t id = 0; id < session.robots.size(); ++id) {
+    const RobotState& robot = session.robots[id];
+    const int32_t package = lasting_package(robot);
+    if (package == NOWHERE) continue;
+    const int32_t row = package / map.width;
+    const int32_t column = package % map.width;
+    for (int32_t r = std::max(0, row - reach); r <= std::min(map.height - 1, row + reach); ++r)
+      for (int32_t c = std::max(0, column - reach); c <= std::min(map.width - 1, column + reach); ++c)
+        if (std::abs(r - row) + std::abs(c - column) <= reach)
+          session.occupied[static_cast<size_t>(r * map.width + c)] = value;
+    const std::vector<int32_t>& errands = session.problem->tasks[static_cast<size_t>(robot.task)];
+    if (static_cast<size_t>(robot.stage) < errands.size())
+      session.occupied[static_cast<size_t>(errands[static_cast<size_t>(robot.stage)])] = value;
   }
 }
 
@@ -181,10 +215,7 @@ size_t most_packages(const LifelongSession& session) {
   // A package that has stood still long is held in a knot and pushes nothing on: it does not take the
   // place of one that could move, or a knot or two would stop the warehouse.
   size_t held = 0;
-  const int64_t held_steps = session.options.held_steps;
-  for (size_t id = 0; id < session.robots.size(); ++id)
-    held += held_steps > 0 && session.robots[id].package != NOWHERE &&
-            session.step - std::max(session.package_moved[id], session.robots[id].last_progress) >= held_steps;
+  for (size_t id = 0; id < session.robots.size(); ++id) held += held_in_knot(session, id);
   return most + std::min(held, most * session.options.held_share);
 }
 
@@ -306,9 +337,11 @@ void advance(LifelongSession& session) {
     assign_free_robots(session.problem->map, session.robots, session.stream, session.queue,
                        session.options.robots_per_cell, step, session.log.events);
     mark_occupied(session, 1);
+    mark_kept_clear(session, 1);
     let_packages_appear(session.problem->map, session.robots, session.stream, session.queue,
                         session.options.appear_on_arrival,
                         most_packages(session), session.occupied, step, session.log.events);
+    mark_kept_clear(session, 0);
     mark_occupied(session, 0);
     note_progress(session, step);
     if (planner == LifelongPlanner::Window) plan_fleet(session, start);

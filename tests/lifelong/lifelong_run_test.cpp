@@ -129,6 +129,62 @@ TEST(LifelongRun, APackageWaitsUntilItsCellIsFree) {
   EXPECT_GE(log.finished, 1u);
 }
 
+// A package appears only where no package on the map stands within the
+// distance kept apart, and on no cell another package is pushed to next;
+// the log is replayed here to know where each package goes.
+TEST(LifelongRun, PackagesAppearApartFromThoseOnTheMap) {
+  SmallProblem clustered{ROOM, {{5, 0}, {5, 2}, {5, 4}, {5, 6}, {0, 1}, {0, 5}}, {}, 1.0};
+  for (int round = 0; round < 6; ++round)
+    for (const RowColumn& first : {RowColumn{1, 1}, {1, 2}, {4, 1}, {4, 2}, {1, 5}, {4, 6}})
+      clustered.tasks.push_back({first, {first.first == 1 ? 4 : 1, 7 - first.second}});
+  const CompetitionProblem problem = load(clustered, "apart");
+  for (const int32_t apart : {1, 2, 3}) {
+    SCOPED_TRACE(apart);
+    LifelongOptions options = budgeted(200, 100000);
+    options.appear_apart = apart;
+    options.held_steps = 0;  // every package keeps its cells clear
+    options.package_share = 1.0;
+    const LifelongLog log = run_lifelong(problem, options);
+    ASSERT_EQ(verdict(problem, log), "valid");
+    const size_t robots = problem.starts.size();
+    std::vector<int32_t> task(robots, NO_TASK);
+    std::vector<size_t> stage(robots, 0);
+    size_t next_event = 0;
+    size_t appeared = 0;
+    const auto package_at = [&](size_t step, size_t robot) { return log.states[(step * robots + robot) * 2 + 1]; };
+    for (size_t step = 0; step * robots * 2 < log.states.size(); ++step) {
+      for (; next_event < log.events.size() && log.events[next_event].step == static_cast<int64_t>(step); ++next_event) {
+        const Event& event = log.events[next_event];
+        if (event.kind == EventKind::Assigned) {
+          task[static_cast<size_t>(event.robot)] = event.task;
+          stage[static_cast<size_t>(event.robot)] = 0;
+        }
+        if (event.kind != EventKind::Appeared || step == 0) continue;
+        ++appeared;
+        const int32_t cell = package_at(step, static_cast<size_t>(event.robot));
+        for (size_t other = 0; other < robots; ++other) {
+          const int32_t there = package_at(step, other);
+          if (other == static_cast<size_t>(event.robot) || there == NOWHERE || package_at(step - 1, other) == NOWHERE)
+            continue;
+          const std::vector<int32_t>& errands = problem.tasks[static_cast<size_t>(task[other])];
+          if (stage[other] >= errands.size()) continue;  // delivered: it leaves at the next step
+          EXPECT_GT(manhattan(problem.map, cell, there), apart) << "step " << step;
+          EXPECT_NE(cell, errands[stage[other]]) << "step " << step;
+        }
+      }
+      // The errands each package reached by this step, as the next step's events see them.
+      for (size_t robot = 0; robot < robots; ++robot) {
+        if (task[robot] == NO_TASK) continue;
+        const std::vector<int32_t>& errands = problem.tasks[static_cast<size_t>(task[robot])];
+        const int32_t there = package_at(step, robot);
+        while (there != NOWHERE && stage[robot] < errands.size() && there == errands[stage[robot]]) ++stage[robot];
+      }
+    }
+    EXPECT_GE(appeared, 4u);
+    EXPECT_GE(log.finished, 2u);
+  }
+}
+
 TEST(LifelongRun, ATaskNoPushesCanDoIsSkipped) {
   // The corner (0, 0) can take a package, but nothing pushes one out of it towards (5, 7).
   const CompetitionProblem problem = load({ROOM, {{2, 0}}, {{{0, 0}, {5, 7}}, {{1, 1}, {1, 5}}}}, "skip");
@@ -232,6 +288,8 @@ TEST(LifelongRun, KnotsOfPackagesDoNotStopTheWarehouse) {
     options.held_share = rules.held_share;
     options.one_way_lanes = rules.lanes;
     options.lane_turn_cost = 0;
+    // The rules compared here are those of the packages held in knots: packages appear wherever free.
+    options.appear_apart = 0;
     const LifelongLog log = run_lifelong(problem, options);
     EXPECT_EQ(verdict(problem, log), "valid");
     finished.push_back(log.finished);

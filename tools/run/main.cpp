@@ -24,7 +24,7 @@ constexpr const char* PROGRAM = "pushplan-run";
 const char* const HELP =
     "usage: pushplan-run PROBLEM.json [--steps N] [--step-time SECONDS] [--window W] [--replan R]\n"
     "                    [--step-expansions N] [--robot-expansions N] [--seed S] [--planner pibt|window|baseline]\n"
-    "                    [--appear arrival|assigned] [--package-share F] [--held-share N]\n"
+    "                    [--appear arrival|assigned] [--appear-apart D] [--package-share F] [--held-share N]\n"
     "                    [--lanes one-way|free] [--lane-turn-cost C] [--robots-per-cell K]\n"
     "                    [--table-cells N] [--table-memory MB]\n"
     "                    [-o LOG.json] [--stats FILE.csv] [--quiet]\n"
@@ -50,6 +50,8 @@ const char* const HELP =
     "  --window, --replan and --robot-expansions apply to the window planner\n"
     "  --appear WHEN        arrival: a package appears once its robot stands beside its cell (default);\n"
     "                       assigned: as soon as its task is given and its cell is free\n"
+    "  --appear-apart D     a package appears only where no package on the map stands within D cells\n"
+    "                       and on no cell one is pushed to next (default 2; 0: anywhere free)\n"
     "  --package-share F    packages on the map at once, at most this share of the robots (default 0.05,\n"
     "                       0.03 on a map of lanes: most cells where a package moves along one axis only\n"
     "                       lie in straight runs of four or more)\n"
@@ -78,7 +80,7 @@ constexpr OptionSpec OPTIONS[] = {
     {"--step-expansions", true}, {"--robot-expansions", true}, {"--seed", true},   {"--planner", true},
     {"--appear", true},          {"--package-share", true},    {"-o", true},       {"--stats", true},
     {"--held-share", true},      {"--lanes", true},            {"--robots-per-cell", true}, {"--lane-turn-cost", true},
-    {"--table-cells", true},     {"--table-memory", true},     {"--quiet", false}};
+    {"--table-cells", true},     {"--table-memory", true},     {"--appear-apart", true},     {"--quiet", false}};
 
 int unusable(const std::string& why) {
   std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
@@ -128,6 +130,7 @@ int run(const CommandLine& line, const char*& doing) {
         whole_option("--robot-expansions", 1, uint64_t{1} << 30, options.per_robot_expansions),
         whole_option("--seed", 0, UINT64_MAX, options.seed),
         whole_option("--held-share", 0, uint64_t{1} << 20, options.held_share),
+        whole_option("--appear-apart", 0, 64, options.appear_apart),
         whole_option("--robots-per-cell", 0, 255, options.robots_per_cell),
         whole_option("--lane-turn-cost", 0, 255, options.lane_turn_cost),
         whole_option("--table-cells", 1, uint64_t{1} << 50, table_cells),

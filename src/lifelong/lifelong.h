@@ -19,12 +19,16 @@
 #include <vector>
 
 #include "documents/competition.h"
+#include "lifelong/aisle_locks.h"
 #include "lifelong/assignment.h"
 #include "lifelong/pibt_step.h"
 #include "lifelong/window_plan.h"
 #include "lifelong/world.h"
 
 enum class LifelongPlanner { Pibt, Window, Baseline };
+
+// Which tight lines of the map carry packages one way at a time (aisle_locks.h).
+enum class AisleWays { Free, Columns, All };
 
 struct LifelongOptions {
   int64_t steps = 5000;
@@ -45,6 +49,11 @@ struct LifelongOptions {
   // another, or on its goal, stands in the other's way before either has moved, and at a station in a bay
   // the two lock each other in for good.
   int32_t appear_apart = 2;
+  // The one-step planner keeps packages one way at a time in the tight lines down the columns (or along
+  // the rows too): two packages that meet head on in a one-wide shaft never get past each other. On the
+  // 2,500-robot warehouse the shafts between the stations and the shelves carry packages both ways; the
+  // rows hold the packages' errands, and packages held at their ends stopped whole rows.
+  AisleWays aisle_ways = AisleWays::Columns;
   // Steps a package stands still before it no longer counts among them (0: it always counts), so that
   // packages held in a knot do not keep the others off the map.
   int64_t held_steps = 50;
@@ -106,6 +115,7 @@ struct LifelongSession {
   PibtScratch pibt;
   std::vector<uint8_t> pending;
   std::vector<int64_t> package_moved;  // per robot: the step its package last came onto its cell
+  std::optional<AisleLocks> locks;     // the ways packages take in tight lines, unless they are free
   double package_share = 0.05;         // the options' share, or the default for the map
   // The baseline's own paths: each robot's path alone and where it stands on it.
   std::vector<WindowPath> own;

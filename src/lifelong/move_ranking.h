@@ -52,6 +52,8 @@ struct RankScratch {
   std::vector<uint8_t> walls;   // per cell, zero between uses
 };
 
+struct AisleLocks;
+
 struct RankContext {
   const CompetitionMap* map = nullptr;
   const TaskStream* stream = nullptr;
@@ -59,6 +61,7 @@ struct RankContext {
   const std::vector<uint8_t>* pending = nullptr;  // per cell: a queued package waits to appear there
   const std::vector<int32_t>* holder = nullptr;   // per cell: the robot whose body stands there, or -1
   const std::vector<RobotState>* robots = nullptr;
+  AisleLocks* locks = nullptr;  // the ways packages take in tight aisles (aisle_locks.h); none: no rule
 };
 
 // The moves of `robot` that the static map allows, best first, ties broken by `draw`. Returns how many.

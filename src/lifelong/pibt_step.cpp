@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "lifelong/aisle_locks.h"
 #include "lifelong/baseline.h"
 
 namespace {
@@ -57,6 +58,9 @@ bool plan_robot(Planning& planning, int32_t id) {
   for (size_t m = 0; m < count; ++m) {
     const RankedMove& move = moves[m];
     if (!free_next(planning, move.to)) continue;
+    const bool push = move.to.package != NOWHERE && move.to.package != lasting_package(robot);
+    AisleLocks* locks = planning.context.locks;
+    if (push && locks && !push_keeps_way(*locks, id, move.to.package, move.heading)) continue;
     int32_t other = -1;
     if (move.entered != NOWHERE) {
       other = scratch.holder[static_cast<size_t>(move.entered)];
@@ -66,8 +70,10 @@ bool plan_robot(Planning& planning, int32_t id) {
     }
     reserve(planning, id, move.to);
     planning.step.next[at] = move.to;
+    if (push && locks) count_push(*locks, id, move.to.package, move.heading, 1);
     if (other >= 0 && scratch.status[static_cast<size_t>(other)] == 0 && !plan_robot(planning, other)) {
       release(planning, id, move.to);
+      if (push && locks) count_push(*locks, id, move.to.package, move.heading, -1);
       continue;
     }
     scratch.status[at] = 2;

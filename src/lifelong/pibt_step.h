@@ -5,6 +5,8 @@
 // and a refused request makes the asker try its next move. Every move takes
 // at most one cell its robot does not hold, so a robot that is asked can
 // always be refused back into waiting. Robots the budget does not reach wait.
+// With the context's aisle ways (aisle_locks.h), a push against the way of a
+// tight line is not taken.
 // The result is free of collisions and swaps (the moves are settled once
 // more as the baseline settles them, which changes nothing when the rule
 // holds); the same robots, order, draws and expansions give the same steps.

@@ -251,14 +251,23 @@ void move_by_rule(LifelongSession& session, Clock::time_point deadline_from) {
   for (size_t id = 0; id < draws.size(); ++id)
     draws[id] = mixed(session.tiebreak[id], static_cast<uint64_t>(session.step));
   mark_pending(session, 1);
-  const RankContext context{&session.problem->map, &session.stream,  &session.tables,
-                            &session.pending,      &session.pibt.holder, &session.robots};
+  const RankContext context{&session.problem->map, &session.stream,     &session.tables,
+                            &session.pending,      &session.pibt.holder, &session.robots,
+                            session.locks ? &*session.locks : nullptr};
   const PibtStep step =
       pibt_step(context, session.robots, planning_order(session), draws, limits, session.memory, session.pibt);
   mark_pending(session, 0);
   session.log.expansions += step.expansions;
   session.log.robots_left_waiting += step.left_waiting;
   session.log.settled_back += step.settled_back;
+  if (session.locks) {
+    std::vector<int32_t> before(session.robots.size()), after(session.robots.size());
+    for (size_t id = 0; id < session.robots.size(); ++id) {
+      before[id] = session.robots[id].package;
+      after[id] = step.next[id].package;
+    }
+    note_pushes(*session.locks, session.problem->map, before, after);
+  }
   for (size_t id = 0; id < session.robots.size(); ++id) {
     if (step.next[id].package != session.robots[id].package) session.package_moved[id] = session.step + 1;
     session.robots[id].cell = step.next[id].robot;
@@ -309,6 +318,8 @@ LifelongSession start_session(const CompetitionProblem& problem, const LifelongO
   session.memory.resize(problem.starts.size());
   session.package_moved.assign(problem.starts.size(), 0);
   session.pending.assign(static_cast<size_t>(cells), 0);
+  if (pibt && options.aisle_ways != AisleWays::Free)
+    session.locks = aisle_locks(problem.map, problem.starts.size(), options.aisle_ways == AisleWays::All);
   const bool baseline = options.planner == LifelongPlanner::Baseline;
   if (options.planner != LifelongPlanner::Pibt)
     session.reservations = empty_window_reservations(baseline ? BASELINE_HORIZON : session.options.window, cells);

@@ -25,7 +25,8 @@ const char* const HELP =
     "usage: pushplan-run PROBLEM.json [--steps N] [--step-time SECONDS] [--window W] [--replan R]\n"
     "                    [--step-expansions N] [--robot-expansions N] [--seed S] [--planner pibt|window|baseline]\n"
     "                    [--appear arrival|assigned] [--appear-apart D] [--package-share F] [--held-share N]\n"
-    "                    [--lanes one-way|free] [--lane-turn-cost C] [--robots-per-cell K]\n"
+    "                    [--lanes one-way|free] [--lane-turn-cost C] [--aisle-ways columns|all|free]\n"
+    "                    [--robots-per-cell K]\n"
     "                    [--table-cells N] [--table-memory MB]\n"
     "                    [-o LOG.json] [--stats FILE.csv] [--quiet]\n"
     "\n"
@@ -59,6 +60,9 @@ const char* const HELP =
     "                       to N times the share of them (default 16; 0: every package counts)\n"
     "  --lanes L            free: every push allowed (default); one-way: on a map of lanes, packages\n"
     "                       keep to one-way lanes where that cuts no cell off\n"
+    "  --aisle-ways A       columns: in a straight line of cells down a column that lie in no 2 x 2\n"
+    "                       block of open cells, packages move one way at a time (default); all: along\n"
+    "                       such rows too; free: both ways\n"
     "  --lane-turn-cost C   on a map of lanes, what turning a package at a crossing of one-wide aisles\n"
     "                       costs beyond the walk round, so that packages turn in the open (default\n"
     "                       32, at most 255; 0: nothing)\n"
@@ -80,7 +84,8 @@ constexpr OptionSpec OPTIONS[] = {
     {"--step-expansions", true}, {"--robot-expansions", true}, {"--seed", true},   {"--planner", true},
     {"--appear", true},          {"--package-share", true},    {"-o", true},       {"--stats", true},
     {"--held-share", true},      {"--lanes", true},            {"--robots-per-cell", true}, {"--lane-turn-cost", true},
-    {"--table-cells", true},     {"--table-memory", true},     {"--appear-apart", true},     {"--quiet", false}};
+    {"--table-cells", true},     {"--table-memory", true},     {"--appear-apart", true},     {"--aisle-ways", true},
+    {"--quiet", false}};
 
 int unusable(const std::string& why) {
   std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
@@ -169,6 +174,11 @@ int run(const CommandLine& line, const char*& doing) {
     options.package_share = std::get<double>(value);
     if (*options.package_share <= 0 || *options.package_share > 1)
       return refuse_arguments(PROGRAM, "--package-share is above 0 and at most 1");
+  }
+  if (const auto ways = option_value(line, "--aisle-ways")) {
+    if (*ways != "columns" && *ways != "all" && *ways != "free")
+      return refuse_arguments(PROGRAM, "--aisle-ways is columns, all or free, not " + quoted(*ways));
+    options.aisle_ways = *ways == "columns" ? AisleWays::Columns : *ways == "all" ? AisleWays::All : AisleWays::Free;
   }
   if (const auto lanes = option_value(line, "--lanes")) {
     if (*lanes != "one-way" && *lanes != "free")

@@ -54,6 +54,11 @@ struct LifelongOptions {
   // 2,500-robot warehouse the shafts between the stations and the shelves carry packages both ways; the
   // rows hold the packages' errands, and packages held at their ends stopped whole rows.
   AisleWays aisle_ways = AisleWays::Columns;
+  // Steps a robot whose package is on the map stands still before the one-step planner raises it above
+  // the robots not raised, for RAISED_STEPS steps (0: never): in a one-wide aisle two robots that each
+  // wait for the other, the same one always first in the order, would wait for good; raised in an
+  // order drawn anew each time, one of them in turn asks the other back to where they can pass.
+  int64_t raise_after = 8;
   // Steps a package stands still before it no longer counts among them (0: it always counts), so that
   // packages held in a knot do not keep the others off the map.
   int64_t held_steps = 50;
@@ -116,6 +121,8 @@ struct LifelongSession {
   std::vector<uint8_t> pending;
   std::vector<int64_t> package_moved;  // per robot: the step its package last came onto its cell
   std::optional<AisleLocks> locks;     // the ways packages take in tight lines, unless they are free
+  std::vector<int64_t> raised_at;      // per robot: the step the one-step planner raised it, or -1
+  std::vector<uint64_t> raised_draw;   // per robot: its place among the robots raised at that step
   double package_share = 0.05;         // the options' share, or the default for the map
   // The baseline's own paths: each robot's path alone and where it stands on it.
   std::vector<WindowPath> own;

@@ -21,6 +21,10 @@ constexpr uint64_t BASELINE_EXPANSIONS = 1 << 15;
 constexpr double SHARE = 0.05;
 constexpr double LANE_MAP_SHARE = 0.03;
 
+// Steps a stalled robot stays raised above the others (LifelongOptions::raise_after): long enough to
+// lead another robot back down a one-wide aisle to a place where they can pass.
+constexpr int64_t RAISED_STEPS = 32;
+
 // The shares of a step's time that the one-step planner's turns and its new tables may take.
 constexpr double STEP_SHARE = 0.95;
 constexpr double TABLE_SHARE = 0.5;
@@ -109,14 +113,19 @@ void reveal_more(LifelongSession& session, int64_t step) {
   reveal(session.stream, session.tables, session.problem->revealed_at_once, step, session.log.events);
 }
 
-// Cut robots first, then robots with a task, the longest without progress first, then the seed's draw.
+// Cut robots first, then robots with a task: those raised (the earliest raised first, then by the draw
+// of their raising), then the longest without progress first, then the seed's draw.
 std::vector<int32_t> planning_order(const LifelongSession& session) {
   std::vector<int32_t> order(session.robots.size());
   std::iota(order.begin(), order.end(), 0);
+  const bool raising = !session.raised_at.empty();
   const auto key = [&](int32_t id) {
-    const RobotState& robot = session.robots[static_cast<size_t>(id)];
-    return std::tuple(session.left_waiting[static_cast<size_t>(id)] ? 0 : 1, robot.task == NO_TASK ? 1 : 0,
-                      robot.last_progress, session.tiebreak[static_cast<size_t>(id)]);
+    const size_t at = static_cast<size_t>(id);
+    const RobotState& robot = session.robots[at];
+    const bool raised = raising && session.raised_at[at] >= 0;
+    return std::tuple(session.left_waiting[at] ? 0 : 1, robot.task == NO_TASK ? 1 : 0, raised ? 0 : 1,
+                      raised ? session.raised_at[at] : 0, raised ? session.raised_draw[at] : 0,
+                      robot.last_progress, session.tiebreak[at]);
   };
   std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
   return order;
@@ -224,6 +233,21 @@ uint64_t mixed(uint64_t a, uint64_t b) {
   return random.next();
 }
 
+// Raises the robots whose packages are on the map and that have stood still `raise_after` steps (by the
+// one-step planner's memory), each for RAISED_STEPS steps, with a draw of the seed and the step.
+void raise_stalled(LifelongSession& session) {
+  const int64_t now = session.step;
+  for (size_t id = 0; id < session.robots.size(); ++id) {
+    int64_t& at = session.raised_at[id];
+    if (at >= 0 && now - at >= RAISED_STEPS) at = -1;
+    if (at >= 0 || session.robots[id].package == NOWHERE ||
+        static_cast<int64_t>(session.memory[id].stalled) < session.options.raise_after)
+      continue;
+    at = now;
+    session.raised_draw[id] = mixed(session.tiebreak[id], static_cast<uint64_t>(now) * 7919u);
+  }
+}
+
 void move_by_rule(LifelongSession& session, Clock::time_point deadline_from) {
   if (session.tables.walk.size() + session.tables.push.size() + session.tables.side.size() >
       3 * session.robots.size() + 256)
@@ -247,6 +271,7 @@ void move_by_rule(LifelongSession& session, Clock::time_point deadline_from) {
     session.tables.build_until = share(TABLE_SHARE);
   }
   grow_open_builds(session.tables);
+  if (!session.raised_at.empty()) raise_stalled(session);
   std::vector<uint64_t> draws(session.robots.size());
   for (size_t id = 0; id < draws.size(); ++id)
     draws[id] = mixed(session.tiebreak[id], static_cast<uint64_t>(session.step));
@@ -318,6 +343,10 @@ LifelongSession start_session(const CompetitionProblem& problem, const LifelongO
   session.memory.resize(problem.starts.size());
   session.package_moved.assign(problem.starts.size(), 0);
   session.pending.assign(static_cast<size_t>(cells), 0);
+  if (pibt && options.raise_after > 0) {
+    session.raised_at.assign(problem.starts.size(), -1);
+    session.raised_draw.assign(problem.starts.size(), 0);
+  }
   if (pibt && options.aisle_ways != AisleWays::Free)
     session.locks = aisle_locks(problem.map, problem.starts.size(), options.aisle_ways == AisleWays::All);
   const bool baseline = options.planner == LifelongPlanner::Baseline;

@@ -288,8 +288,10 @@ TEST(LifelongRun, KnotsOfPackagesDoNotStopTheWarehouse) {
     options.held_share = rules.held_share;
     options.one_way_lanes = rules.lanes;
     options.lane_turn_cost = 0;
-    // The rules compared here are those of the packages held in knots: packages appear wherever free.
+    // The rules compared here are those of the packages held in knots: packages appear wherever free and
+    // stalled pushers are not raised.
     options.appear_apart = 0;
+    options.raise_after = 0;
     const LifelongLog log = run_lifelong(problem, options);
     EXPECT_EQ(verdict(problem, log), "valid");
     finished.push_back(log.finished);
@@ -300,6 +302,12 @@ TEST(LifelongRun, KnotsOfPackagesDoNotStopTheWarehouse) {
   EXPECT_GT(finished[1], finished[0] + finished[0] / 4);
   EXPECT_GT(finished[2], finished[1]) << finished[0] << " " << finished[1] << " " << finished[2];
   EXPECT_GT(finished[3], finished[2]) << finished[2] << " " << finished[3];
+  // With the defaults (packages kept apart as they appear, stalled pushers raised, no one-way lanes): 186.
+  LifelongOptions defaults = budgeted(6000, 100000);
+  defaults.package_share = 0.1;
+  const LifelongLog log = run_lifelong(problem, defaults);
+  EXPECT_EQ(verdict(problem, log), "valid");
+  EXPECT_GT(log.finished, finished[3]) << log.finished;
 }
 
 TEST(LifelongRun, TheSameSeedAndBudgetGiveTheSameLog) {

@@ -26,7 +26,7 @@ const char* const HELP =
     "                    [--step-expansions N] [--robot-expansions N] [--seed S] [--planner pibt|window|baseline]\n"
     "                    [--appear arrival|assigned] [--appear-apart D] [--package-share F] [--held-share N]\n"
     "                    [--lanes one-way|free] [--lane-turn-cost C] [--aisle-ways columns|all|free]\n"
-    "                    [--robots-per-cell K]\n"
+    "                    [--raise-after N] [--robots-per-cell K]\n"
     "                    [--table-cells N] [--table-memory MB]\n"
     "                    [-o LOG.json] [--stats FILE.csv] [--quiet]\n"
     "\n"
@@ -60,6 +60,9 @@ const char* const HELP =
     "                       to N times the share of them (default 16; 0: every package counts)\n"
     "  --lanes L            free: every push allowed (default); one-way: on a map of lanes, packages\n"
     "                       keep to one-way lanes where that cuts no cell off\n"
+    "  --raise-after N      a robot whose package is on the map and that has stood still N steps goes\n"
+    "                       before the others for 32 steps, in an order drawn from the seed (default 8;\n"
+    "                       0: never)\n"
     "  --aisle-ways A       columns: in a straight line of cells down a column that lie in no 2 x 2\n"
     "                       block of open cells, packages move one way at a time (default); all: along\n"
     "                       such rows too; free: both ways\n"
@@ -85,7 +88,7 @@ constexpr OptionSpec OPTIONS[] = {
     {"--appear", true},          {"--package-share", true},    {"-o", true},       {"--stats", true},
     {"--held-share", true},      {"--lanes", true},            {"--robots-per-cell", true}, {"--lane-turn-cost", true},
     {"--table-cells", true},     {"--table-memory", true},     {"--appear-apart", true},     {"--aisle-ways", true},
-    {"--quiet", false}};
+    {"--raise-after", true},     {"--quiet", false}};
 
 int unusable(const std::string& why) {
   std::fprintf(stderr, "%s: %s\n", PROGRAM, why.c_str());
@@ -136,6 +139,7 @@ int run(const CommandLine& line, const char*& doing) {
         whole_option("--seed", 0, UINT64_MAX, options.seed),
         whole_option("--held-share", 0, uint64_t{1} << 20, options.held_share),
         whole_option("--appear-apart", 0, 64, options.appear_apart),
+        whole_option("--raise-after", 0, uint64_t{1} << 30, options.raise_after),
         whole_option("--robots-per-cell", 0, 255, options.robots_per_cell),
         whole_option("--lane-turn-cost", 0, 255, options.lane_turn_cost),
         whole_option("--table-cells", 1, uint64_t{1} << 50, table_cells),

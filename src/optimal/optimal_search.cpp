@@ -782,8 +782,15 @@ OptimalAnswer search_jobs(const OptimalGrid& grid, const std::vector<OptimalJob>
 
     // A disjoint split keeps one robot's body on the cell in the second child,
     // the one for which the conflict is certain when only one is (its cheapest
-    // paths all go there, so the demand costs it nothing), else the first.
+    // paths all go there, so the demand costs it nothing), else the one whose
+    // path costs less (the first on a tie), which measured best beside the
+    // first, the second and the dearer.
     int32_t kept_robot = chosen.first;
+    {
+      const auto& plans = search.nodes[static_cast<size_t>(at)].plans;
+      if (plans[static_cast<size_t>(chosen.second)]->cost < plans[static_cast<size_t>(chosen.first)]->cost)
+        kept_robot = chosen.second;
+    }
     if (chosen_kind == Kind::SemiCardinal) {
       const auto certain = search.certainty(at, chosen);
       if (!certain) return halt(proven);

@@ -12,6 +12,8 @@ namespace {
 // A group's search also stops after this many expansions of its robots'
 // searches, so that one group on a big map cannot take the bound's time.
 constexpr uint64_t GROUP_EXPANSIONS = uint64_t{1} << 18;
+// A search with the exact tables is made once for a whole small fleet, so it may take longer.
+constexpr uint64_t WHOLE_EXPANSIONS = uint64_t{1} << 22;
 
 struct Link {
   AgentId other;
@@ -129,9 +131,14 @@ IndexPath indexed(const FleetGrid& grid, const Path& path) {
 
 std::vector<GroupIncrease> group_increases(const TaskList& tasks, const CellMap& map,
                                            const std::vector<std::vector<AgentId>>& groups,
-                                           const std::vector<uint64_t>& alone, uint64_t nodes, const Halt& halt) {
+                                           const std::vector<uint64_t>& alone, uint64_t nodes, const Halt& halt,
+                                           bool exact_tables) {
   std::vector<GroupIncrease> increases(groups.size());
-  const OptimalOptions options = group_options(nodes, halt);
+  OptimalOptions options = group_options(nodes, halt);
+  if (exact_tables) {
+    options.exact_tables = true;
+    options.expansion_budget = WHOLE_EXPANSIONS;
+  }
   for (size_t g = 0; g < groups.size(); ++g) {
     if (halt.due()) break;
     increases[g] = search_group(tasks, map, groups[g], alone, options);

@@ -42,12 +42,14 @@ struct GroupIncrease {
 };
 
 // `alone[r]` is robot r's own shortest path length (its start step included);
-// each group's search examines at most `nodes` constraint sets. Groups after
-// the halt are not searched; a group with a body that starts off the free
-// cells (which no plan can have) gains nothing.
+// each group's search examines at most `nodes` constraint sets, with the
+// exact (robot, package) distance tables and more expansions when
+// `exact_tables`. Groups after the halt are not searched; a group with a
+// body that starts off the free cells (which no plan can have) gains nothing.
 std::vector<GroupIncrease> group_increases(const TaskList& tasks, const CellMap& map,
                                            const std::vector<std::vector<AgentId>>& groups,
-                                           const std::vector<uint64_t>& alone, uint64_t nodes, const Halt& halt);
+                                           const std::vector<uint64_t>& alone, uint64_t nodes, const Halt& halt,
+                                           bool exact_tables = false);
 
 // A group's tries at taking in more robots.
 inline constexpr size_t GROW_TRIES = 4;

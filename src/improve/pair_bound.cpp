@@ -264,5 +264,18 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
     bound.pairs = bound.lone + by_groups;
     bound.proven = std::move(proven);
   }
+  // A small fleet is also searched whole, as one group, where the optimal
+  // solver often proves its optimum within the budget.
+  if (robots > WHOLE_MOST) return bound;
+  std::vector<AgentId> everyone(robots);
+  for (size_t robot = 0; robot < robots; ++robot) everyone[robot] = static_cast<AgentId>(robot);
+  const std::vector<uint64_t> nothing(robots, 0);
+  const GroupIncrease whole = group_increases(tasks, map, {everyone}, nothing, WHOLE_NODES, halt, true)[0];
+  // Against lengths of nothing, the increase is the whole fleet's proven sum of path lengths.
+  if (!whole.searched) bound.every_pair = false;
+  if (whole.increase > bound.pairs) {
+    bound.pairs = whole.increase;
+    bound.proven = {ProvenGroup{everyone, whole.increase - bound.lone}};
+  }
   return bound;
 }

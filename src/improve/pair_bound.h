@@ -9,7 +9,7 @@
 // twice. Small groups of robots joined by such pairs are then planned
 // together by the optimal solver (group_bound.h); where the groups' increases
 // with the pairs matched among the robots in none come to more, they are the
-// bound. Never above the cost of any plan; none when the deadline or the
+// bound; a small fleet is also searched whole, as one group. Never above the cost of any plan; none when the deadline or the
 // stop comes before every robot's own shortest path is known, and when it
 // comes later, the pairs and groups searched so far alone are counted.
 #pragma once
@@ -43,6 +43,9 @@ struct PairBound {
 
 // A group's search examines at most this many constraint sets.
 inline constexpr uint64_t GROUP_NODES = 64;
+// A fleet of at most this many robots is also searched whole, examining at most so many constraint sets.
+inline constexpr size_t WHOLE_MOST = 64;
+inline constexpr uint64_t WHOLE_NODES = 512;
 
 std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& map,
                                           std::optional<std::chrono::steady_clock::time_point> deadline = {},

@@ -265,8 +265,12 @@ std::optional<PairBound> pair_lower_bound(const TaskList& tasks, const CellMap& 
     bound.proven = std::move(proven);
   }
   // A small fleet is also searched whole, as one group, where the optimal
-  // solver often proves its optimum within the budget.
-  if (robots > WHOLE_MOST) return bound;
+  // solver often proves its optimum within the budget; not one no larger
+  // than a group, whose groups cover what collides, nor one where every
+  // robot's own shortest path is known and none collides, as those paths
+  // are then a plan at the bound.
+  const bool all_alone = std::none_of(alone.begin(), alone.end(), [](const IndexPath& path) { return path.empty(); });
+  if (robots <= GROUP_MOST || robots > WHOLE_MOST || (pairs.empty() && all_alone)) return bound;
   std::vector<AgentId> everyone(robots);
   for (size_t robot = 0; robot < robots; ++robot) everyone[robot] = static_cast<AgentId>(robot);
   const std::vector<uint64_t> nothing(robots, 0);

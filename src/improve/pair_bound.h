@@ -43,7 +43,8 @@ struct PairBound {
 
 // A group's search examines at most this many constraint sets.
 inline constexpr uint64_t GROUP_NODES = 64;
-// A fleet of at most this many robots is also searched whole, examining at most so many constraint sets.
+// A fleet of more robots than a group and at most this many is also searched
+// whole, examining at most so many constraint sets.
 inline constexpr size_t WHOLE_MOST = 64;
 inline constexpr uint64_t WHOLE_NODES = 512;
 

@@ -85,6 +85,29 @@ TEST(GroupBound, GrowsWhereAGroupsPlanMeetsAnotherRobot) {
   EXPECT_EQ(bound->pairs, *optimum);
 }
 
+// The pusher and the three in its way, beside six robots walled into cells
+// of their own: a fleet larger than a group, searched whole as well, whose
+// whole search must not lift the bound above the optimum the grown group
+// already reaches.
+constexpr const char* WALLED_IN_BESIDE =
+    R"({"grid":[[".",".",".",".",".",".","."],["#","#",".","#",".","#","#"],["#","#",".","#","#","#","#"],)"
+    R"(["#","#","#","#","#","#","#"],[".","#",".","#",".","#","."],["#","#","#","#","#","#","#"],)"
+    R"([".","#",".","#","#","#","."]],)"
+    R"("tasks":[{"robot":[0,0],"package":[0,1],"goal":[0,6]},{"robot":[0,2],"goal":[0,2]},)"
+    R"({"robot":[0,4],"goal":[0,4]},{"robot":[1,2],"goal":[1,2]},{"robot":[4,0],"goal":[4,0]},)"
+    R"({"robot":[4,2],"goal":[4,2]},{"robot":[4,4],"goal":[4,4]},{"robot":[4,6],"goal":[4,6]},)"
+    R"({"robot":[6,0],"goal":[6,0]},{"robot":[6,2],"goal":[6,2]}]})";
+
+TEST(GroupBound, SearchesASmallFleetWhole) {
+  const Problem problem = load(WALLED_IN_BESIDE);
+  ASSERT_GT(problem.tasks.size(), GROUP_MOST);
+  const auto optimum = joint_optimum(problem.map, problem.tasks, MOST_OPTIMUM_STATES);
+  const auto bound = pair_lower_bound(problem.tasks, problem.map);
+  ASSERT_TRUE(optimum && bound);
+  EXPECT_EQ(*optimum, 6u + 2u + 2u + 2u + 6u);
+  EXPECT_EQ(bound->pairs, *optimum);
+}
+
 // A pusher whose package must pass the cell where another robot's package
 // already stands on its goal: that robot has to push it off and back, or
 // the pusher go round, though its own path is its start alone.

@@ -511,7 +511,8 @@ pushplan::LifelongSession lifelong_start(const std::vector<std::string>& rows,
                                          const std::string& planner, std::optional<double> step_time,
                                          std::optional<uint64_t> step_expansions, uint64_t seed,
                                          std::optional<double> package_share, uint64_t held_share,
-                                         std::optional<uint64_t> table_cells, std::optional<uint64_t> table_memory) {
+                                         std::optional<uint64_t> table_cells, std::optional<uint64_t> table_memory,
+                                         int32_t appear_apart, const std::string& aisle_ways, int64_t raise_after) {
   pushplan::BlockedBitmap grid{static_cast<int32_t>(rows.size()), rows.empty() ? 0 : static_cast<int32_t>(rows[0].size()),
                                {}};
   for (const std::string& row : rows) {
@@ -529,6 +530,9 @@ pushplan::LifelongSession lifelong_start(const std::vector<std::string>& rows,
   options.held_share = held_share;
   options.table_cells_per_step = table_cells;
   options.table_megabytes = table_memory;
+  options.appear_apart = appear_apart;
+  options.aisle_ways = aisle_ways;
+  options.raise_after = raise_after;
   auto started = pushplan::start_lifelong(grid, cells, options);
   if (auto* error = std::get_if<pushplan::Error>(&started)) throw py::value_error(error->description);
   return std::get<pushplan::LifelongSession>(std::move(started));
@@ -621,15 +625,20 @@ PYBIND11_MODULE(pushplan, module) {
   module.def("lifelong_start", &lifelong_start, py::arg("rows"), py::arg("starts"), py::arg("planner") = "pibt",
              py::arg("step_time") = py::none(), py::arg("step_expansions") = py::none(), py::arg("seed") = 0,
              py::arg("package_share") = py::none(), py::arg("held_share") = 16, py::arg("table_cells") = py::none(),
-             py::arg("table_memory") = py::none(),
+             py::arg("table_memory") = py::none(), py::arg("appear_apart") = 2, py::arg("aisle_ways") = "columns",
+             py::arg("raise_after") = 8,
              "Starts a lifelong warehouse on rows of cell strings ('@', 'T', '#' block) with robots on the (row, "
              "column) starts. planner is pibt, window or baseline; step_time (seconds, default 1 when neither is "
              "given) or step_expansions bounds each step's planning. package_share: packages on the map at once, "
              "as a share of the robots (None: 0.05, or 0.03 on a map of lanes); held_share: packages still for 50 steps leave that count, up to held_share "
              "times the share of them (pushplan-run's --package-share and --held-share); table_cells and "
              "table_memory (megabytes) bound the distance tables, as --table-cells and --table-memory do. "
-             "Raises ValueError for "
-             "an unusable grid or start.");
+             "appear_apart: a package appears only where no package on the map stands within that many cells "
+             "(0: anywhere free); aisle_ways: 'columns' (the tight lines down the columns carry packages one way "
+             "at a time), 'all' (along the rows too) or 'free'; raise_after: steps a robot whose package is on "
+             "the map stands still before the planner raises it above the others (0: never); as pushplan-run's "
+             "--appear-apart, --aisle-ways and --raise-after. Raises ValueError for an unusable grid, start or "
+             "setting.");
   module.def("lifelong_step", &lifelong_step, py::arg("session"), py::arg("tasks") = py::list(),
              py::arg("state") = py::none(),
              "Hands in the tasks that arrived (each a list of (row, column) cells: where the package appears, "

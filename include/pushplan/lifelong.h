@@ -31,6 +31,15 @@ struct LifelongOptions {
   // Packages that have stood still 50 steps leave the share's count, up to this many times the share of them.
   uint64_t held_share = 16;
   bool one_way_lanes = false;                 // packages keep to one-way lanes on a map of lanes (pushplan-run --lanes)
+  // A package appears only where no package on the map stands within this many cells (Manhattan), 0 to
+  // 64 (0: anywhere free); pushplan-run's --appear-apart.
+  int32_t appear_apart = 2;
+  // The one-step planner's one-way shafts (pushplan-run's --aisle-ways): "columns", the tight lines down
+  // the columns carry packages one way at a time; "all", along the rows too; "free", none.
+  std::string aisle_ways = "columns";
+  // Steps a robot whose package is on the map stands still before the one-step planner raises it above
+  // the others for a while, 0 to 2^30 (0: never); pushplan-run's --raise-after.
+  int64_t raise_after = 8;
   // Cells the one-step planner's distance tables settle in one step (none: as many as the step's time
   // allows; at least 1): with step_expansions, a run on a big map is the same on every machine.
   std::optional<uint64_t> table_cells_per_step;

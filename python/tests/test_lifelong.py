@@ -22,13 +22,14 @@ def index(cell):
     return cell[0] * len(ROWS[0]) + cell[1]
 
 
-def write_problem(folder):
-    (folder / "room.map").write_text(f"type octile\nheight {len(ROWS)}\nwidth {len(ROWS[0])}\nmap\n" + "\n".join(ROWS) + "\n")
-    (folder / "room.agents").write_text(f"{len(STARTS)}\n" + "".join(f"{index(c)}\n" for c in STARTS))
-    (folder / "room.tasks").write_text(f"{len(TASKS)}\n" + "".join(",".join(str(index(c)) for c in t) + "\n" for t in TASKS))
+def write_problem(folder, rows=ROWS, starts=STARTS, tasks=TASKS):
+    at = lambda cell: cell[0] * len(rows[0]) + cell[1]
+    (folder / "room.map").write_text(f"type octile\nheight {len(rows)}\nwidth {len(rows[0])}\nmap\n" + "\n".join(rows) + "\n")
+    (folder / "room.agents").write_text(f"{len(starts)}\n" + "".join(f"{at(c)}\n" for c in starts))
+    (folder / "room.tasks").write_text(f"{len(tasks)}\n" + "".join(",".join(str(at(c)) for c in t) + "\n" for t in tasks))
     problem = folder / "room.json"
-    problem.write_text(json.dumps({"mapFile": "room.map", "agentFile": "room.agents", "teamSize": len(STARTS),
-                                   "taskFile": "room.tasks", "numTasksReveal": len(TASKS) / len(STARTS)}))
+    problem.write_text(json.dumps({"mapFile": "room.map", "agentFile": "room.agents", "teamSize": len(starts),
+                                   "taskFile": "room.tasks", "numTasksReveal": len(tasks) / len(starts)}))
     return problem
 
 
@@ -116,3 +117,53 @@ def test_a_state_handed_in_is_planned_from(tmp_path):
     assert verdict.stdout.startswith("valid"), verdict.stdout + verdict.stderr
     with pytest.raises(ValueError, match="the state holds 1 robots, the session 3"):
         pushplan.lifelong_step(held, [], state=state[:1])
+
+
+# A small warehouse of one-wide shafts between shelves, packages sent both ways down them and every
+# package on the map at once: where packages may appear, the shafts' one-way rule and when a stalled
+# pusher is raised each change the steps.
+SHAFTS = ["........", "........", ".@.@.@..", ".@.@.@..", ".@.@.@..", "........", "........"]
+SHAFT_STARTS = [(0, 0), (6, 7), (6, 0), (0, 7)]
+SHAFT_TASKS = [[(1, 2), (6, 2)], [(5, 2), (0, 2)], [(1, 4), (6, 4)], [(5, 4), (0, 4)], [(1, 6), (5, 6)],
+               [(5, 3), (1, 3)]]
+
+
+def checked_run(folder, **options):
+    """80 steps of the shafts' warehouse; their log must pass pushplan-check --lifelong."""
+    at = lambda cell: cell[0] * len(SHAFTS[0]) + cell[1]
+    session = pushplan.lifelong_start(SHAFTS, SHAFT_STARTS, step_expansions=1000, package_share=1.0, **options)
+    states = [[v for c in SHAFT_STARTS for v in (at(c), -1)]]
+    events = [[0, "revealed", t, -1] for t in range(len(SHAFT_TASKS))]
+    for step in range(80):
+        answer = pushplan.lifelong_step(session, SHAFT_TASKS if step == 0 else [])
+        for when, kind, task, robot in answer["events"]:
+            events.append([when, kind, task, robot])
+            if kind == "appeared":
+                states[when][2 * robot + 1] = at(SHAFT_TASKS[task][0])
+        states.append([v for r in answer["robots"] for v in (at(r["robot"]), at(r["package"]) if r["package"] else -1)])
+    folder.mkdir()
+    log = folder / "log.json"
+    log.write_text(json.dumps({"lifelong": 1, "height": len(SHAFTS), "width": len(SHAFTS[0]),
+                               "robots": len(SHAFT_STARTS), "steps": states, "events": events}))
+    verdict = subprocess.run([str(CHECK), "--lifelong", str(write_problem(folder, SHAFTS, SHAFT_STARTS, SHAFT_TASKS)),
+                              str(log)], capture_output=True, text=True, check=False)
+    assert verdict.stdout.startswith("valid"), verdict.stdout + verdict.stderr
+    return states, events
+
+
+@pytest.mark.parametrize("setting", [{"appear_apart": 0}, {"aisle_ways": "free"}, {"raise_after": 1}])
+def test_each_warehouse_setting_reaches_the_run(tmp_path, setting):
+    default = checked_run(tmp_path / "default")
+    assert checked_run(tmp_path / "named", appear_apart=2, aisle_ways="columns", raise_after=8) == default
+    assert checked_run(tmp_path / "set", **setting) != default
+
+
+@pytest.mark.parametrize("setting, error", [
+    ({"aisle_ways": "rows"}, "the aisle ways are columns, all or free, not rows"),
+    ({"appear_apart": 65}, "the appear distance is 0 to 64 cells"),
+    ({"appear_apart": -1}, "the appear distance is 0 to 64 cells"),
+    ({"raise_after": -1}, "the raise wait is 0 to 1073741824 steps"),
+])
+def test_unusable_warehouse_settings_are_value_errors(setting, error):
+    with pytest.raises(ValueError, match=error):
+        pushplan.lifelong_start(SHAFTS, SHAFT_STARTS, **setting)

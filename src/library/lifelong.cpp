@@ -35,6 +35,13 @@ std::optional<LifelongPlanner> planner_named(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<AisleWays> aisle_ways_named(const std::string& name) {
+  if (name == "columns") return AisleWays::Columns;
+  if (name == "all") return AisleWays::All;
+  if (name == "free") return AisleWays::Free;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<LifelongSession, Error> start_lifelong(const BlockedBitmap& grid, const std::vector<Cell>& starts,
@@ -47,6 +54,11 @@ std::variant<LifelongSession, Error> start_lifelong(const BlockedBitmap& grid, c
   if (options.package_share && !(*options.package_share > 0 && *options.package_share <= 1))
     return Error{"the package share is above 0 and at most 1"};
   if (options.step_seconds && !(*options.step_seconds > 0)) return Error{"the step time is above 0 seconds"};
+  const auto ways = aisle_ways_named(options.aisle_ways);
+  if (!ways) return Error{"the aisle ways are columns, all or free, not " + options.aisle_ways};
+  if (options.appear_apart < 0 || options.appear_apart > 64) return Error{"the appear distance is 0 to 64 cells"};
+  if (options.raise_after < 0 || options.raise_after > (int64_t{1} << 30))
+    return Error{"the raise wait is 0 to 1073741824 steps"};
   auto state = std::make_shared<LifelongState>();
   CompetitionProblem& problem = state->problem;
   problem.map.height = grid.height;
@@ -74,6 +86,9 @@ std::variant<LifelongSession, Error> start_lifelong(const BlockedBitmap& grid, c
   run.package_share = options.package_share;
   run.held_share = static_cast<size_t>(options.held_share);
   run.one_way_lanes = options.one_way_lanes;
+  run.appear_apart = options.appear_apart;
+  run.aisle_ways = *ways;
+  run.raise_after = options.raise_after;
   if (options.table_cells_per_step) {
     if (*options.table_cells_per_step == 0) return Error{"the tables must settle at least one cell a step"};
     run.table_cells_per_step = options.table_cells_per_step;

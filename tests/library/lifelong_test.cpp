@@ -169,6 +169,31 @@ TEST(LifelongStepFunction, RefusesWhatCannotBePlanned) {
     ASSERT_TRUE(std::holds_alternative<pushplan::Error>(started));
     EXPECT_EQ(std::get<pushplan::Error>(started).description, c.error);
   }
+  struct Setting {
+    const char* name;
+    void (*set)(pushplan::LifelongOptions&);
+    std::string error;
+  };
+  const std::vector<Setting> settings = {
+      {"unknown aisle ways", [](pushplan::LifelongOptions& o) { o.aisle_ways = "rows"; },
+       "the aisle ways are columns, all or free, not rows"},
+      {"a negative appear distance", [](pushplan::LifelongOptions& o) { o.appear_apart = -1; },
+       "the appear distance is 0 to 64 cells"},
+      {"a far appear distance", [](pushplan::LifelongOptions& o) { o.appear_apart = 65; },
+       "the appear distance is 0 to 64 cells"},
+      {"a negative raise wait", [](pushplan::LifelongOptions& o) { o.raise_after = -1; },
+       "the raise wait is 0 to 1073741824 steps"},
+      {"a long raise wait", [](pushplan::LifelongOptions& o) { o.raise_after = (int64_t{1} << 30) + 1; },
+       "the raise wait is 0 to 1073741824 steps"},
+  };
+  for (const Setting& c : settings) {
+    SCOPED_TRACE(c.name);
+    pushplan::LifelongOptions options;
+    c.set(options);
+    auto refused_start = pushplan::start_lifelong(room(), {{0, 0}}, options);
+    ASSERT_TRUE(std::holds_alternative<pushplan::Error>(refused_start));
+    EXPECT_EQ(std::get<pushplan::Error>(refused_start).description, c.error);
+  }
   auto started = pushplan::start_lifelong(room(), {{0, 0}}, {});
   auto& session = std::get<pushplan::LifelongSession>(started);
   auto refused = pushplan::lifelong_step(session, {{{0, 1}, {9, 9}}});

@@ -12,7 +12,7 @@ SolverAnswer solve_with_fleet(std::string_view problem) {
   SolveCommand options;
   options.solver = SolverKind::Fleet;
   options.quiet = true;
-  const SolveResult result = solve_document(problem, options, true, {});
+  const SolveResult result = solve_document(problem, options, BoundsWanted::Lone, {});
   SolverAnswer answer;
   if (result.exit_status == EXIT_BAD_INPUT) {
     answer.failed = true;

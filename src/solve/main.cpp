@@ -119,7 +119,7 @@ int solve_and_write(const SolveCommand& options, OutputFile& answer, const Stats
     doing = "reading or solving the problem";
     std::function<void(const std::string&)> progress;
     if (!options.quiet && isatty(STDERR_FILENO)) progress = say;
-    result = solve_document(*input, options, stats != nullptr, progress);
+    result = solve_document(*input, options, stats != nullptr ? BoundsWanted::LoneAndPairs : BoundsWanted::None, progress);
   }
 
   // A termination signal from here on waits until the answer and its row are written.

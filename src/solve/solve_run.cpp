@@ -72,7 +72,7 @@ std::string improvement_csv(const std::vector<pushplan::ImprovementPoint>& point
   return text;
 }
 
-SolveResult solve_document(std::string_view input_bytes, const SolveCommand& options, bool want_lower_bound,
+SolveResult solve_document(std::string_view input_bytes, const SolveCommand& options, BoundsWanted bounds,
                            const std::function<void(const std::string&)>& progress) {
   const Clock::time_point start = Clock::now();
   SolveResult result;
@@ -128,20 +128,27 @@ SolveResult solve_document(std::string_view input_bytes, const SolveCommand& opt
   // The bound is part of the run, so it gets what is left of the time limit
   // and is left out when that runs out first.
   // The optimal solver's bound is the one its search proved.
-  if (want_lower_bound && answer.statistics.proven_lower_bound) {
+  if (bounds != BoundsWanted::None && answer.statistics.proven_lower_bound) {
     result.row.lower_bound = *answer.statistics.proven_lower_bound;
-  } else if (want_lower_bound && figures.lone_path_lengths && figures.pair_path_lengths) {
+  } else if (bounds != BoundsWanted::None && figures.lone_path_lengths && figures.pair_path_lengths) {
     // An improving run measured both before it improved.
     result.row.lower_bound = cost_of_path_lengths(*figures.lone_path_lengths, problem.tasks.size());
-    result.row.lower_bound_pairs = cost_of_path_lengths(*figures.pair_path_lengths, problem.tasks.size());
-  } else if (want_lower_bound) {
+    if (bounds == BoundsWanted::LoneAndPairs)
+      result.row.lower_bound_pairs = cost_of_path_lengths(*figures.pair_path_lengths, problem.tasks.size());
+  } else if (bounds != BoundsWanted::None) {
     std::optional<double> left;
     if (chosen.time_limit)
       left = std::max(1e-9, *chosen.time_limit - std::chrono::duration<double>(Clock::now() - solve_start).count());
-    auto bounds = pushplan::pair_lower_bounds(problem, left);
-    if (auto* value = std::get_if<pushplan::LowerBounds>(&bounds)) {
-      result.row.lower_bound = cost_of_path_lengths(value->lone, problem.tasks.size());
-      result.row.lower_bound_pairs = cost_of_path_lengths(value->pairs, problem.tasks.size());
+    if (bounds == BoundsWanted::Lone) {
+      auto lone = pushplan::lone_lower_bound(problem, left);
+      if (auto* value = std::get_if<uint64_t>(&lone))
+        result.row.lower_bound = cost_of_path_lengths(*value, problem.tasks.size());
+    } else {
+      auto both = pushplan::pair_lower_bounds(problem, left);
+      if (auto* value = std::get_if<pushplan::LowerBounds>(&both)) {
+        result.row.lower_bound = cost_of_path_lengths(value->lone, problem.tasks.size());
+        result.row.lower_bound_pairs = cost_of_path_lengths(value->pairs, problem.tasks.size());
+      }
     }
   }
   result.row.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();

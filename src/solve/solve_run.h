@@ -38,8 +38,12 @@ std::string progress_line(double seconds, const pushplan::Progress& now);
 // first plan and one for each cheaper one, seconds with 3 decimals.
 std::string improvement_csv(const std::vector<pushplan::ImprovementPoint>& points, uint64_t robots);
 
+// Which lower bounds a run works out after its answer: none, the sum of the
+// robots' own shortest plans alone (one more search a robot), or that and
+// the pairs' bound beside it (which plans colliding pairs and groups
+// together, seconds on large fleets).
+enum class BoundsWanted { None, Lone, LoneAndPairs };
+
 // `progress` receives a progress line now and then for long runs, when set.
-// The lower bound is worked out only when asked for, as it plans every robot
-// alone once more.
-SolveResult solve_document(std::string_view input_bytes, const SolveCommand& options, bool want_lower_bound,
+SolveResult solve_document(std::string_view input_bytes, const SolveCommand& options, BoundsWanted bounds,
                            const std::function<void(const std::string&)>& progress);

@@ -38,7 +38,7 @@ TEST(ImproveRow, GivesBothBoundsMeasuredBeforeImproving) {
   options.improve = true;
   options.iterations = 60;
   options.time_limit = 1e9;
-  const SolveResult result = solve_document(text, options, true, {});
+  const SolveResult result = solve_document(text, options, BoundsWanted::LoneAndPairs, {});
   ASSERT_EQ(result.exit_status, EXIT_PLAN) << result.diagnostic;
   const StatsRow& row = result.row;
   ASSERT_TRUE(row.plan && row.lower_bound && row.lower_bound_pairs && row.first_sum_of_costs);

@@ -32,7 +32,7 @@ TEST(StatsFigures, RowFiguresAreTheCheckersSummaryOfThePlan) {
       options.solver = c.solver;
       options.budget = c.budget;
       options.time_limit = 1e9;
-      const SolveResult result = solve_document(text, options, true, {});
+      const SolveResult result = solve_document(text, options, BoundsWanted::LoneAndPairs, {});
       const StatsRow& row = result.row;
       if (result.exit_status != EXIT_PLAN) {
         EXPECT_FALSE(row.plan) << c.name << " " << path;
@@ -68,7 +68,7 @@ TEST(StatsFigures, LowerBoundOfALoneRobotIsItsCost) {
     SolveCommand options;
     options.solver = solver;
     options.time_limit = 1e9;
-    const SolveResult result = solve_document(corridor, options, true, {});
+    const SolveResult result = solve_document(corridor, options, BoundsWanted::LoneAndPairs, {});
     ASSERT_EQ(result.exit_status, EXIT_PLAN) << result.diagnostic;
     ASSERT_TRUE(result.row.plan);
     EXPECT_EQ(result.row.plan->sum_of_costs, 3u);

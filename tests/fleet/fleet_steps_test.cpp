@@ -1,10 +1,12 @@
 // The steps of a fleet run, each on problems that need exactly it: the
 // prioritized attempt and its proof of no plan, the progress report, the
-// small-fleet fallback, the repair, the knot search, the careful mode and the
-// next order. A run given fewer orders than the steps after it would need
-// plans only through the step under test; every plan passes the checker.
+// small-fleet fallback, the repair, the knot search and its passes, the
+// careful mode and the next order. A run given fewer orders than the steps
+// after it would need plans only through the step under test; every plan
+// passes the checker.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -132,6 +134,91 @@ TEST(FleetSteps, TheKnotSearchUntiesWhatTheFirstRepairLeaves) {
     ASSERT_EQ(answer.outcome, FleetOutcome::Plan) << c.seed << ": " << answer.reason;
     EXPECT_EQ(violation(problem, *answer.paths), "") << c.seed;
   }
+}
+
+// A problem's text from rows of cells ('#' blocked) and one row per robot:
+// its cell, its package's (-1, -1 for none) and its goal.
+std::string problem_text(const std::vector<std::string>& rows, const std::vector<std::array<int, 6>>& robots) {
+  std::string text = R"({"grid":[)";
+  for (size_t r = 0; r < rows.size(); ++r) {
+    text += r == 0 ? "[" : ",[";
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      text += c == 0 ? "\"" : ",\"";
+      text += rows[r][c];
+      text += '"';
+    }
+    text += ']';
+  }
+  text += R"(],"tasks":[)";
+  for (size_t i = 0; i < robots.size(); ++i) {
+    const std::array<int, 6>& robot = robots[i];
+    text += i == 0 ? "{" : ",{";
+    text += R"("robot":[)";
+    text += std::to_string(robot[0]);
+    text += ',';
+    text += std::to_string(robot[1]);
+    if (robot[2] >= 0) {
+      text += R"(],"package":[)";
+      text += std::to_string(robot[2]);
+      text += ',';
+      text += std::to_string(robot[3]);
+    }
+    text += R"(],"goal":[)";
+    text += std::to_string(robot[4]);
+    text += ',';
+    text += std::to_string(robot[5]);
+    text += "]}";
+  }
+  text += "]}";
+  return text;
+}
+
+// 66 robots (52 with packages) in the aisles between three rows of shelves.
+// The first order and its repair leave six robots colliding; untying them
+// once leaves a part that holds out, which the repair between two untyings
+// moves about until the next untying plans the fleet. Only fleets above a
+// few dozen robots untie more than once, so this one is that large.
+TEST(FleetSteps, TheKnotPassesUntieALargerFleetThatOneUntyingLeavesColliding) {
+  const Problem problem = load(problem_text(
+      {
+      "..............................",
+      "..##########..##########..####",
+      "..##########..##########..####",
+      "..............................",
+      "..............................",
+      "..##########..##########..####",
+      "..##########..##########..####",
+      "..............................",
+      "..............................",
+      "..##########..##########..####",
+      "..##########..##########..####",
+      "..............................",
+      },
+      {
+      {3, 22, 4, 20, 4, 19}, {7, 19, 8, 17, 8, 17}, {0, 7, 0, 8, 0, 12}, {4, 9, 2, 12, 2, 12}, {4, 24, 4, 25, 4, 28},
+      {0, 2, 1, 0, 2, 0}, {10, 1, -1, -1, 10, 1}, {8, 13, 8, 14, 8, 15}, {7, 14, 7, 15, 7, 17}, {9, 24, -1, -1, 9, 24},
+      {2, 1, 1, 1, 0, 1}, {3, 29, 3, 26, 3, 26}, {8, 20, 8, 19, 8, 19}, {4, 13, 3, 13, 1, 13}, {3, 25, 2, 25, 1, 25},
+      {3, 0, 3, 1, 3, 3}, {2, 24, 1, 24, 1, 24}, {7, 13, -1, -1, 7, 12}, {7, 24, 8, 24, 8, 26}, {5, 0, 6, 0, 11, 0},
+      {8, 0, -1, -1, 8, 0}, {9, 25, 10, 25, 11, 26}, {11, 5, 11, 6, 11, 6}, {6, 12, 5, 13, 3, 13}, {4, 16, 3, 18, 3, 20},
+      {5, 24, -1, -1, 5, 24}, {4, 0, -1, -1, 4, 0}, {7, 3, 7, 4, 7, 13}, {3, 24, 3, 23, 3, 22}, {11, 9, -1, -1, 11, 9},
+      {0, 5, 0, 4, 0, 2}, {6, 25, 5, 25, 5, 25}, {4, 4, 3, 4, 3, 4}, {0, 29, -1, -1, 0, 29}, {11, 4, 11, 3, 11, 2},
+      {11, 21, 11, 20, 11, 20}, {10, 0, -1, -1, 10, 0}, {4, 23, 4, 22, 4, 22}, {4, 8, -1, -1, 3, 7}, {7, 21, 8, 22, 8, 24},
+      {7, 1, 7, 2, 7, 10}, {0, 11, 0, 12, 0, 18}, {7, 7, 8, 6, 8, 3}, {0, 26, 0, 27, 0, 27}, {10, 24, 11, 25, 11, 29},
+      {4, 15, 3, 16, 3, 16}, {3, 10, 4, 10, 4, 8}, {8, 23, 6, 24, 3, 24}, {7, 9, 8, 8, 8, 9}, {9, 13, 8, 12, 8, 12},
+      {6, 1, -1, -1, 6, 1}, {0, 6, -1, -1, 0, 6}, {4, 11, 4, 12, 6, 12}, {4, 19, 4, 18, 4, 16}, {7, 16, -1, -1, 7, 16},
+      {4, 6, 3, 6, 3, 6}, {7, 6, 8, 4, 7, 0}, {0, 9, 0, 10, 0, 16}, {3, 7, 3, 8, 3, 10}, {3, 2, 4, 3, 4, 3},
+      {11, 22, 11, 23, 11, 24}, {0, 23, 0, 22, 0, 20}, {8, 29, 7, 25, 7, 25}, {4, 1, 5, 1, 11, 1}, {1, 25, 0, 24, 0, 23},
+      {8, 25, 8, 26, 8, 29},
+      }));
+  const FleetOptions options;
+  FleetState state = start_fleet_state(problem.tasks, problem.map, options);
+  state.stats.attempts = 1;
+  ASSERT_EQ(prioritized_attempt(state), StepEnd::Unplanned);
+  ASSERT_EQ(repair_step(state), StepEnd::Unplanned);
+  EXPECT_EQ(state.colliding.size(), 6u);
+  ASSERT_EQ(knot_step(state), StepEnd::Planned);
+  ASSERT_TRUE(state.plan);
+  EXPECT_EQ(violation(problem, *state.plan), "");
 }
 
 // Every order, its repair and the joint search miss this plan of three robots

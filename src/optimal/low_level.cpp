@@ -98,9 +98,10 @@ int32_t robot_moves(const OptimalGrid& grid, const OptimalJob& job, const Constr
   const int32_t next = time + 1;
   int32_t count = 0;
   const bool pushes = job.estimate != nullptr;
+  // Whether the package may stay where it is, for a wait or a step off it.
+  const bool package_stays = !pushes || !constraints.forbids_cell(next, at.package);
   // A wait moves nothing, so only the cells are checked.
-  if (!constraints.forbids_cell(next, at.robot) && !(pushes && constraints.forbids_cell(next, at.package)))
-    moves[count++] = {at.robot, at.package};
+  if (package_stays && !constraints.forbids_cell(next, at.robot)) moves[count++] = {at.robot, at.package};
   for (int32_t direction = 0; direction < 4; ++direction) {
     const int32_t to = grid.next[static_cast<size_t>(at.robot)][static_cast<size_t>(direction)];
     if (to == OPTIMAL_NO_CELL) continue;
@@ -108,7 +109,7 @@ int32_t robot_moves(const OptimalGrid& grid, const OptimalJob& job, const Constr
     if (!pushes) {
       moves[count++] = {to, to};
     } else if (to != at.package) {
-      if (!constraints.forbids_cell(next, at.package)) moves[count++] = {to, at.package};
+      if (package_stays) moves[count++] = {to, at.package};
     } else {
       const int32_t ahead = grid.next[static_cast<size_t>(at.package)][static_cast<size_t>(direction)];
       if (ahead == OPTIMAL_NO_CELL || constraints.forbids_cell(next, ahead) ||
@@ -117,7 +118,7 @@ int32_t robot_moves(const OptimalGrid& grid, const OptimalJob& job, const Constr
       moves[count++] = {to, ahead};
     }
   }
-  if (constraints.must.empty()) return count;
+  if (!constraints.demands_at(next)) return count;
   int32_t kept = 0;
   for (int32_t k = 0; k < count; ++k)
     if (constraints.keeps_demands(next, moves[k].robot, moves[k].package)) moves[kept++] = moves[k];

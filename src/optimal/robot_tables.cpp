@@ -2,11 +2,27 @@
 
 #include <algorithm>
 
+namespace {
+
+// Makes the per-cell vertex arrays reach `cell`.
+void reach_cell(ConstraintTable& table, int32_t cell) {
+  const size_t size = static_cast<size_t>(cell) + 1;
+  if (table.vertex_cells.size() >= size) return;
+  table.vertex_cells.resize(size, 0);
+  table.vertex_early.resize(size, 0);
+  table.forever.resize(size, INT32_MAX);
+  table.latest.resize(size, -1);
+}
+
+}  // namespace
+
 void add_constraint(ConstraintTable& table, const OptimalConstraint& constraint) {
   table.last_time = std::max(table.last_time, constraint.time);
+  const auto cell = static_cast<size_t>(constraint.cell);
   if (constraint.span == ConstraintSpan::From) {
-    int32_t& first = table.forever.try_emplace(constraint.cell, constraint.time).first->second;
-    first = std::min(first, constraint.time);
+    reach_cell(table, constraint.cell);
+    table.vertex_cells[cell] |= ConstraintTable::VERTEX_FOREVER;
+    table.forever[cell] = std::min(table.forever[cell], constraint.time);
     return;
   }
   if (constraint.span == ConstraintSpan::Must) {
@@ -23,20 +39,24 @@ void add_constraint(ConstraintTable& table, const OptimalConstraint& constraint)
     table.leave.push_back({constraint.cell, constraint.time});
     return;
   }
-  std::vector<uint8_t>& marked = constraint.edge ? table.edge_cells : table.vertex_cells;
-  if (marked.size() <= static_cast<size_t>(constraint.cell)) marked.resize(static_cast<size_t>(constraint.cell) + 1, 0);
-  marked[static_cast<size_t>(constraint.cell)] = 1;
   if (constraint.edge) {
+    if (table.edge_cells.size() <= cell) table.edge_cells.resize(cell + 1, 0);
+    table.edge_cells[cell] = 1;
     table.edge.insert((static_cast<uint64_t>(constraint.time) << 24) | static_cast<uint64_t>(constraint.cell) << 2 |
                       static_cast<uint64_t>(constraint.direction));
     return;
   }
   const int32_t until = constraint.span == ConstraintSpan::Range ? constraint.until : constraint.time;
   table.last_time = std::max(table.last_time, until);
-  for (int32_t time = constraint.time; time <= until; ++time)
-    table.vertex.insert((static_cast<uint64_t>(time) << 32) | static_cast<uint32_t>(constraint.cell));
-  int32_t& latest = table.latest.try_emplace(constraint.cell, until).first->second;
-  latest = std::max(latest, until);
+  reach_cell(table, constraint.cell);
+  table.vertex_cells[cell] |= ConstraintTable::VERTEX_TIMED;
+  for (int32_t time = constraint.time; time <= until; ++time) {
+    if (time < ConstraintTable::EARLY_TIMES)
+      table.vertex_early[cell] |= uint64_t{1} << time;
+    else
+      table.vertex.insert((static_cast<uint64_t>(time) << 32) | static_cast<uint32_t>(constraint.cell));
+  }
+  table.latest[cell] = std::max(table.latest[cell], until);
 }
 
 // Dense tables of bodies per time and cell up to this many entries (32 MiB).
@@ -46,11 +66,11 @@ void fill_others(OthersTable& table, int32_t cells, const std::vector<const Opti
   for (const size_t entry : table.dense_set) table.dense[entry] = 0;
   table.dense_set.clear();
   table.timed.clear();
-  for (const auto& [cell, times] : table.parked) table.parked_cells[static_cast<size_t>(cell)] = 0;
-  table.parked.clear();
+  for (const int32_t cell : table.parked_cells) table.parked[static_cast<size_t>(cell)].clear();
+  table.parked_cells.clear();
   if (table.cells != cells) {
     table.cells = cells;
-    table.parked_cells.assign(static_cast<size_t>(cells), 0);
+    table.parked.assign(static_cast<size_t>(cells), {});
   }
   table.last_time = 0;
   for (size_t robot = 0; robot < paths.size(); ++robot)
@@ -77,11 +97,12 @@ void fill_others(OthersTable& table, int32_t cells, const std::vector<const Opti
       if (step.package != step.robot) count(time, step.package);
     }
     const OptimalStep& last = path.back();
-    table.parked[last.robot].push_back(end);
-    table.parked_cells[static_cast<size_t>(last.robot)] = 1;
-    if (last.package != last.robot) {
-      table.parked[last.package].push_back(end);
-      table.parked_cells[static_cast<size_t>(last.package)] = 1;
-    }
+    auto park = [&](int32_t cell) {
+      std::vector<int32_t>& times = table.parked[static_cast<size_t>(cell)];
+      if (times.empty()) table.parked_cells.push_back(cell);
+      times.push_back(end);
+    };
+    park(last.robot);
+    if (last.package != last.robot) park(last.package);
   }
 }

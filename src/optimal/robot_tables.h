@@ -52,30 +52,42 @@ inline constexpr int32_t OPTIMAL_MOST_TIME = (int32_t{1} << 20) - 2;
 inline constexpr int32_t OPTIMAL_MOST_CELLS = int32_t{1} << 22;
 
 struct ConstraintTable {
+  // Vertex prohibitions at times from EARLY_TIMES on, and every edge prohibition, by key.
   std::unordered_set<uint64_t> vertex;
   std::unordered_set<uint64_t> edge;
-  // per cell: whether any vertex constraint names it, or any edge constraint leaves it, so that
-  // most look-ups of a cell without constraints probe no hash set
-  std::vector<uint8_t> vertex_cells, edge_cells;
-  std::unordered_map<int32_t, int32_t> latest;  // cell -> the latest time it is forbidden at
-  std::unordered_map<int32_t, int32_t> forever;  // cell -> the time from which it is forbidden for ever
+  // Per cell up to the highest one any vertex prohibition names (look-ups read those arrays, not
+  // hash tables, for the cells and early times that nearly every search stays within): which
+  // kinds name it (VERTEX_TIMED, VERTEX_FOREVER), its times below EARLY_TIMES forbidden, one bit
+  // each, the time from which it is forbidden for ever, the latest time it is forbidden at (-1 none).
+  static constexpr int32_t EARLY_TIMES = 64;
+  static constexpr uint8_t VERTEX_TIMED = 1, VERTEX_FOREVER = 2;
+  std::vector<uint8_t> vertex_cells;
+  std::vector<uint64_t> vertex_early;
+  std::vector<int32_t> forever;
+  std::vector<int32_t> latest;
+  std::vector<uint8_t> edge_cells;  // per cell: whether an edge prohibition leaves it
   std::vector<LeaveCell> leave;                 // cells the robot may not stay on for ever from their times
   std::vector<std::pair<int32_t, int32_t>> must;  // (time, cell): a body of the robot stands there then
   int32_t last_time = 0;                        // the latest time of any constraint
 
   bool forbids_cell(int32_t time, int32_t cell) const {
-    if (!forever.empty()) {
-      const auto found = forever.find(cell);
-      if (found != forever.end() && found->second <= time) return true;
-    }
-    return time <= last_time && static_cast<size_t>(cell) < vertex_cells.size() &&
-           vertex_cells[static_cast<size_t>(cell)] &&
-           vertex.count((static_cast<uint64_t>(time) << 32) | static_cast<uint32_t>(cell)) != 0;
+    const auto at = static_cast<size_t>(cell);
+    if (at >= vertex_cells.size() || vertex_cells[at] == 0) return false;
+    if ((vertex_cells[at] & VERTEX_FOREVER) && forever[at] <= time) return true;
+    if (!(vertex_cells[at] & VERTEX_TIMED) || time > latest[at]) return false;
+    if (time < EARLY_TIMES) return (vertex_early[at] >> time & 1u) != 0;
+    return vertex.count((static_cast<uint64_t>(time) << 32) | static_cast<uint32_t>(cell)) != 0;
   }
   bool forbids_move(int32_t time, int32_t from, int32_t direction) const {
     return time <= last_time && static_cast<size_t>(from) < edge_cells.size() && edge_cells[static_cast<size_t>(from)] &&
            edge.count((static_cast<uint64_t>(time) << 24) | static_cast<uint64_t>(from) << 2 |
                       static_cast<uint64_t>(direction)) != 0;
+  }
+  // Whether any demand falls on `time`.
+  bool demands_at(int32_t time) const {
+    for (const auto& demand : must)
+      if (demand.first == time) return true;
+    return false;
   }
   // Whether a robot with its bodies on `robot` and `package` at `time` keeps every demand of that time.
   bool keeps_demands(int32_t time, int32_t robot, int32_t package) const {
@@ -91,10 +103,10 @@ struct ConstraintTable {
   }
   // Whether a robot may stand on `cell` from `time` on, for ever.
   bool free_after(int32_t time, int32_t cell) const {
-    if (!forever.empty() && forever.count(cell)) return false;
-    if (time >= last_time) return true;
-    const auto found = latest.find(cell);
-    return found == latest.end() || found->second <= time;
+    const auto at = static_cast<size_t>(cell);
+    if (at >= vertex_cells.size()) return true;
+    if (vertex_cells[at] & VERTEX_FOREVER) return false;
+    return latest[at] <= time;
   }
 };
 
@@ -108,8 +120,8 @@ struct OthersTable {
   std::vector<size_t> dense_set;  // the entries of `dense` that are not 0
   bool use_dense = false;
   std::unordered_map<uint64_t, uint16_t> timed;       // (time << 32 | cell) -> bodies there while moving
-  std::vector<uint8_t> parked_cells;                  // per cell: whether anyone parks there
-  std::unordered_map<int32_t, std::vector<int32_t>> parked;  // cell -> the times robots park there from
+  std::vector<std::vector<int32_t>> parked;  // per cell: the times robots park there from
+  std::vector<int32_t> parked_cells;         // the cells anyone parks on
   int32_t last_time = 0;                              // after it nobody moves
 
   uint32_t bodies_at(int32_t time, int32_t cell) const {
@@ -122,10 +134,7 @@ struct OthersTable {
         if (found != timed.end()) count += found->second;
       }
     }
-    if (parked_cells[static_cast<size_t>(cell)]) {
-      const auto found = parked.find(cell);
-      for (const int32_t since : found->second) count += since <= time ? 1 : 0;
-    }
+    for (const int32_t since : parked[static_cast<size_t>(cell)]) count += since <= time ? 1 : 0;
     return count;
   }
 };

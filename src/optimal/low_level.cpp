@@ -29,7 +29,7 @@ struct FocalKey {
 // the lowest f, so one heap ordered by f and then the focal order pops the
 // same states in the same order. Entries are left behind when a state is
 // reached again; the state's current figures tell them apart.
-using HeapKey = std::array<int32_t, 4>;  // (f, meetings, -time, node), least first
+using HeapKey = LowLevelScratch::HeapKey;  // least first
 
 // The states made so far by (time, robot, package) key: open addressing with
 // linear probing over the scratch's slots, emptied at once by a new stamp.
@@ -154,14 +154,19 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
   // farther than the time left cannot meet the demand, and is not made.
   const std::vector<std::pair<int32_t, int32_t>>& demands = constraints.must;
   const auto cells = static_cast<size_t>(grid.cells());
-  std::vector<int32_t>& reach = reused.demand_reach;
+  std::vector<const int32_t*>& reach = reused.reach_of;
+  reach.clear();
   if (!demands.empty()) {
-    reach.assign(demands.size() * cells, INT32_MAX);
-    std::vector<int32_t>& queue = reused.queue;
-    for (size_t k = 0; k < demands.size(); ++k) {
-      int32_t* distance = &reach[k * cells];
-      queue.assign(1, demands[k].second);
-      distance[demands[k].second] = 0;
+    if (reused.walk_cells != grid.cells()) {
+      reused.walk_to.clear();
+      reused.walk_entries = 0;
+      reused.walk_cells = grid.cells();
+    }
+    auto fill = [&](int32_t* distance, int32_t target) {
+      std::fill(distance, distance + cells, INT32_MAX);
+      std::vector<int32_t>& queue = reused.queue;
+      queue.assign(1, target);
+      distance[target] = 0;
       for (size_t head = 0; head < queue.size(); ++head) {
         const int32_t cell = queue[head];
         for (const int32_t to : grid.next[static_cast<size_t>(cell)]) {
@@ -170,13 +175,33 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
           queue.push_back(to);
         }
       }
+    };
+    for (const auto& [time, cell] : demands) {
+      if (reused.walk_to.count(cell) || reused.walk_entries + cells > LowLevelScratch::MOST_WALK_ENTRIES) continue;
+      fill(reused.walk_to.emplace(cell, std::vector<int32_t>(cells)).first->second.data(), cell);
+      reused.walk_entries += cells;
+    }
+    // The demands on cells not kept get distances of this search alone.
+    size_t alone = 0;
+    for (const auto& [time, cell] : demands) alone += reused.walk_to.count(cell) ? 0 : 1;
+    reused.demand_reach.resize(alone * cells);
+    size_t made = 0;
+    for (const auto& [time, cell] : demands) {
+      const auto found = reused.walk_to.find(cell);
+      if (found != reused.walk_to.end()) {
+        reach.push_back(found->second.data());
+        continue;
+      }
+      int32_t* distance = &reused.demand_reach[made++ * cells];
+      fill(distance, cell);
+      reach.push_back(distance);
     }
   }
   auto may_meet_demands = [&](int32_t time, int32_t robot, int32_t package) {
     for (size_t k = 0; k < demands.size(); ++k) {
       if (demands[k].first < time) continue;
       const int32_t left = demands[k].first - time;
-      const int32_t* distance = &reach[k * cells];
+      const int32_t* distance = reach[k];
       if (distance[robot] > left && distance[package] > left) return false;
     }
     return true;
@@ -223,15 +248,17 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
   };
   auto heap_key = [&](int32_t at) {
     const Node& node = nodes[static_cast<size_t>(at)];
-    return HeapKey{node.f, node.meetings, -node.time, at};
+    return HeapKey{static_cast<uint64_t>(static_cast<uint32_t>(node.f)) << 32 | static_cast<uint32_t>(node.meetings),
+                   static_cast<uint64_t>(static_cast<uint32_t>(-node.time) ^ 0x80000000u) << 32 |
+                       static_cast<uint32_t>(at)};
   };
   // Drops the entries left behind on top of the heap; whether any state is open.
   auto any_open = [&]() {
     if (!one_order) return !open.empty();
     while (!heap.empty()) {
       const HeapKey& top = heap.front();
-      const Node& node = nodes[static_cast<size_t>(top[3])];
-      if (!node.closed && top == heap_key(top[3])) return true;
+      const Node& node = nodes[static_cast<size_t>(top.node())];
+      if (!node.closed && top == heap_key(top.node())) return true;
       pop();
     }
     return false;
@@ -260,8 +287,8 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
     }
     int32_t f_min = 0, at = 0;
     if (one_order) {
-      f_min = heap.front()[0];
-      at = heap.front()[3];
+      f_min = heap.front().f();
+      at = heap.front().node();
       pop();
     } else {
       f_min = open.begin()->f;

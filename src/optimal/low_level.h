@@ -12,8 +12,10 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "optimal/optimal_grid.h"
@@ -59,8 +61,24 @@ struct LowLevelScratch {
   std::vector<Node> nodes;
   std::vector<Slot> slots;
   uint32_t stamp = 0;
-  std::vector<std::array<int32_t, 4>> heap;  // (f, meetings, -time, node)
-  std::vector<int32_t> demand_reach;         // per demand and cell: the cell's walking distance to the demand's
+  // (f, meetings, -time, node) packed in two words so that they compare as one: f and meetings
+  // are never negative, -time is shifted by 2^31 to compare unsigned, the node is its place
+  struct HeapKey {
+    uint64_t high = 0;  // f << 32 | meetings
+    uint64_t low = 0;   // (2^31 - time) << 32 | node
+    auto operator<=>(const HeapKey&) const = default;
+    int32_t f() const { return static_cast<int32_t>(high >> 32); }
+    int32_t node() const { return static_cast<int32_t>(low & 0xFFFFFFFFu); }
+  };
+  std::vector<HeapKey> heap;
+  // Per demanded cell, each cell's walking distance to it on the bare map of `walk_cells` cells,
+  // kept from search to search up to MOST_WALK_ENTRIES distances in all (then made anew each time).
+  static constexpr size_t MOST_WALK_ENTRIES = size_t{1} << 22;
+  int32_t walk_cells = 0;
+  std::unordered_map<int32_t, std::vector<int32_t>> walk_to;
+  size_t walk_entries = 0;
+  std::vector<int32_t> demand_reach;  // per demand not kept and cell: the cell's walking distance to it
+  std::vector<const int32_t*> reach_of;  // per demand: its distances
   std::vector<int32_t> queue;
 };
 

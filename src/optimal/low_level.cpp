@@ -53,8 +53,8 @@ struct StateIndex {
   }
   // The value of `key`, set to `value` when the key is new; and whether it is.
   std::pair<int32_t*, bool> try_emplace(uint64_t key, int32_t value) {
-    if ((used + 1) * 2 > slots.size()) grow();
-    const size_t mask = slots.size() - 1;
+    if ((used + 1) * 2 > (size_t{1} << bits)) grow();
+    const size_t mask = (size_t{1} << bits) - 1;
     size_t at = slot_of(key);
     while (slots[at].stamp == stamp) {
       if (slots[at].key == key) return {&slots[at].value, false};
@@ -134,15 +134,16 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
   LowLevelScratch& reused = scratch ? *scratch : own;
   // The cells it must leave: a bit is set once the robot stands off its cell at its time or later.
   const std::vector<LeaveCell>& leave = constraints.leave;
-  auto left_after = [&leave](uint16_t left, int32_t time, int32_t robot, int32_t package) {
-    for (size_t k = 0; k < leave.size(); ++k)
+  const size_t leaves = leave.size();
+  auto left_after = [&leave, leaves](uint16_t left, int32_t time, int32_t robot, int32_t package) {
+    for (size_t k = 0; k < leaves; ++k)
       if (time >= leave[k].time && robot != leave[k].cell && package != leave[k].cell)
         left |= static_cast<uint16_t>(1u << k);
     return left;
   };
   // A state it stays on for ever leaves every cell it does not hold.
-  auto leaves_all = [&leave](uint16_t left, int32_t robot, int32_t package) {
-    for (size_t k = 0; k < leave.size(); ++k)
+  auto leaves_all = [&leave, leaves](uint16_t left, int32_t robot, int32_t package) {
+    for (size_t k = 0; k < leaves; ++k)
       if (!(left >> k & 1u) && (robot == leave[k].cell || package == leave[k].cell)) return false;
     return true;
   };
@@ -197,8 +198,9 @@ LowLevelResult plan_one_robot(const OptimalGrid& grid, const OptimalJob& job, co
       reach.push_back(distance);
     }
   }
+  const size_t demand_count = demands.size();
   auto may_meet_demands = [&](int32_t time, int32_t robot, int32_t package) {
-    for (size_t k = 0; k < demands.size(); ++k) {
+    for (size_t k = 0; k < demand_count; ++k) {
       if (demands[k].first < time) continue;
       const int32_t left = demands[k].first - time;
       const int32_t* distance = reach[k];

@@ -4,79 +4,38 @@
 // cheapest path is in one state before and after it.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
-#include <string>
-#include <utility>
 #include <vector>
 
+#include "one_robot_layers.h"
 #include "optimal/mdd.h"
 
 namespace {
 
-using State = std::pair<int32_t, int32_t>;  // map cells (row * width + column) of the robot and its package
-
-struct Layout {
-  std::vector<std::string> rows;
-  Cell start, package, goal;
-};
-
-struct Place {
-  int32_t time, row, column;
-};
-
-CellMap map_of(const std::vector<std::string>& rows) {
-  CellMap map;
-  map.height = static_cast<int32_t>(rows.size());
-  map.width = static_cast<int32_t>(rows[0].size());
-  for (const std::string& row : rows)
-    for (const char cell : row) map.free.push_back(cell == '.' ? 1 : 0);
-  return map;
-}
+using State = PairState;
 
 // Per time up to the lowest cost, the states some cheapest path holds then
 // (empty when no path of at most `most` moves exists).
 std::vector<std::set<State>> cheapest_layers(const Layout& layout, const std::vector<Place>& forbidden, int32_t most) {
   const CellMap map = map_of(layout.rows);
-  auto open = [&](int32_t row, int32_t column) {
-    return row >= 0 && row < map.height && column >= 0 && column < map.width &&
-           map.free[static_cast<size_t>(row * map.width + column)];
-  };
   auto allowed = [&](State at, int32_t time) {
-    for (const Place& place : forbidden) {
-      const int32_t cell = place.row * map.width + place.column;
-      if (place.time == time && (at.first == cell || at.second == cell)) return false;
-    }
+    for (const Place& place : forbidden)
+      if (place.time == time && holds_place(map, at, place)) return false;
     return true;
   };
   auto ends = [&](State at, int32_t time) {
-    if (at.second != layout.goal.row * map.width + layout.goal.column) return false;
+    if (at.second != map_cell(map, layout.goal)) return false;
     for (int32_t later = time; later < 64; ++later)
       if (!allowed(at, later)) return false;
     return true;
   };
-  constexpr int32_t ROW_STEP[4] = {-1, 1, 0, 0}, COLUMN_STEP[4] = {0, 0, -1, 1};
   auto moves_of = [&](State at, int32_t time) {
-    const int32_t row = at.first / map.width, column = at.first % map.width;
-    std::vector<State> moves{at};
-    for (int32_t direction = 0; direction < 4; ++direction) {
-      const int32_t to_row = row + ROW_STEP[direction], to_column = column + COLUMN_STEP[direction];
-      if (!open(to_row, to_column)) continue;
-      const int32_t to = to_row * map.width + to_column;
-      if (to != at.second) {
-        moves.emplace_back(to, at.second);
-        continue;
-      }
-      const int32_t ahead_row = to_row + ROW_STEP[direction], ahead_column = to_column + COLUMN_STEP[direction];
-      if (open(ahead_row, ahead_column)) moves.emplace_back(to, ahead_row * map.width + ahead_column);
-    }
     std::vector<State> kept;
-    for (const State& move : moves)
+    for (const State& move : pair_moves(map, at))
       if (allowed(move, time + 1)) kept.push_back(move);
     return kept;
   };
-  std::vector<std::set<State>> layers{{{layout.start.row * map.width + layout.start.column,
-                                        layout.package.row * map.width + layout.package.column}}};
+  std::vector<std::set<State>> layers{{{map_cell(map, layout.start), map_cell(map, layout.package)}}};
   while (true) {
     const auto time = static_cast<int32_t>(layers.size()) - 1;
     std::set<State> last;
@@ -123,20 +82,14 @@ TEST(CheapestPathsSummary, HoldsWhatEveryCheapestPathHolds) {
   };
   for (const Case& one : cases) {
     SCOPED_TRACE(one.name);
-    const CellMap map = map_of(one.layout.rows);
-    const OptimalGrid grid = build_optimal_grid(map);
-    PushEstimate estimate;
-    ASSERT_TRUE(build_push_estimate(estimate, grid, optimal_cell_number(grid, one.layout.goal), 1 << 20, {}));
-    const OptimalJob job{optimal_cell_number(grid, one.layout.start), optimal_cell_number(grid, one.layout.package),
-                         &estimate};
-    ConstraintTable table;
-    for (const Place& place : one.forbidden)
-      add_constraint(table, {0, false, place.time, optimal_cell_number(grid, {place.row, place.column}), 0,
-                             ConstraintSpan::At, 0});
+    OneRobotInputs inputs;
+    fill_inputs(inputs, one.layout, {}, one.forbidden);
+    const CellMap& map = inputs.map;
+    const OptimalGrid& grid = inputs.grid;
     const std::vector<std::set<State>> layers = cheapest_layers(one.layout, one.forbidden, 40);
     ASSERT_FALSE(layers.empty());
     const auto cost = static_cast<int32_t>(layers.size()) - 1;
-    const auto summary = summarize_cheapest_paths(grid, job, table, cost, 1 << 20, {});
+    const auto summary = summarize_cheapest_paths(grid, inputs.job, inputs.table, cost, 1 << 20, {});
     ASSERT_TRUE(summary.has_value());
     ASSERT_EQ(summary->levels.size(), layers.size());
     auto number = [&](int32_t cell) { return optimal_cell_number(grid, {cell / map.width, cell % map.width}); };

@@ -9,17 +9,11 @@
 
 #include "lifelong/aisle_locks.h"
 #include "lifelong/grid_moves.h"
+#include "lifelong_problems.h"
 
 namespace {
 
-CompetitionMap map_of(const std::vector<std::string>& rows) {
-  CompetitionMap map;
-  map.height = static_cast<int32_t>(rows.size());
-  map.width = static_cast<int32_t>(rows[0].size());
-  for (const std::string& row : rows)
-    for (const char c : row) map.free.push_back(c == '@' ? 0 : 1);
-  return map;
-}
+using lifelong_test::map_of;
 
 // Two rooms joined by a one-wide aisle along row 1 (columns 3 to 7) and a
 // one-wide shaft down column 9 from row 3.

@@ -9,18 +9,12 @@
 #include <vector>
 
 #include "lifelong/grid_moves.h"
+#include "lifelong_problems.h"
 #include "lifelong/lane_rule.h"
 
 namespace {
 
-CompetitionMap map_of(const std::vector<std::string>& rows) {
-  CompetitionMap map;
-  map.height = static_cast<int32_t>(rows.size());
-  map.width = static_cast<int32_t>(rows[0].size());
-  for (const std::string& row : rows)
-    for (const char c : row) map.free.push_back(c == '@' ? 0 : 1);
-  return map;
-}
+using lifelong_test::map_of;
 
 // Per cell, the cells a package on it reaches by pushes (its robot always behind it) that `lanes` allows.
 std::vector<std::vector<uint8_t>> reachable(const CompetitionMap& map, const LaneRule& lanes) {

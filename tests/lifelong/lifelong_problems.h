@@ -22,6 +22,17 @@ struct SmallProblem {
   double reveal = 1.0;
 };
 
+// A map from rows of '.' and '@' ('@' blocked), as the competition's map
+// files write it.
+inline CompetitionMap map_of(const std::vector<std::string>& rows) {
+  CompetitionMap map;
+  map.height = static_cast<int32_t>(rows.size());
+  map.width = static_cast<int32_t>(rows[0].size());
+  for (const std::string& row : rows)
+    for (const char c : row) map.free.push_back(c == '@' ? 0 : 1);
+  return map;
+}
+
 inline std::string write_problem(const SmallProblem& problem, const std::string& name) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("pushplan-lifelong-" + name);
   std::filesystem::create_directories(folder);

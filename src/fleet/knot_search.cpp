@@ -1,6 +1,7 @@
 #include "fleet/knot_search.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "fleet/going_on.h"
 #include "fleet/part_orders.h"
@@ -131,6 +132,53 @@ std::vector<std::vector<AgentId>> knot_parts(const FleetProblem& problem, const 
     parts[static_cast<size_t>(index[r])].push_back(robot);
   }
   return parts;
+}
+
+// A knot can need an outside robot retimed or moved on as a pusher, which
+// one that only makes way cannot be. The first blockers named are tried as
+// full members of the group, in sets smallest first, each with the round's
+// budget: a small set keeps the joint moves few. Found: the group's and the
+// joined robots' new paths are in `paths`; else nothing changed.
+constexpr size_t JOINING_BLOCKERS = 5;
+
+JointResult search_with_blockers(const FleetProblem& problem, const JointGroup& group,
+                                 const std::vector<AgentId>& blockers, const std::vector<Role>& role,
+                                 std::vector<IndexPath>& paths, Reservations& around, const KnotBudget& budget,
+                                 JointScratch& scratch) {
+  std::vector<AgentId> named;
+  for (const AgentId robot : blockers)
+    if (named.size() < JOINING_BLOCKERS && role[static_cast<size_t>(robot)] == Role::Fixed) named.push_back(robot);
+  JointResult spent;
+  const auto sets = uint32_t{1} << named.size();
+  for (size_t size = 1; size <= named.size(); ++size)
+    for (uint32_t set = 1; set < sets; ++set) {
+      if (static_cast<size_t>(std::popcount(set)) != size) continue;
+      JointGroup searched = group;
+      for (size_t k = 0; k < named.size(); ++k)
+        if ((set >> k & 1U) != 0) {
+          searched.members.push_back(named[k]);
+          release_path(around, paths[static_cast<size_t>(named[k])]);
+        }
+      JointResult joint =
+          joint_search(problem, searched,
+                       JointBudget{.iterations = budget.iterations,
+                                   .bytes = budget.bytes,
+                                   .fixings_per_configuration = budget.fixings_per_configuration,
+                                   .timeless = budget.timeless && searched.members.size() > KNOT_TIMED_MOST,
+                                   .halt = budget.halt},
+                       scratch);
+      spent.iterations += joint.iterations;
+      for (size_t k = group.members.size(); k < searched.members.size(); ++k)
+        reserve_path(around, searched.members[k], paths[static_cast<size_t>(searched.members[k])]);
+      if (joint.end == JointEnd::Halted || joint.end == JointEnd::Found) {
+        if (joint.end == JointEnd::Found)
+          for (size_t k = 0; k < searched.members.size(); ++k)
+            paths[static_cast<size_t>(searched.members[k])] = std::move(joint.paths[k]);
+        joint.iterations = spent.iterations;
+        return joint;
+      }
+    }
+  return spent;
 }
 
 KnotResult untie_group(const FleetProblem& problem, const std::vector<uint8_t>& goals, std::vector<IndexPath>& paths,
@@ -269,6 +317,20 @@ KnotResult untie_group(const FleetProblem& problem, const std::vector<uint8_t>& 
         group.members.push_back(robot);
       }
       continue;
+    }
+    if (round == 0 && giving_way.empty()) {
+      const JointResult joined =
+          search_with_blockers(problem, group, joint.blockers, role, paths, around, budget, scratch);
+      result.iterations += joined.iterations;
+      if (joined.end == JointEnd::Halted) {
+        result.halted = true;
+        return result;
+      }
+      if (joined.end == JointEnd::Found) {
+        result.members = joined.paths.size();
+        result.solved = true;
+        return result;
+      }
     }
     size_t taken = 0;
     for (const AgentId robot : joint.blockers) {

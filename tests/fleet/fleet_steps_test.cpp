@@ -221,6 +221,53 @@ TEST(FleetSteps, TheKnotPassesUntieALargerFleetThatOneUntyingLeavesColliding) {
   EXPECT_EQ(violation(problem, *state.plan), "");
 }
 
+// 66 robots (53 with packages) in the same aisles. The first order and its
+// repair leave two robots colliding, whose knot unties only with an outside
+// robot in their way searched with them as a full member, retimed and
+// pushing on: as a robot that only makes way it cannot be.
+TEST(FleetSteps, TheKnotSearchTakesBlockersInAsFullMembers) {
+  const Problem problem = load(problem_text(
+      {
+      "..............................",
+      "..##########..##########..####",
+      "..##########..##########..####",
+      "..............................",
+      "..............................",
+      "..##########..##########..####",
+      "..##########..##########..####",
+      "..............................",
+      "..............................",
+      "..##########..##########..####",
+      "..##########..##########..####",
+      "..............................",
+      },
+      {
+      {4, 19, -1, -1, 4, 19}, {4, 14, 4, 13, 4, 10}, {3, 7, 3, 9, 3, 9}, {4, 5, -1, -1, 3, 6}, {4, 2, 4, 3, 4, 4},
+      {1, 12, 3, 13, 6, 13}, {5, 24, 4, 22, 4, 22}, {11, 11, 11, 12, 11, 13}, {4, 17, 4, 18, 4, 18},
+      {4, 10, 4, 9, 4, 5}, {8, 12, 7, 12, 7, 15}, {3, 10, 3, 11, 3, 13}, {4, 16, 4, 15, 4, 14}, {4, 1, -1, -1, 4, 1},
+      {0, 7, 0, 6, 0, 6}, {11, 22, 11, 21, 11, 21}, {0, 12, 0, 13, 0, 14}, {11, 0, 11, 1, 11, 7}, {6, 0, 5, 0, 2, 0},
+      {4, 26, 4, 27, 4, 28}, {4, 28, -1, -1, 4, 29}, {8, 20, 7, 19, 7, 16}, {9, 12, -1, -1, 9, 12}, {2, 0, 0, 1, 0, 2},
+      {4, 20, 4, 21, 4, 21}, {5, 25, 4, 25, 2, 25}, {8, 26, 8, 27, 8, 28}, {7, 0, 8, 0, 10, 0}, {4, 12, 4, 11, 4, 7},
+      {7, 8, 7, 7, 7, 0}, {7, 23, 6, 25, 6, 25}, {7, 3, -1, -1, 7, 3}, {2, 25, -1, -1, 2, 24}, {3, 17, 3, 16, 3, 15},
+      {1, 13, 3, 12, 6, 12}, {4, 29, -1, -1, 3, 28}, {8, 23, 6, 24, 4, 24}, {8, 10, 8, 9, 8, 5}, {3, 1, 2, 1, 1, 1},
+      {0, 9, 0, 8, 0, 8}, {3, 2, 3, 3, 3, 3}, {8, 25, 9, 25, 10, 25}, {3, 22, 3, 21, 3, 21}, {10, 1, 9, 1, 9, 1},
+      {0, 29, -1, -1, 0, 29}, {11, 26, 8, 24, 8, 24}, {8, 7, 8, 6, 8, 0}, {4, 23, 3, 24, 3, 29}, {11, 10, 11, 9, 11, 8},
+      {9, 13, 11, 14, 11, 19}, {8, 11, 7, 9, 7, 7}, {0, 22, 0, 21, 0, 16}, {10, 12, 8, 13, 8, 17},
+      {3, 20, 3, 18, 3, 18}, {8, 21, 7, 22, 7, 24}, {8, 18, -1, -1, 8, 18}, {8, 14, 8, 17, 8, 22}, {8, 8, -1, -1, 8, 8},
+      {2, 24, 0, 23, 0, 18}, {0, 27, 0, 25, 0, 23}, {0, 11, 0, 10, 0, 10}, {3, 27, -1, -1, 3, 27},
+      {6, 13, -1, -1, 5, 13}, {7, 25, 7, 27, 7, 29}, {11, 23, 11, 24, 11, 25}, {11, 29, 11, 28, 11, 26},
+      }));
+  const FleetOptions options;
+  FleetState state = start_fleet_state(problem.tasks, problem.map, options);
+  state.stats.attempts = 1;
+  ASSERT_EQ(prioritized_attempt(state), StepEnd::Unplanned);
+  ASSERT_EQ(repair_step(state), StepEnd::Unplanned);
+  EXPECT_EQ(state.colliding.size(), 2u);
+  ASSERT_EQ(knot_step(state), StepEnd::Planned);
+  ASSERT_TRUE(state.plan);
+  EXPECT_EQ(violation(problem, *state.plan), "");
+}
+
 // Every order, its repair and the joint search miss this plan of three robots
 // (the exhaustive search over joint states finds one): robot 0 must leave its
 // goal twice for the pushers. The complete search finds it once its budget,

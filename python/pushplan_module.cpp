@@ -11,6 +11,7 @@
 #include <pybind11/stl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -422,12 +423,14 @@ py::dict plan(const py::handle& problem, const py::handle& solver, const py::han
         }
       };
     }
+    const auto begun = std::chrono::steady_clock::now();
     auto solved = pushplan::solve(read_back, stoppable);
     if (auto* error = std::get_if<pushplan::Error>(&solved)) return *error;
     Solved done{std::move(std::get<pushplan::Answer>(solved)), read_back.tasks.size(), std::nullopt, std::nullopt};
     // The bound of pushplan-solve's row, for either solver: an improving run
-    // measured both before it improved; otherwise they are measured now, and a
-    // stopped plan is left without them rather than held up for them.
+    // measured both before it improved; otherwise they are measured now, on
+    // their share of what the time limit leaves, and a stopped plan is left
+    // without them rather than held up for them.
     const pushplan::Statistics& figures = done.answer.statistics;
     if (figures.lone_path_lengths && figures.pair_path_lengths) {
       done.lone_path_lengths = figures.lone_path_lengths;
@@ -435,7 +438,12 @@ py::dict plan(const py::handle& problem, const py::handle& solver, const py::han
       return done;
     }
     if (stop) return done;
-    auto bounds = pushplan::pair_lower_bounds(read_back);
+    std::optional<double> left;
+    if (options.time_limit)
+      left = std::max(1e-9, *options.time_limit -
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count()) /
+             pushplan::BOUNDS_TIME_SHARE;
+    auto bounds = pushplan::pair_lower_bounds(read_back, left);
     if (auto* value = std::get_if<pushplan::LowerBounds>(&bounds)) {
       done.lone_path_lengths = value->lone;
       done.pair_path_lengths = value->pairs;

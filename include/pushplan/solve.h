@@ -148,6 +148,12 @@ std::string write_answer(const Answer& answer);
 // ("the time limit was reached before the lower bound was known").
 std::variant<uint64_t, Error> lone_lower_bound(const Problem& problem, std::optional<double> time_limit = {});
 
+// The lower bounds worked out after a plan found within a time limit take at
+// most one in so many parts of the time the plan leaves (an improving run's,
+// and pushplan-solve's statistics row), so that asking for them never makes a
+// run several times longer than its plan.
+inline constexpr int BOUNDS_TIME_SHARE = 10;
+
 // Two lower bounds on any plan's sum of path lengths: the lone one above, and
 // one that also counts pairs of robots whose own shortest paths collide,
 // each pair planned together, no robot in two pairs. The Errors of lone_lower_bound.

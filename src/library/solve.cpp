@@ -121,10 +121,6 @@ Answer solve_exact(const PlanningProblem& problem, const SolveOptions& options,
   return answer;
 }
 
-// The lower bounds of an improving run take at most this fraction (one in
-// so many) of the time its first plan leaves.
-constexpr int BOUNDS_SHARE = 10;
-
 // The fleet's first plan made cheaper until the time limit or the options'
 // iterations: the answer's paths and figures become the improvement's.
 std::string improve_fleet_plan(const PlanningProblem& problem, const SolveOptions& options,
@@ -151,7 +147,7 @@ std::string improve_fleet_plan(const PlanningProblem& problem, const SolveOption
   const auto bounds_start = std::chrono::steady_clock::now();
   std::optional<std::chrono::steady_clock::time_point> bounds_deadline = chosen.deadline;
   if (chosen.deadline && *chosen.deadline > bounds_start)
-    bounds_deadline = bounds_start + (*chosen.deadline - bounds_start) / BOUNDS_SHARE;
+    bounds_deadline = bounds_start + (*chosen.deadline - bounds_start) / BOUNDS_TIME_SHARE;
   if (auto bound = pair_lower_bound(problem.tasks, problem.map, bounds_deadline, stop)) {
     statistics.lone_path_lengths = bound->lone;
     statistics.pair_path_lengths = bound->pairs;

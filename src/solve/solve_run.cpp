@@ -125,8 +125,8 @@ SolveResult solve_document(std::string_view input_bytes, const SolveCommand& opt
     result.diagnostic = "pushplan-solve: no plan: " + answer.explanation + "\n";
   }
   result.document = pushplan::write_answer(answer);
-  // The bound is part of the run, so it gets what is left of the time limit
-  // and is left out when that runs out first.
+  // The bound is part of the run, so it gets its share of what is left of
+  // the time limit and is left out when that runs out first.
   // The optimal solver's bound is the one its search proved.
   if (bounds != BoundsWanted::None && answer.statistics.proven_lower_bound) {
     result.row.lower_bound = *answer.statistics.proven_lower_bound;
@@ -138,7 +138,8 @@ SolveResult solve_document(std::string_view input_bytes, const SolveCommand& opt
   } else if (bounds != BoundsWanted::None) {
     std::optional<double> left;
     if (chosen.time_limit)
-      left = std::max(1e-9, *chosen.time_limit - std::chrono::duration<double>(Clock::now() - solve_start).count());
+      left = std::max(1e-9, *chosen.time_limit - std::chrono::duration<double>(Clock::now() - solve_start).count()) /
+             pushplan::BOUNDS_TIME_SHARE;
     if (bounds == BoundsWanted::Lone) {
       auto lone = pushplan::lone_lower_bound(problem, left);
       if (auto* value = std::get_if<uint64_t>(&lone))

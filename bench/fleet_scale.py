@@ -2,14 +2,17 @@
 """How the fleet solver scales with robots: for each map and robot count,
 problems solvable by construction (gen_solvable.py --package-fraction 0.8
 --max-dist 30, one per seed, kept in --work and reused), each solved by
-`pushplan-solve --solver fleet --time-limit T --stats`, each plan checked by
+`pushplan-solve --solver fleet --time-limit T`, each plan checked by
 pushplan-check, and one markdown row per map and robot count: how many were
 planned, seconds to the plan, peak memory, memory per robot, and the sum of
 costs over the lower bound.
 
-The seconds are the statistics row's wall time, which includes the lower
-bound's own searches after the plan. Generation takes minutes for the
-largest problems; a problem already in --work is never made again.
+The seconds and the memory are the plain run's (the process's wall time and
+peak resident memory), so they are the plan's alone; a planned problem is then
+solved once more with --stats for the statistics row's lower bound, whose
+searches after the plan would otherwise count in both. Generation takes
+minutes for the largest problems; a problem already in --work is never made
+again.
 
   bench/fleet_scale.py --maps Berlin_1_256,den520d --robots 1000,2000 --seeds 1,2
 """
@@ -17,6 +20,7 @@ largest problems; a problem already in --work is never made again.
 import argparse
 import csv
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -65,26 +69,46 @@ def problem_file(args, map_name, robots, seed):
         os.unlink(temporary)
 
 
+def timed_run(command):
+    """Runs a command; its exit status, wall seconds and peak resident memory (MiB)."""
+    started = time.monotonic()
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        _, status, usage = os.wait4(child.pid, 0)
+    except BaseException:
+        child.kill()
+        child.wait()
+        raise
+    child.returncode = os.waitstatus_to_exitcode(status)
+    return child.returncode, time.monotonic() - started, usage.ru_maxrss / 1024
+
+
 def solve(args, problem):
-    """The statistics row of one run (a dict), with `valid` from the checker."""
+    """The run's figures (a dict): the plain run's seconds and memory, the
+    statistics row of a second run with --stats, and `valid` from the checker."""
     with tempfile.TemporaryDirectory() as scratch:
         answer = Path(scratch) / "answer.json"
         stats = Path(scratch) / f"{problem.stem}.csv"
-        command = [str(args.bin), "-i", str(problem), "-o", str(answer), "--solver", "fleet",
-                   "--time-limit", str(args.time_limit), "--stats", str(stats), "--quiet"]
-        started = time.monotonic()
-        run = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                             timeout=args.time_limit * 3 + 120)
-        row = {"process_seconds": time.monotonic() - started, "exit": run.returncode}
+        command = [str(args.bin), "-i", str(problem), "--solver", "fleet", "--time-limit", str(args.time_limit),
+                   "--quiet"]
+        status, seconds, memory = timed_run(command + ["-o", str(answer)])
+        row = {"exit": status, "plan_seconds": round(seconds, 3), "plan_peak_mib": round(memory, 1),
+               "outcome": "plan" if status == 0 else "no plan", "valid": None}
+        if status != 0:
+            return row
+        check = subprocess.run([str(args.check), str(problem), str(answer)], capture_output=True, text=True)
+        row["valid"] = check.returncode == 0
+        if check.returncode != 0:
+            print(f"  INVALID {problem.name}: {check.stdout.strip()} {check.stderr.strip()}", file=sys.stderr)
+        cost = re.search(r"sum of costs (\d+)", check.stdout)
+        row["sum_of_costs"] = cost.group(1) if cost else ""
+        # The second run's plan may differ under a time limit; only its bounds are taken.
+        subprocess.run(command + ["-o", str(Path(scratch) / "again.json"), "--stats", str(stats)], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=args.time_limit * 3 + 120)
         if stats.exists():
             with stats.open() as table:
-                row.update(next(csv.DictReader(table)))
-        row["valid"] = None
-        if row.get("outcome") == "plan":
-            check = subprocess.run([str(args.check), str(problem), str(answer)], capture_output=True, text=True)
-            row["valid"] = check.returncode == 0
-            if check.returncode != 0:
-                print(f"  INVALID {problem.name}: {check.stdout.strip()} {check.stderr.strip()}", file=sys.stderr)
+                figures = next(csv.DictReader(table))
+            row.update({key: figures[key] for key in ("lower_bound", "lower_bound_pairs")})
         return row
 
 
@@ -97,8 +121,8 @@ def spread(values, form):
 
 def table_row(map_name, robots, rows):
     planned = [row for row in rows if row.get("outcome") == "plan" and row.get("valid")]
-    seconds = [float(row["wall_seconds"]) for row in planned]
-    memory = [float(row["peak_memory_mib"]) for row in rows if row.get("peak_memory_mib")]
+    seconds = [float(row["plan_seconds"]) for row in planned]
+    memory = [float(row["plan_peak_mib"]) for row in rows]
     ratios = [int(row["sum_of_costs"]) / int(row["lower_bound"]) for row in planned
               if row.get("lower_bound") and int(row["lower_bound"]) > 0]
     per_robot = [m * 1024 / robots for m in memory]
@@ -142,8 +166,8 @@ def main():
                     continue
                 row = solve(args, problem)
                 row.update({"map": map_name, "seed": seed})
-                print(f"  {problem.name}: {row.get('outcome')} in {row.get('wall_seconds')} s, "
-                      f"{row.get('peak_memory_mib')} MiB, valid {row['valid']}", file=sys.stderr, flush=True)
+                print(f"  {problem.name}: {row.get('outcome')} in {row.get('plan_seconds')} s, "
+                      f"{row.get('plan_peak_mib')} MiB, valid {row['valid']}", file=sys.stderr, flush=True)
                 rows.append(row)
                 every.append(row)
             if rows:

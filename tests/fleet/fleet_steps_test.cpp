@@ -174,11 +174,12 @@ std::string problem_text(const std::vector<std::string>& rows, const std::vector
 }
 
 // 66 robots (52 with packages) in the aisles between three rows of shelves.
-// The first order and its repair leave six robots colliding; untying them
-// once leaves a part that holds out, which the repair between two untyings
-// moves about until the next untying plans the fleet. Only fleets above a
-// few dozen robots untie more than once, so this one is that large.
-TEST(FleetSteps, TheKnotPassesUntieALargerFleetThatOneUntyingLeavesColliding) {
+// The first order and its repair leave six robots colliding, which the knot
+// step unties, taking three of the robots in their way in as members of the
+// joint search. (It was found as a fleet whose first untying left a part
+// that held out until the repair between two untyings had moved it about;
+// since blockers join as members, one untying plans it.)
+TEST(FleetSteps, TheKnotStepUntiesALargerFleetThatTheRepairLeavesColliding) {
   const Problem problem = load(problem_text(
       {
       "..............................",

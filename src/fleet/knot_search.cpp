@@ -22,6 +22,15 @@ constexpr uint64_t KNOT_ORDER_SEARCHES = 32;
 // their step too: it must be able to wait all together while the others pass.
 constexpr size_t KNOT_TIMED_MOST = 4;
 
+// The joint search's share of the knot's budget, for a group of `members`.
+JointBudget joint_budget(const KnotBudget& budget, size_t members) {
+  return {.iterations = budget.iterations,
+          .bytes = budget.bytes,
+          .fixings_per_configuration = budget.fixings_per_configuration,
+          .timeless = budget.timeless && members > KNOT_TIMED_MOST,
+          .halt = budget.halt};
+}
+
 // The robots that give way, planned again one by one among all paths held:
 // those with packages first, each in ascending order. Their new paths when
 // all find one; else none are kept and `failed` names those that found none.
@@ -159,14 +168,7 @@ JointResult search_with_blockers(const FleetProblem& problem, const JointGroup& 
           searched.members.push_back(named[k]);
           release_path(around, paths[static_cast<size_t>(named[k])]);
         }
-      JointResult joint =
-          joint_search(problem, searched,
-                       JointBudget{.iterations = budget.iterations,
-                                   .bytes = budget.bytes,
-                                   .fixings_per_configuration = budget.fixings_per_configuration,
-                                   .timeless = budget.timeless && searched.members.size() > KNOT_TIMED_MOST,
-                                   .halt = budget.halt},
-                       scratch);
+      JointResult joint = joint_search(problem, searched, joint_budget(budget, searched.members.size()), scratch);
       spent.iterations += joint.iterations;
       for (size_t k = group.members.size(); k < searched.members.size(); ++k)
         reserve_path(around, searched.members[k], paths[static_cast<size_t>(searched.members[k])]);
@@ -217,13 +219,7 @@ KnotResult untie_group(const FleetProblem& problem, const std::vector<uint8_t>& 
     return result;
   }
   const auto search = [&](const JointGroup& searched) {
-    JointResult joint = joint_search(problem, searched,
-                                     JointBudget{.iterations = budget.iterations,
-                                                 .bytes = budget.bytes,
-                                                 .fixings_per_configuration = budget.fixings_per_configuration,
-                                                 .timeless = budget.timeless && group.members.size() > KNOT_TIMED_MOST,
-                                                 .halt = budget.halt},
-                                     scratch);
+    JointResult joint = joint_search(problem, searched, joint_budget(budget, group.members.size()), scratch);
     result.iterations += joint.iterations;
     return joint;
   };

@@ -173,6 +173,29 @@ std::string problem_text(const std::vector<std::string>& rows, const std::vector
   return text;
 }
 
+// Three bands of shelves, ten cells long and two deep with two-wide gaps
+// between them, and aisles of one or two rows between the bands.
+const std::vector<std::string> SHELF_AISLES = {
+    "..............................", "..##########..##########..####", "..##########..##########..####",
+    "..............................", "..............................", "..##########..##########..####",
+    "..##########..##########..####", "..............................", "..............................",
+    "..##########..##########..####", "..##########..##########..####", "..............................",
+};
+
+// The first order and its repair leave `colliding` robots colliding, and the
+// knot step plans the fleet, its plan passing the checker.
+void expect_knot_step_plans(const Problem& problem, size_t colliding) {
+  const FleetOptions options;
+  FleetState state = start_fleet_state(problem.tasks, problem.map, options);
+  state.stats.attempts = 1;
+  ASSERT_EQ(prioritized_attempt(state), StepEnd::Unplanned);
+  ASSERT_EQ(repair_step(state), StepEnd::Unplanned);
+  EXPECT_EQ(state.colliding.size(), colliding);
+  ASSERT_EQ(knot_step(state), StepEnd::Planned);
+  ASSERT_TRUE(state.plan);
+  EXPECT_EQ(violation(problem, *state.plan), "");
+}
+
 // 66 robots (52 with packages) in the aisles between three rows of shelves.
 // The first order and its repair leave six robots colliding, which the knot
 // step unties, taking three of the robots in their way in as members of the
@@ -180,21 +203,7 @@ std::string problem_text(const std::vector<std::string>& rows, const std::vector
 // that held out until the repair between two untyings had moved it about;
 // since blockers join as members, one untying plans it.)
 TEST(FleetSteps, TheKnotStepUntiesALargerFleetThatTheRepairLeavesColliding) {
-  const Problem problem = load(problem_text(
-      {
-      "..............................",
-      "..##########..##########..####",
-      "..##########..##########..####",
-      "..............................",
-      "..............................",
-      "..##########..##########..####",
-      "..##########..##########..####",
-      "..............................",
-      "..............................",
-      "..##########..##########..####",
-      "..##########..##########..####",
-      "..............................",
-      },
+  const Problem problem = load(problem_text(SHELF_AISLES,
       {
       {3, 22, 4, 20, 4, 19}, {7, 19, 8, 17, 8, 17}, {0, 7, 0, 8, 0, 12}, {4, 9, 2, 12, 2, 12}, {4, 24, 4, 25, 4, 28},
       {0, 2, 1, 0, 2, 0}, {10, 1, -1, -1, 10, 1}, {8, 13, 8, 14, 8, 15}, {7, 14, 7, 15, 7, 17}, {9, 24, -1, -1, 9, 24},
@@ -211,15 +220,7 @@ TEST(FleetSteps, TheKnotStepUntiesALargerFleetThatTheRepairLeavesColliding) {
       {11, 22, 11, 23, 11, 24}, {0, 23, 0, 22, 0, 20}, {8, 29, 7, 25, 7, 25}, {4, 1, 5, 1, 11, 1}, {1, 25, 0, 24, 0, 23},
       {8, 25, 8, 26, 8, 29},
       }));
-  const FleetOptions options;
-  FleetState state = start_fleet_state(problem.tasks, problem.map, options);
-  state.stats.attempts = 1;
-  ASSERT_EQ(prioritized_attempt(state), StepEnd::Unplanned);
-  ASSERT_EQ(repair_step(state), StepEnd::Unplanned);
-  EXPECT_EQ(state.colliding.size(), 6u);
-  ASSERT_EQ(knot_step(state), StepEnd::Planned);
-  ASSERT_TRUE(state.plan);
-  EXPECT_EQ(violation(problem, *state.plan), "");
+  expect_knot_step_plans(problem, 6);
 }
 
 // 66 robots (53 with packages) in the same aisles. The first order and its
@@ -227,21 +228,7 @@ TEST(FleetSteps, TheKnotStepUntiesALargerFleetThatTheRepairLeavesColliding) {
 // robot in their way searched with them as a full member, retimed and
 // pushing on: as a robot that only makes way it cannot be.
 TEST(FleetSteps, TheKnotSearchTakesBlockersInAsFullMembers) {
-  const Problem problem = load(problem_text(
-      {
-      "..............................",
-      "..##########..##########..####",
-      "..##########..##########..####",
-      "..............................",
-      "..............................",
-      "..##########..##########..####",
-      "..##########..##########..####",
-      "..............................",
-      "..............................",
-      "..##########..##########..####",
-      "..##########..##########..####",
-      "..............................",
-      },
+  const Problem problem = load(problem_text(SHELF_AISLES,
       {
       {4, 19, -1, -1, 4, 19}, {4, 14, 4, 13, 4, 10}, {3, 7, 3, 9, 3, 9}, {4, 5, -1, -1, 3, 6}, {4, 2, 4, 3, 4, 4},
       {1, 12, 3, 13, 6, 13}, {5, 24, 4, 22, 4, 22}, {11, 11, 11, 12, 11, 13}, {4, 17, 4, 18, 4, 18},
@@ -258,15 +245,7 @@ TEST(FleetSteps, TheKnotSearchTakesBlockersInAsFullMembers) {
       {2, 24, 0, 23, 0, 18}, {0, 27, 0, 25, 0, 23}, {0, 11, 0, 10, 0, 10}, {3, 27, -1, -1, 3, 27},
       {6, 13, -1, -1, 5, 13}, {7, 25, 7, 27, 7, 29}, {11, 23, 11, 24, 11, 25}, {11, 29, 11, 28, 11, 26},
       }));
-  const FleetOptions options;
-  FleetState state = start_fleet_state(problem.tasks, problem.map, options);
-  state.stats.attempts = 1;
-  ASSERT_EQ(prioritized_attempt(state), StepEnd::Unplanned);
-  ASSERT_EQ(repair_step(state), StepEnd::Unplanned);
-  EXPECT_EQ(state.colliding.size(), 2u);
-  ASSERT_EQ(knot_step(state), StepEnd::Planned);
-  ASSERT_TRUE(state.plan);
-  EXPECT_EQ(violation(problem, *state.plan), "");
+  expect_knot_step_plans(problem, 2);
 }
 
 // Every order, its repair and the joint search miss this plan of three robots
